@@ -1,0 +1,38 @@
+#pragma once
+// The serial device under the program's serial port class: a raw 8N1 line on a COM number.
+// The running program uses termios on the device path that the port table gives; protocol
+// tests plug simulated devices in through the same interface.
+#include "platform/Types.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ISerialDevice {
+public:
+    virtual ~ISerialDevice() = default;
+    virtual BOOL SetBaudRate(DWORD baud) = 0;
+    virtual BOOL SetDtr(BOOL raise) = 0;   // a line that has no modem control (a pty) accepts it
+    virtual BOOL SetRts(BOOL raise) = 0;
+    virtual void Purge() = 0;              // drops what waits in both directions
+    // Bytes waiting to be read; -1 when the device is gone (unplugged, far end closed).
+    virtual int BytesWaiting() = 0;
+    // Non-blocking; returns the count read, 0 when nothing waits, -1 when the device is gone.
+    virtual int Read(BYTE* buffer, std::size_t max) = 0;
+    // Returns the count written, -1 when the device is gone.
+    virtual int Write(const BYTE* data, std::size_t size) = 0;
+};
+
+class ISerialDeviceFactory {
+public:
+    virtual ~ISerialDeviceFactory() = default;
+    // Opens COM<number> exclusively at the given speed; nullptr and *error when it cannot.
+    virtual std::unique_ptr<ISerialDevice> Open(int comNumber, DWORD baud, std::string* error) = 0;
+    // The COM numbers whose device is present now, ascending.
+    virtual std::vector<int> PresentPorts() = 0;
+};
+
+// The installed factory: the termios one unless a test set another.
+ISerialDeviceFactory& SerialDevices();
+void SetSerialDevices(ISerialDeviceFactory* factory);  // nullptr restores termios
