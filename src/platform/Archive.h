@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ private:
 
 class CArchiveReader {
 public:
+    // Reads the caller's bytes in place: they must outlive the reader.
     explicit CArchiveReader(const std::vector<BYTE>& bytes);
+    // A temporary vector is kept by the reader (and shared by its copies).
+    explicit CArchiveReader(std::vector<BYTE>&& bytes);
     CArchiveReader(const BYTE* data, std::size_t size);
 
     BYTE ReadByte();
@@ -68,6 +72,7 @@ public:
 
 private:
     void Need(std::size_t n) const;
+    std::shared_ptr<const std::vector<BYTE>> Owned;
     const BYTE* Data;
     std::size_t Size;
     std::size_t Pos = 0;

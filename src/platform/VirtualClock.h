@@ -2,6 +2,8 @@
 // The deterministic clock and timer service of the tests. Time moves only in Advance;
 // due timers fire in time order (ties in arming order); a handler may call Advance again
 // (a nested pump, as a modal box lets other ticks run) and may arm or kill timers.
+// As in the running program, a timer never re-enters its own handler: while its handler
+// runs (and pumps), its due ticks wait and are delivered as one tick once it returns.
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 
@@ -53,12 +55,17 @@ private:
         UINT Id;
         UINT Period;
         std::uint64_t Due;
-        std::uint64_t Sequence;
+        std::uint64_t Sequence;   // arming order; a new value on every arming
+        bool Running = false;     // its handler is on the stack
     };
+    Entry* Find(const CTimerHost* host, UINT id);
+    const Entry* Find(const CTimerHost* host, UINT id) const;
+
     std::vector<Entry> Timers;
     std::map<UINT, int> Failures;
     std::uint64_t NowMs = 0;
     std::uint64_t NextSequence = 0;
     LocalDateTime Start;
+    std::uint64_t StartElapsed = 0;  // NowMs when Start was the local time
     bool Installed = false;
 };
