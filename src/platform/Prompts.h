@@ -59,6 +59,7 @@ public:
         std::string Kind;  // "message", "open", "save", "folder", "color"
         std::string Text;  // the message or the title
         UINT Type = 0;
+        BOOL CheckBox = FALSE;  // a message shown with the "Don't show again" box
     };
     // Answers are taken in order; an empty script answers Cancel (2) / nullopt.
     std::deque<int> MessageAnswers;

@@ -33,6 +33,16 @@ public:
     virtual std::vector<int> PresentPorts() = 0;
 };
 
-// The installed factory: the termios one unless a test set another.
+// The installed factory: the termios one unless a test set another. The termios factory
+// finds the device path in the port table (PortTable.h) and re-reads CORVANTA_PORTS on
+// every Open and PresentPorts.
 ISerialDeviceFactory& SerialDevices();
 void SetSerialDevices(ISerialDeviceFactory* factory);  // nullptr restores termios
+
+// The line speeds the termios device offers: 600, 1200, 2400, 4800, 9600, 19200, 38400,
+// 57600 and 115200.
+BOOL IsSupportedBaudRate(DWORD baud);
+
+// Opens a device path through termios as the factory does for a COM number: exclusive,
+// raw 8N1 without flow control, both directions flushed. nullptr and *error when it cannot.
+std::unique_ptr<ISerialDevice> OpenSerialPath(const std::string& path, DWORD baud, std::string* error);

@@ -1,0 +1,10 @@
+#pragma once
+// The frame of the data-map and communication windows: an MDI child without caption bar,
+// sizing border or minimise and maximise boxes; its system menu keeps Restore and Close.
+#include <QMdiSubWindow>
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit CChildFrame(QWidget* parent = nullptr);
+};

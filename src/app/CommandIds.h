@@ -1,0 +1,120 @@
+#pragma once
+// Command ids of the main menu, the main tool bar and the accelerators, and the resource
+// ids of the frames. Each menu and tool-bar action carries its id as its objectName.
+#include "platform/Types.h"
+
+// Framework commands.
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_FILE_SAVE = 57603;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+constexpr UINT ID_FILE_PRINT_SETUP = 57606;
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
+constexpr UINT ID_FILE_MRU_FILE1 = 57616;
+constexpr UINT ID_FILE_MRU_FILE4 = 57619;
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_NEXT_PANE = 57680;
+constexpr UINT ID_PREV_PANE = 57681;
+constexpr UINT ID_VIEW_TOOLBAR = 59392;
+constexpr UINT ID_VIEW_STATUS_BAR = 59393;
+
+// File menu.
+constexpr UINT ID_FILE_SAVE_ALL = 3892;
+constexpr UINT ID_FILE_SAVE_PROJECT = 3904;
+constexpr UINT ID_FILE_DISPLAY_PROPERTIES = 3905;
+constexpr UINT ID_FILE_EXPORT_SETTINGS = 3906;
+constexpr UINT ID_FILE_TIME_ZONE_SETTINGS = 3929;
+constexpr UINT ID_FILE_RESET_TIME_AND_DATE = 3948;
+constexpr UINT ID_FILE_LOG_OFF = 3910;
+
+// View menu.
+constexpr UINT ID_VIEW_DATA_MAP = 3811;
+constexpr UINT ID_VIEW_GRAPH = 3895;
+constexpr UINT ID_VIEW_TABLE = 3896;
+constexpr UINT ID_VIEW_GRAPHVIEW = 4771;  // menu of the frame without child windows
+
+// Graph menu.
+constexpr UINT ID_GRAPH_PROPERTIES = 4808;
+constexpr UINT ID_GRAPH_EXPORT_TO_EXCEL = 4815;
+constexpr UINT ID_GRAPH_ZOOM = 3842;
+constexpr UINT ID_GRAPH_AUTOSCALE = 4810;
+constexpr UINT ID_GRAPH_CROP = 3901;
+constexpr UINT ID_GRAPH_COPY = 3868;
+constexpr UINT ID_GRAPH_DEW_POINT_INTERNAL = 3908;
+constexpr UINT ID_GRAPH_DEW_POINT_EXTERNAL = 3909;
+constexpr UINT ID_GRAPH_SHOW_ANNOTATIONS = 3919;
+constexpr UINT ID_GRAPH_ADD_ANNOTATION = 3920;
+constexpr UINT ID_GRAPH_MOVE_ANNOTATIONS = 3921;
+constexpr UINT ID_GRAPH_EDIT_ANNOTATION_CAPTION = 3922;
+constexpr UINT ID_GRAPH_DELETE_ANNOTATION = 3923;
+constexpr UINT ID_GRAPH_PLOT_SYNC = 3945;
+
+// Logger menu.
+constexpr UINT ID_LOGGER_SETUP = 4802;
+constexpr UINT ID_LOGGER_DOWNLOAD = 4922;
+constexpr UINT ID_LOGGER_RUN = 4781;
+constexpr UINT ID_LOGGER_STOP = 4782;
+constexpr UINT ID_LOGGER_IR_PRINT_SETTINGS = 3928;
+constexpr UINT ID_LOGGER_SET_CELSIUS = 3869;
+constexpr UINT ID_LOGGER_SET_FAHRENHEIT = 3870;
+constexpr UINT ID_LOGGER_CALIBRATION = 4821;
+constexpr UINT ID_LOGGER_DEFINE_NEW_SENSORS = 4820;
+constexpr UINT ID_LOGGER_COM_SETUP = 4822;
+constexpr UINT ID_LOGGER_SET_TABLES = 3889;
+constexpr UINT ID_LOGGER_SET_SERIAL_NUMBER = 3891;
+constexpr UINT ID_LOGGER_DAILY_DOWNLOAD = 3903;
+constexpr UINT ID_LOGGER_REPEATER_SETUP = 3913;
+constexpr UINT ID_LOGGER_RECEIVER_BEEPER = 3941;
+constexpr UINT ID_LOGGER_CONNECT_MODEM = 3946;
+constexpr UINT ID_LOGGER_DISCONNECT_MODEM = 3947;
+
+// Report, Analysis and Help menus.
+constexpr UINT ID_REPORT_DATA_REPORT = 3911;
+constexpr UINT ID_REPORT_LOGGER_REPORT = 3914;
+constexpr UINT ID_ANALYSIS_PARAMETERS = 3936;
+constexpr UINT ID_ANALYSIS_HISTOGRAM = 3937;
+constexpr UINT ID_ANALYSIS_F0 = 3938;
+constexpr UINT ID_ANALYSIS_STATISTICS = 3939;
+constexpr UINT ID_HELP_CONTENTS = 4823;
+constexpr UINT ID_HELP_LOG_FILE_SETTINGS = 5578;
+
+// Main tool bar.
+constexpr UINT ID_TOOLBAR_OPEN = 3882;
+constexpr UINT ID_TOOLBAR_SAVE_DISPLAYED = 3883;
+constexpr UINT ID_TOOLBAR_PRINT = 3886;
+constexpr UINT ID_TOOLBAR_EXPORT = 3881;
+constexpr UINT ID_TOOLBAR_UNUSED_1 = 3885;   // no handler: shows disabled
+constexpr UINT ID_TOOLBAR_RUN = 3860;
+constexpr UINT ID_TOOLBAR_STOP = 3859;
+constexpr UINT ID_TOOLBAR_SETUP = 3879;
+constexpr UINT ID_TOOLBAR_DOWNLOAD = 3861;
+constexpr UINT ID_TOOLBAR_UNUSED_2 = 3884;   // no handler: shows disabled
+constexpr UINT ID_TOOLBAR_DATA_MAP = 3899;
+constexpr UINT ID_TOOLBAR_GRAPH = 3872;
+constexpr UINT ID_TOOLBAR_TABLE = 3875;
+constexpr UINT ID_TOOLBAR_SPACER = 3925;     // no handler: shows disabled
+constexpr UINT ID_TOOLBAR_STATISTICS = 3935;
+constexpr UINT ID_TOOLBAR_TEMPERATURE_UNIT = 3890;
+constexpr UINT ID_TOOLBAR_ALARM_LEVELS = 3894;
+constexpr UINT ID_TOOLBAR_ALARM_PLOT_COMBO = 3893;
+constexpr UINT ID_TOOLBAR_ALARM_PLOT_COMBO_SEPARATOR = 4833;
+
+// Resource ids: frames, templates and tool-bar images.
+constexpr UINT IDR_MAINFRAME = 119;
+constexpr UINT IDR_CORVANTA_TYPE = 190;
+constexpr UINT IDR_COMMVIEW = 126;
+constexpr UINT IDR_GRAPHVIEW = 111;
+constexpr UINT IDR_DATAMAP = 116;
+constexpr UINT IDR_TABLEVIEW = 113;
+constexpr UINT IDB_TOOLBAR_CELSIUS = 169;
+constexpr UINT IDB_TOOLBAR_FAHRENHEIT = 170;
+
+// The main frame's placement timer.
+constexpr UINT TIMER_SAVE_WINDOW_PLACEMENT = 4948;

@@ -1,0 +1,619 @@
+#include "app/CorvantaDoc.h"
+
+#include "app/CommViewHost.h"
+#include "app/CommandIds.h"
+#include "app/DataTreeView.h"
+#include "app/MainFrame.h"
+#include "graph/GraphView.h"
+#include "platform/Desktop.h"
+#include "platform/Locale.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompts.h"
+#include "table/TableView.h"
+
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+struct DocumentCommand {
+    UINT Id;
+    const char* Name;
+    void (CCorvantaDoc::*Handler)();
+};
+
+// The document's command map: every command of the main menu and the main tool bar that
+// the document handles. Handlers whose work is not built yet are kept disabled by the
+// main frame (NotYetAvailableCommands in MainFrame.cpp).
+const DocumentCommand DocumentCommands[] = {
+    {ID_FILE_NEW, "OnFileNew", &CCorvantaDoc::OnFileNew},
+    {ID_FILE_OPEN, "OnFileOpen", &CCorvantaDoc::OnFileOpen},
+    {ID_TOOLBAR_OPEN, "OnFileOpen", &CCorvantaDoc::OnFileOpen},
+    {ID_FILE_SAVE, "OnFileSave", &CCorvantaDoc::OnFileSave},
+    {ID_TOOLBAR_SAVE_DISPLAYED, "OnFileSave", &CCorvantaDoc::OnFileSave},
+    {ID_FILE_SAVE_AS, "OnFileSaveAs", &CCorvantaDoc::OnFileSaveAs},
+    {ID_FILE_SAVE_ALL, "OnFileSaveAll", &CCorvantaDoc::OnFileSaveAll},
+    {ID_FILE_SAVE_PROJECT, "OnFileSaveProject", &CCorvantaDoc::OnFileSaveProject},
+    {ID_FILE_DISPLAY_PROPERTIES, "OnDisplayProperties", &CCorvantaDoc::OnDisplayProperties},
+    {ID_FILE_EXPORT_SETTINGS, "OnExportSettings", &CCorvantaDoc::OnExportSettings},
+    {ID_FILE_TIME_ZONE_SETTINGS, "OnTimeZoneSettings", &CCorvantaDoc::OnTimeZoneSettings},
+    {ID_FILE_RESET_TIME_AND_DATE, "OnResetTimeAndDate", &CCorvantaDoc::OnResetTimeAndDate},
+    {ID_FILE_PRINT, "OnFilePrint", &CCorvantaDoc::OnFilePrint},
+    {ID_TOOLBAR_PRINT, "OnFilePrint", &CCorvantaDoc::OnFilePrint},
+    {ID_FILE_LOG_OFF, "OnLogOff", &CCorvantaDoc::OnLogOff},
+    {ID_VIEW_DATA_MAP, "ToggleDataMap", &CCorvantaDoc::ToggleDataMap},
+    {ID_TOOLBAR_DATA_MAP, "ToggleDataMap", &CCorvantaDoc::ToggleDataMap},
+    {ID_VIEW_GRAPH, "ToggleGraph", &CCorvantaDoc::ToggleGraph},
+    {ID_TOOLBAR_GRAPH, "ToggleGraph", &CCorvantaDoc::ToggleGraph},
+    {ID_VIEW_TABLE, "ToggleTable", &CCorvantaDoc::ToggleTable},
+    {ID_TOOLBAR_TABLE, "ToggleTable", &CCorvantaDoc::ToggleTable},
+    {ID_GRAPH_PROPERTIES, "OnGraphProperties", &CCorvantaDoc::OnGraphProperties},
+    {ID_GRAPH_EXPORT_TO_EXCEL, "OnExportToExcel", &CCorvantaDoc::OnExportToExcel},
+    {ID_TOOLBAR_EXPORT, "OnExportToExcel", &CCorvantaDoc::OnExportToExcel},
+    {ID_GRAPH_ZOOM, "OnGraphZoom", &CCorvantaDoc::OnGraphZoom},
+    {ID_GRAPH_AUTOSCALE, "OnGraphAutoscale", &CCorvantaDoc::OnGraphAutoscale},
+    {ID_GRAPH_CROP, "OnGraphCrop", &CCorvantaDoc::OnGraphCrop},
+    {ID_GRAPH_COPY, "OnCopyGraph", &CCorvantaDoc::OnCopyGraph},
+    {ID_GRAPH_DEW_POINT_INTERNAL, "OnDewPointInternal", &CCorvantaDoc::OnDewPointInternal},
+    {ID_GRAPH_DEW_POINT_EXTERNAL, "OnDewPointExternal", &CCorvantaDoc::OnDewPointExternal},
+    {ID_GRAPH_SHOW_ANNOTATIONS, "OnShowAnnotations", &CCorvantaDoc::OnShowAnnotations},
+    {ID_GRAPH_ADD_ANNOTATION, "OnAddAnnotation", &CCorvantaDoc::OnAddAnnotation},
+    {ID_GRAPH_MOVE_ANNOTATIONS, "OnMoveAnnotations", &CCorvantaDoc::OnMoveAnnotations},
+    {ID_GRAPH_EDIT_ANNOTATION_CAPTION, "OnEditAnnotationCaption", &CCorvantaDoc::OnEditAnnotationCaption},
+    {ID_GRAPH_DELETE_ANNOTATION, "OnDeleteAnnotation", &CCorvantaDoc::OnDeleteAnnotation},
+    {ID_GRAPH_PLOT_SYNC, "OnPlotSync", &CCorvantaDoc::OnPlotSync},
+    {ID_LOGGER_SETUP, "OnLoggerSetup", &CCorvantaDoc::OnLoggerSetup},
+    {ID_TOOLBAR_SETUP, "OnLoggerSetup", &CCorvantaDoc::OnLoggerSetup},
+    {ID_LOGGER_DOWNLOAD, "OnLoggerDownload", &CCorvantaDoc::OnLoggerDownload},
+    {ID_TOOLBAR_DOWNLOAD, "OnLoggerDownload", &CCorvantaDoc::OnLoggerDownload},
+    {ID_LOGGER_RUN, "OnLoggerRun", &CCorvantaDoc::OnLoggerRun},
+    {ID_TOOLBAR_RUN, "OnLoggerRun", &CCorvantaDoc::OnLoggerRun},
+    {ID_LOGGER_STOP, "OnLoggerStop", &CCorvantaDoc::OnLoggerStop},
+    {ID_TOOLBAR_STOP, "OnLoggerStop", &CCorvantaDoc::OnLoggerStop},
+    {ID_LOGGER_IR_PRINT_SETTINGS, "OnIRPrintSettings", &CCorvantaDoc::OnIRPrintSettings},
+    {ID_LOGGER_SET_CELSIUS, "OnSetCelsius", &CCorvantaDoc::OnSetCelsius},
+    {ID_LOGGER_SET_FAHRENHEIT, "OnSetFahrenheit", &CCorvantaDoc::OnSetFahrenheit},
+    {ID_LOGGER_CALIBRATION, "OnCalibration", &CCorvantaDoc::OnCalibration},
+    {ID_LOGGER_DEFINE_NEW_SENSORS, "OnDefineNewSensors", &CCorvantaDoc::OnDefineNewSensors},
+    {ID_LOGGER_COM_SETUP, "OnComSetup", &CCorvantaDoc::OnComSetup},
+    {ID_LOGGER_SET_TABLES, "OnSetTables", &CCorvantaDoc::OnSetTables},
+    {ID_LOGGER_SET_SERIAL_NUMBER, "OnSetSerialNumber", &CCorvantaDoc::OnSetSerialNumber},
+    {ID_LOGGER_DAILY_DOWNLOAD, "OpenDailyDownloadSettings", &CCorvantaDoc::OpenDailyDownloadSettings},
+    {ID_LOGGER_REPEATER_SETUP, "OnRepeaterSetup", &CCorvantaDoc::OnRepeaterSetup},
+    {ID_LOGGER_RECEIVER_BEEPER, "OnReceiverBeeper", &CCorvantaDoc::OnReceiverBeeper},
+    {ID_LOGGER_CONNECT_MODEM, "OnConnectModem", &CCorvantaDoc::OnConnectModem},
+    {ID_LOGGER_DISCONNECT_MODEM, "OnDisconnectModem", &CCorvantaDoc::OnDisconnectModem},
+    {ID_REPORT_DATA_REPORT, "OnDataReport", &CCorvantaDoc::OnDataReport},
+    {ID_REPORT_LOGGER_REPORT, "OnLoggerReport", &CCorvantaDoc::OnLoggerReport},
+    {ID_ANALYSIS_PARAMETERS, "OnAnalysisParameters", &CCorvantaDoc::OnAnalysisParameters},
+    {ID_ANALYSIS_HISTOGRAM, "OnHistogram", &CCorvantaDoc::OnHistogram},
+    {ID_ANALYSIS_F0, "OnF0", &CCorvantaDoc::OnF0},
+    {ID_ANALYSIS_STATISTICS, "OnStatistics", &CCorvantaDoc::OnStatistics},
+    {ID_TOOLBAR_STATISTICS, "OnStatistics", &CCorvantaDoc::OnStatistics},
+    {ID_TOOLBAR_TEMPERATURE_UNIT, "ToggleTemperatureUnit", &CCorvantaDoc::ToggleTemperatureUnit},
+    {ID_TOOLBAR_ALARM_LEVELS, "OnShowAlarmLevels", &CCorvantaDoc::OnShowAlarmLevels},
+    {ID_TOOLBAR_ALARM_PLOT_COMBO, "OnAlarmPlotSelected", &CCorvantaDoc::OnAlarmPlotSelected},
+    {ID_HELP_CONTENTS, "OnHelpContents", &CCorvantaDoc::OnHelpContents},
+    {ID_HELP_LOG_FILE_SETTINGS, "OnLogFileSettings", &CCorvantaDoc::OnLogFileSettings},
+};
+
+const DocumentCommand* FindDocumentCommand(UINT id)
+{
+    for (const DocumentCommand& command : DocumentCommands)
+        if (command.Id == id)
+            return &command;
+    return nullptr;
+}
+
+std::string TrimRight(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+CCorvantaDoc::CCorvantaDoc()
+{
+    BusyMessage.hide();
+    // The display modes always start as graph in the main area, table in the right column
+    // and data map shown, whatever the settings file held.
+    Settings.GraphDisplayMode = 3;
+    Settings.TableDisplayMode = 2;
+    Settings.DataMapDisplayMode = 2;
+    BuildDateFormatPatterns();
+    ApplyRegionalSeparators();
+}
+
+CCorvantaDoc::~CCorvantaDoc() = default;
+
+void CCorvantaDoc::SetTitle(const std::string& title)
+{
+    Title = title;
+    if (MainFrame)
+        MainFrame->UpdateFrameTitle();
+}
+
+void CCorvantaDoc::SetStatusText(const std::string& text)
+{
+    if (MainFrame)
+        MainFrame->SetMessageText(text);
+}
+
+// ---------------------------------------------------------------------------- views
+
+void CCorvantaDoc::AddView(QWidget* view)
+{
+    if (view && std::find(Views.begin(), Views.end(), view) == Views.end())
+        Views.emplace_back(view);
+}
+
+void CCorvantaDoc::RemoveView(QWidget* view)
+{
+    Views.erase(std::remove(Views.begin(), Views.end(), view), Views.end());
+    if (auto* host = qobject_cast<CCommViewHost*>(view); host && CommView == &host->View)
+        CommView = nullptr;
+}
+
+std::vector<QWidget*> CCorvantaDoc::GetViews() const
+{
+    std::vector<QWidget*> views;
+    for (const QPointer<QWidget>& view : Views)
+        if (view)
+            views.push_back(view.data());
+    return views;
+}
+
+CTableView* CCorvantaDoc::FindTableView() const
+{
+    for (QWidget* view : GetViews())
+        if (auto* table = qobject_cast<CTableView*>(view))
+            return table;
+    return nullptr;
+}
+
+CGraphView* CCorvantaDoc::FindGraphView() const
+{
+    for (QWidget* view : GetViews())
+        if (auto* graph = qobject_cast<CGraphView*>(view))
+            return graph;
+    return nullptr;
+}
+
+CDataTreeView* CCorvantaDoc::FindDataTreeView() const
+{
+    for (QWidget* view : GetViews())
+        if (auto* map = qobject_cast<CDataTreeView*>(view))
+            return map;
+    return nullptr;
+}
+
+CCommView* CCorvantaDoc::FindCommView() const
+{
+    for (QWidget* view : GetViews())
+        if (auto* host = qobject_cast<CCommViewHost*>(view))
+            return &host->View;
+    return nullptr;
+}
+
+void CCorvantaDoc::CacheViewPointers()
+{
+    DataChanged = 0;
+    if (!TableView)
+        TableView = FindTableView();
+    if (!GraphView)
+        GraphView = FindGraphView();
+    if (!DataTreeView)
+        DataTreeView = FindDataTreeView();
+    CommView = FindCommView();
+}
+
+QWidget* CCorvantaDoc::FrameOf(QWidget* view) const
+{
+    return view ? qobject_cast<QMdiSubWindow*>(view->parentWidget()) : nullptr;
+}
+
+void CCorvantaDoc::MoveGraphFrame(int x, int y, int cx, int cy)
+{
+    if (GraphView && GraphView->ControlReady)
+        if (QWidget* frame = FrameOf(GraphView))
+            frame->setGeometry(x, y, cx, cy);
+}
+
+void CCorvantaDoc::MoveTableFrame(int x, int y, int cx, int cy)
+{
+    if (QWidget* frame = FrameOf(TableView))
+        frame->setGeometry(x, y, cx, cy);
+}
+
+void CCorvantaDoc::MoveDataMapFrame(int x, int y, int cx, int cy)
+{
+    if (DataTreeView && DataTreeView->Initialized)
+        if (QWidget* frame = FrameOf(DataTreeView))
+            frame->setGeometry(x, y, cx, cy);
+}
+
+void CCorvantaDoc::ArrangeViews(int cx, int cy)
+{
+    const int h = cy - 60;
+    int left = 0;
+    int mainWidth = 0;
+    if (Settings.DataMapDisplayMode > 0) {
+        if (MainFrame)
+            MainFrame->CheckMenuItem(ID_VIEW_DATA_MAP, TRUE);
+        MoveDataMapFrame(0, 0, cx / 7, h);
+        left = cx / 7 + 1;
+        mainWidth = 4 * cx / 7 - 1;
+    } else {
+        if (MainFrame)
+            MainFrame->CheckMenuItem(ID_VIEW_DATA_MAP, FALSE);
+        left = 0;
+        mainWidth = 5 * cx / 7;
+    }
+
+    const int graphMode = Settings.GraphDisplayMode;
+    const int tableMode = Settings.TableDisplayMode;
+    if ((graphMode > 0 && tableMode == 0) || (graphMode == 0 && tableMode >= 0)) {
+        // One pane: the one in the main area takes all the width right of the data map.
+        if (graphMode == 3)
+            MoveGraphFrame(left, 0, cx - left, h);
+        if (tableMode == 3)
+            MoveTableFrame(left, 0, cx - left, h);
+        return;
+    }
+
+    const int rightX = 5 * cx / 7 + 1;
+    const int rightWidth = 2 * cx / 7 - 1;
+    auto place = [&](int mode, void (CCorvantaDoc::*move)(int, int, int, int)) {
+        switch (mode) {
+        case 0: (this->*move)(0, 0, 0, 0); break;
+        case 1: (this->*move)(rightX, h / 2, rightWidth, h / 2); break;
+        case 2: (this->*move)(rightX, 0, rightWidth, h); break;
+        case 3: (this->*move)(left, 0, mainWidth, h); break;
+        default: break;
+        }
+    };
+    place(graphMode, &CCorvantaDoc::MoveGraphFrame);
+    place(tableMode, &CCorvantaDoc::MoveTableFrame);
+}
+
+void CCorvantaDoc::ToggleDataMap()
+{
+    QWidget* frame = FrameOf(DataTreeView);
+    if (frame && !frame->isHidden()) {
+        frame->hide();
+        Settings.DataMapDisplayMode = 0;
+        if (MainFrame) {
+            MainFrame->CheckMenuItem(ID_VIEW_DATA_MAP, FALSE);
+            MainFrame->DataMapShownChecked = 0;
+        }
+    } else {
+        if (MainFrame) {
+            MainFrame->CheckMenuItem(ID_VIEW_DATA_MAP, TRUE);
+            MainFrame->DataMapShownChecked = 1;
+        }
+        if (frame)
+            frame->show();
+        Settings.DataMapDisplayMode = 2;
+    }
+    if (MainFrame) {
+        const QSize client = MainFrame->ClientSize();
+        ArrangeViews(client.width(), client.height());
+    }
+    Settings.Save();
+}
+
+void CCorvantaDoc::ToggleGraph()
+{
+    QWidget* graphFrame = FrameOf(GraphView);
+    QWidget* tableFrame = FrameOf(TableView);
+    if (Settings.GraphDisplayMode < 1) {
+        Settings.GraphDisplayMode = 3;
+        if (Settings.TableDisplayMode > 0)
+            Settings.TableDisplayMode = 2;
+        if (MainFrame)
+            MainFrame->GraphShownChecked = 1;
+        if (graphFrame)
+            graphFrame->show();
+        if (MainFrame)
+            MainFrame->CheckMenuItem(ID_VIEW_GRAPH, TRUE);
+    } else {
+        // Hiding the graph always shows the table.
+        if (MainFrame)
+            MainFrame->GraphShownChecked = 0;
+        Settings.GraphDisplayMode = 0;
+        if (graphFrame)
+            graphFrame->hide();
+        if (MainFrame)
+            MainFrame->CheckMenuItem(ID_VIEW_GRAPH, FALSE);
+        Settings.TableDisplayMode = 3;
+        if (tableFrame)
+            tableFrame->show();
+        if (MainFrame) {
+            MainFrame->TableShownChecked = 1;
+            MainFrame->CheckMenuItem(ID_VIEW_TABLE, TRUE);
+        }
+    }
+    if (MainFrame) {
+        const QSize client = MainFrame->ClientSize();
+        ArrangeViews(client.width(), client.height());
+    }
+    Settings.Save();
+}
+
+void CCorvantaDoc::ToggleTable()
+{
+    QWidget* graphFrame = FrameOf(GraphView);
+    QWidget* tableFrame = FrameOf(TableView);
+    if (Settings.TableDisplayMode < 1) {
+        Settings.TableDisplayMode = Settings.GraphDisplayMode < 1 ? 3 : 2;
+        if (MainFrame)
+            MainFrame->TableShownChecked = 1;
+        if (tableFrame)
+            tableFrame->show();
+        if (MainFrame)
+            MainFrame->CheckMenuItem(ID_VIEW_TABLE, TRUE);
+    } else {
+        // Hiding the table always shows the graph.
+        if (MainFrame)
+            MainFrame->TableShownChecked = 0;
+        Settings.TableDisplayMode = 0;
+        if (tableFrame)
+            tableFrame->hide();
+        if (MainFrame)
+            MainFrame->CheckMenuItem(ID_VIEW_TABLE, FALSE);
+        Settings.GraphDisplayMode = 3;
+        if (graphFrame)
+            graphFrame->show();
+        if (MainFrame) {
+            MainFrame->CheckMenuItem(ID_VIEW_GRAPH, TRUE);
+            MainFrame->GraphShownChecked = 1;
+        }
+    }
+    if (MainFrame) {
+        const QSize client = MainFrame->ClientSize();
+        ArrangeViews(client.width(), client.height());
+    }
+    Settings.Save();
+}
+
+void CCorvantaDoc::ApplyRegionalSeparators()
+{
+    if (Settings.IgnoreRegionalSettings) {
+        ExportDecimalPoint = ".";
+        ExportListSeparator = ",";
+        return;
+    }
+    const std::string list = TrimRight(GetListSeparator());
+    if (!list.empty())
+        ExportListSeparator = list;
+    const std::string decimal = TrimRight(GetDecimalSymbol());
+    if (!decimal.empty())
+        ExportDecimalPoint = decimal;
+}
+
+void CCorvantaDoc::BuildDateFormatPatterns()
+{
+    std::string pattern;
+    switch (Settings.DateFormat) {
+    case 0: pattern = "dd-mm-yy"; break;
+    case 1: pattern = "mm-dd-yy"; break;
+    case 2: pattern = "dd-mmm-yy"; break;
+    case 3: pattern = "mmm-dd-yy"; break;
+    default: break;
+    }
+    ExportDateFormat = pattern;
+    DateFormatPattern.clear();
+    for (char c : pattern) {
+        if (c == '-')
+            DateFormatPattern += "\"-\"";
+        else
+            DateFormatPattern += c;
+    }
+    DateFormatPatternLength = static_cast<short>(pattern.size());
+}
+
+// ---------------------------------------------------------------------------- data
+
+BOOL CCorvantaDoc::ClearData(BOOL ask)
+{
+    if (ask && (DataChanged || GraphFormatChanged)) {
+        const int answer = ShowMessage("Data has changed. Do you want to save the changes?", MSG_TYPE_YES_NO_CANCEL);
+        if (answer == IDYES) {
+            if (!SaveData(FALSE, nullptr, FALSE, 0, 0))
+                return FALSE;
+        } else if (answer != IDNO) {
+            return FALSE;
+        }
+    }
+    // The protocol engine's channels, the table and the graph are cleared here too once
+    // they are built.
+    SetTitle("Wendmark");
+    ProjectDataLoaded = 0;
+    DailyStatusShown = 0;
+    DataTree.RemoveAll();
+    if (DataTreeView)
+        CacheViewPointers();
+    SetStatusText("Data cleared");
+    if (MainFrame) {
+        MainFrame->EnableDataCommands(FALSE);
+        MainFrame->DewPointInternalChecked = 0;
+        MainFrame->DewPointExternalChecked = 0;
+    }
+    return TRUE;
+}
+
+BOOL CCorvantaDoc::SaveAll()
+{
+    if (DataTree.GetCount() == 0)
+        return TRUE;
+    int dataSets = 0;
+    int saved = 0;
+    for (int i = 0; i < DataTree.GetCount(); ++i) {
+        CDataTreeBranch* record = DataTree.GetAt(i);
+        if (!record || !record->IsDataSet())
+            continue;
+        ++dataSets;
+        // A data set that came from a project gets a data file of its own.
+        const std::string& key = record->SourceKey;
+        if (key.size() > 4 && key.compare(key.size() - 3, 3, "cvj") == 0)
+            record->SourceKey.clear();
+        if (SaveData(FALSE, record, FALSE, 0, 0))
+            ++saved;
+    }
+    std::string text;
+    if (saved == 0)
+        text = "No files were saved";
+    else if (saved == 1)
+        text = "One file was saved";
+    else
+        text = std::to_string(saved) + " files were saved";
+    SetStatusText(text);
+    ShowMessage(text);
+    return saved == dataSets;
+}
+
+BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL project, int spare, BYTE kind)
+{
+    (void)showDialog;
+    (void)dataSet;
+    (void)project;
+    (void)spare;
+    (void)kind;
+    // Writing data files is not built yet: nothing is written and the user is told so.
+    LastSavedFile.clear();
+    SetStatusText("Cannot save file");
+    ShowMessage("Cannot save file");
+    return FALSE;
+}
+
+void CCorvantaDoc::OpenDataFile()
+{
+    // Reading data files is not built yet: the file is refused as unreadable.
+    SetStatusText("Cannot open file");
+    ShowMessage("Cannot open file");
+}
+
+void CCorvantaDoc::OpenCommandLineFile()
+{
+    if (CommandLineFile.empty() || !GraphView || !TableView || !DataTreeView)
+        return;
+    const std::filesystem::path path(CommandLineFile);
+    ClearData(FALSE);
+    OpenFileName = path.filename().string();
+    OpenFilePath = CommandLineFile;
+    OpenFileExt = path.extension().string();
+    if (!OpenFileExt.empty() && OpenFileExt.front() == '.')
+        OpenFileExt.erase(0, 1);
+    OpenDataFile();
+}
+
+// ---------------------------------------------------------------------------- commands
+
+BOOL CCorvantaDoc::OnCommand(UINT id)
+{
+    const DocumentCommand* command = FindDocumentCommand(id);
+    if (!command)
+        return FALSE;
+    LastRoutedCommand = id;
+    (this->*(command->Handler))();
+    return TRUE;
+}
+
+const char* CCorvantaDoc::CommandHandlerName(UINT id)
+{
+    const DocumentCommand* command = FindDocumentCommand(id);
+    return command ? command->Name : nullptr;
+}
+
+std::vector<UINT> CCorvantaDoc::CommandIds()
+{
+    std::vector<UINT> ids;
+    for (const DocumentCommand& command : DocumentCommands)
+        ids.push_back(command.Id);
+    return ids;
+}
+
+void CCorvantaDoc::OnCommViewTimer(UINT id)
+{
+    // TIMER_LOGGER_COMMAND polls a logger operation and TIMER_DAILY_FILE_ROLLOVER ends the
+    // day of the daily-download file; neither is armed before that work lands.
+    (void)id;
+}
+
+void CCorvantaDoc::OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // The protocol engine's notifications; nothing sends them before the engine is built.
+    (void)msg;
+    (void)wParam;
+    (void)lParam;
+}
+
+// Handlers with work of their own.
+
+void CCorvantaDoc::OnSetTables() {}        // does nothing: the item is offered by no logger
+void CCorvantaDoc::OnSetSerialNumber() {}  // does nothing: no command sets a serial number
+
+void CCorvantaDoc::OnHelpContents()
+{
+    // A failure is not reported.
+    Desktop().OpenPath((GetProgramFolder() / "Corvanta.chm").string());
+}
+
+// Handlers whose work is not built yet. Their commands stay disabled (NotYetAvailableCommands
+// in MainFrame.cpp); each does nothing until its work lands.
+
+void CCorvantaDoc::OnFileNew() {}             // clearing with the graph's and the table's reset
+void CCorvantaDoc::OnFileOpen() {}            // opening data and project files
+void CCorvantaDoc::OnFileSave() {}            // saving data files
+void CCorvantaDoc::OnFileSaveAs() {}
+void CCorvantaDoc::OnFileSaveAll() {}
+void CCorvantaDoc::OnFileSaveProject() {}
+void CCorvantaDoc::OnDisplayProperties() {}   // display properties dialog
+void CCorvantaDoc::OnExportSettings() {}      // export file settings dialog
+void CCorvantaDoc::OnTimeZoneSettings() {}    // time zone dialog
+void CCorvantaDoc::OnResetTimeAndDate() {}    // reset time and date dialog
+void CCorvantaDoc::OnFilePrint() {}           // printing the graph or the table
+void CCorvantaDoc::OnLogOff() {}              // the user session
+void CCorvantaDoc::OnGraphProperties() {}     // the graph
+void CCorvantaDoc::OnExportToExcel() {}       // the text export
+void CCorvantaDoc::OnGraphZoom() {}
+void CCorvantaDoc::OnGraphAutoscale() {}
+void CCorvantaDoc::OnGraphCrop() {}
+void CCorvantaDoc::OnCopyGraph() {}
+void CCorvantaDoc::OnDewPointInternal() {}
+void CCorvantaDoc::OnDewPointExternal() {}
+void CCorvantaDoc::OnShowAnnotations() {}
+void CCorvantaDoc::OnAddAnnotation() {}
+void CCorvantaDoc::OnMoveAnnotations() {}
+void CCorvantaDoc::OnEditAnnotationCaption() {}
+void CCorvantaDoc::OnDeleteAnnotation() {}
+void CCorvantaDoc::OnPlotSync() {}            // the table's time alignment
+void CCorvantaDoc::OnLoggerSetup() {}         // the logger operations
+void CCorvantaDoc::OnLoggerDownload() {}
+void CCorvantaDoc::OnLoggerRun() {}
+void CCorvantaDoc::OnLoggerStop() {}
+void CCorvantaDoc::OnIRPrintSettings() {}
+void CCorvantaDoc::OnSetCelsius() {}
+void CCorvantaDoc::OnSetFahrenheit() {}
+void CCorvantaDoc::OnCalibration() {}
+void CCorvantaDoc::OnDefineNewSensors() {}
+void CCorvantaDoc::OnComSetup() {}
+void CCorvantaDoc::OpenDailyDownloadSettings() {}
+void CCorvantaDoc::OnRepeaterSetup() {}
+void CCorvantaDoc::OnReceiverBeeper() {}
+void CCorvantaDoc::OnConnectModem() {}
+void CCorvantaDoc::OnDisconnectModem() {}
+void CCorvantaDoc::OnDataReport() {}          // reports
+void CCorvantaDoc::OnLoggerReport() {}
+void CCorvantaDoc::OnAnalysisParameters() {}  // analysis
+void CCorvantaDoc::OnHistogram() {}
+void CCorvantaDoc::OnF0() {}
+void CCorvantaDoc::OnStatistics() {}
+void CCorvantaDoc::ToggleTemperatureUnit() {} // the graph's and the table's unit display
+void CCorvantaDoc::OnShowAlarmLevels() {}     // the graph's alarm lines
+void CCorvantaDoc::OnAlarmPlotSelected() {}
+void CCorvantaDoc::OnLogFileSettings() {}     // summary-log settings dialog

@@ -1,0 +1,3 @@
+#include "app/CorvantaView.h"
+
+CCorvantaView::CCorvantaView(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,296 @@
+#include "graph/control/GraphPlotData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+BOOL CGraphPlotData::Assign(const float* x, const float* y, std::size_t count)
+{
+    if (count > 0 && (x == nullptr || y == nullptr))
+        return FALSE;
+    Xs.assign(x, x + count);
+    Ys.assign(y, y + count);
+    Build();
+    return TRUE;
+}
+
+void CGraphPlotData::Clear()
+{
+    Xs.clear();
+    Ys.clear();
+    Build();
+}
+
+void CGraphPlotData::Build()
+{
+    const std::size_t n = Xs.size();
+    Ascending = true;
+    HasX = HasY = false;
+    float xlo = std::numeric_limits<float>::infinity(), xhi = -xlo;
+    for (std::size_t i = 0; i < n; ++i) {
+        float v = Xs[i];
+        if (!std::isfinite(v)) {
+            Ascending = false;
+            continue;
+        }
+        if (i > 0 && !(v >= Xs[i - 1]))
+            Ascending = false;
+        xlo = std::min(xlo, v);
+        xhi = std::max(xhi, v);
+        HasX = true;
+    }
+    XLo = xlo;
+    XHi = xhi;
+    Uniform = false;
+    if (Ascending && n >= 2 && Xs[1] > Xs[0]) {
+        UniformStart = Xs[0];
+        UniformStep = static_cast<double>(Xs[1]) - static_cast<double>(Xs[0]);
+        Uniform = true;
+        for (std::size_t i = 2; i < n && Uniform; ++i)
+            Uniform = Xs[i] == static_cast<float>(UniformStart + static_cast<double>(i) * UniformStep);
+    }
+
+    Levels.clear();
+    const float inf = std::numeric_limits<float>::infinity();
+    // The first level straight from the samples, the others from the level below.
+    std::size_t blocks = (n + Fan - 1) / Fan;
+    if (n > 0) {
+        Level level;
+        level.Min.assign(blocks, inf);
+        level.Max.assign(blocks, -inf);
+        level.Gap.assign(blocks, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            float v = Ys[i];
+            std::size_t b = i / Fan;
+            if (std::isfinite(v)) {
+                if (v < level.Min[b])
+                    level.Min[b] = v;
+                if (v > level.Max[b])
+                    level.Max[b] = v;
+            } else {
+                level.Gap[b] = 1;
+            }
+        }
+        Levels.push_back(std::move(level));
+    }
+    while (!Levels.empty() && Levels.back().Min.size() > 1) {
+        const Level& below = Levels.back();
+        std::size_t count = (below.Min.size() + Fan - 1) / Fan;
+        Level level;
+        level.Min.assign(count, inf);
+        level.Max.assign(count, -inf);
+        level.Gap.assign(count, 0);
+        for (std::size_t i = 0; i < below.Min.size(); ++i) {
+            std::size_t b = i / Fan;
+            level.Min[b] = std::min(level.Min[b], below.Min[i]);
+            level.Max[b] = std::max(level.Max[b], below.Max[i]);
+            level.Gap[b] |= below.Gap[i];
+        }
+        Levels.push_back(std::move(level));
+    }
+    if (!Levels.empty() && Levels.back().Min[0] <= Levels.back().Max[0]) {
+        HasY = true;
+        YLo = Levels.back().Min[0];
+        YHi = Levels.back().Max[0];
+    }
+}
+
+bool CGraphPlotData::XRange(double& lo, double& hi) const
+{
+    if (!HasX)
+        return false;
+    lo = XLo;
+    hi = XHi;
+    return true;
+}
+
+bool CGraphPlotData::YRange(double& lo, double& hi) const
+{
+    if (!HasY)
+        return false;
+    lo = YLo;
+    hi = YHi;
+    return true;
+}
+
+CGraphPlotData::Summary CGraphPlotData::Query(std::size_t first, std::size_t end) const
+{
+    const std::size_t n = Ys.size();
+    end = std::min(end, n);
+    Summary s;
+    if (first >= end)
+        return s;
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -lo;
+    bool gap = false;
+
+    auto takeSample = [&](std::size_t i) {
+        float v = Ys[i];
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        } else {
+            gap = true;
+        }
+    };
+    auto takeBlock = [&](std::size_t level, std::size_t b) {
+        const Level& l = Levels[level];
+        lo = std::min(lo, l.Min[b]);
+        hi = std::max(hi, l.Max[b]);
+        gap = gap || l.Gap[b];
+    };
+
+    // Level -1 is the samples; a block of level k holds Fan^(k+1) samples. At each level
+    // take single units until both ends sit on a boundary of the next level; an end at
+    // n counts as a boundary (the last block may be short).
+    std::size_t a = first;
+    std::size_t b = end;
+    std::size_t size = 1;
+    int level = -1;
+    while (a < b) {
+        std::size_t next = size * Fan;
+        bool top = (level + 1 >= static_cast<int>(Levels.size()));
+        if (top) {
+            for (std::size_t u = a / size; u * size < b; ++u) {
+                if (level < 0)
+                    takeSample(u);
+                else
+                    takeBlock(static_cast<std::size_t>(level), u);
+            }
+            break;
+        }
+        while (a < b && a % next != 0) {
+            if (level < 0)
+                takeSample(a);
+            else
+                takeBlock(static_cast<std::size_t>(level), a / size);
+            a = std::min(a + size, n);
+        }
+        while (b > a && b != n && b % next != 0) {
+            b -= size;
+            if (level < 0)
+                takeSample(b);
+            else
+                takeBlock(static_cast<std::size_t>(level), b / size);
+        }
+        size = next;
+        ++level;
+    }
+    s.Gap = gap;
+    if (lo <= hi) {
+        s.Any = true;
+        s.Min = lo;
+        s.Max = hi;
+    }
+    return s;
+}
+
+std::size_t CGraphPlotData::LowerBound(double x) const
+{
+    if (std::isnan(x))
+        return Xs.size();
+    return static_cast<std::size_t>(
+        std::lower_bound(Xs.begin(), Xs.end(), x, [](float v, double t) { return static_cast<double>(v) < t; }) -
+        Xs.begin());
+}
+
+std::size_t CGraphPlotData::UpperBound(double x) const
+{
+    if (std::isnan(x))
+        return Xs.size();
+    return static_cast<std::size_t>(
+        std::upper_bound(Xs.begin(), Xs.end(), x, [](double t, float v) { return t < static_cast<double>(v); }) -
+        Xs.begin());
+}
+
+std::size_t CGraphPlotData::NextBound(double x, std::size_t from) const
+{
+    const std::size_t n = Xs.size();
+    if (from >= n)
+        return n;
+    if (!(x > static_cast<double>(Xs[from])))
+        return from;   // also for a NaN x
+    std::size_t i = from;
+    if (Uniform) {
+        // Start from the index the even spacing gives, then step to the exact one.
+        double guess = std::ceil((x - UniformStart) / UniformStep);
+        if (guess >= static_cast<double>(n))
+            i = n;
+        else if (guess > static_cast<double>(from))
+            i = static_cast<std::size_t>(guess);
+        while (i > from && static_cast<double>(Xs[i - 1]) >= x)
+            --i;
+        while (i < n && static_cast<double>(Xs[i]) < x)
+            ++i;
+        return i;
+    }
+    // Gallop from `from`, then search the last stride.
+    std::size_t stride = 1;
+    std::size_t lo = from;
+    std::size_t hi = from + 1;
+    while (hi < n && static_cast<double>(Xs[hi]) < x) {
+        lo = hi;
+        stride *= 2;
+        hi = std::min(n, hi + stride);
+    }
+    return static_cast<std::size_t>(
+        std::lower_bound(Xs.begin() + static_cast<std::ptrdiff_t>(lo), Xs.begin() + static_cast<std::ptrdiff_t>(hi), x,
+                         [](float v, double t) { return static_cast<double>(v) < t; }) -
+        Xs.begin());
+}
+
+CGraphPlotData::Summary CGraphPlotData::Scan(std::size_t first, std::size_t end) const
+{
+    // Four running minima and maxima, so that the comparisons do not wait on each other.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float lo[4] = {inf, inf, inf, inf};
+    float hi[4] = {-inf, -inf, -inf, -inf};
+    bool gap = false;
+    std::size_t i = first;
+    auto take = [&](int k, float v) {
+        bool finite = std::fabs(v) <= std::numeric_limits<float>::max();
+        gap |= !finite;
+        float f = finite ? v : nan;
+        lo[k] = f < lo[k] ? f : lo[k];
+        hi[k] = f > hi[k] ? f : hi[k];
+    };
+    for (; i + 4 <= end; i += 4) {
+        take(0, Ys[i]);
+        take(1, Ys[i + 1]);
+        take(2, Ys[i + 2]);
+        take(3, Ys[i + 3]);
+    }
+    for (; i < end; ++i)
+        take(0, Ys[i]);
+    Summary s;
+    s.Gap = gap;
+    float l = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    float h = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    if (l <= h) {
+        s.Any = true;
+        s.Min = l;
+        s.Max = h;
+    }
+    return s;
+}
+
+void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vector<Column>& out) const
+{
+    out.clear();
+    if (count == 0 || !Ascending || !(hi >= lo))
+        return;
+    out.resize(count);
+    const double width = (hi - lo) / static_cast<double>(count);
+    std::size_t start = LowerBound(lo);
+    for (std::size_t c = 0; c < count; ++c) {
+        std::size_t end = (c + 1 == count) ? std::max(start, UpperBound(hi))
+                                            : NextBound(lo + static_cast<double>(c + 1) * width, start);
+        Column& column = out[c];
+        column.Start = start;
+        column.End = end;
+        if (end > start)
+            column.Values = (end - start <= 64) ? Scan(start, end) : Query(start, end);
+        start = end;
+    }
+}

@@ -1,0 +1,201 @@
+#include "storage/DownloadTextLog.h"
+
+#include "core/CommonHelpers.h"
+#include "platform/Files.h"
+#include "platform/Prompts.h"
+#include "platform/TextCodec.h"
+#include "storage/OwnTimes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+constexpr int TWO_DAYS_SECONDS = 172800;
+constexpr std::size_t MAX_ERROR_TEXT = 250;
+
+std::string Trimmed(const std::string& text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool IsReservedValue(float v)
+{
+    return v == static_cast<float>(SAMPLE_NOT_AVAILABLE) || v == static_cast<float>(SAMPLE_BELOW_LIMIT) ||
+           v == static_cast<float>(SAMPLE_ABOVE_LIMIT);
+}
+
+std::string SampleText(const CDataTreeBranch& plot, float v, const CSettings& settings)
+{
+    const WORD type = plot.SensorType;
+    if (IsContactSensorType(type)) {
+        const SensorTypeStruct& row = settings.SensorTypes[type];
+        return v == 0.0f ? row.OpenText : row.CloseText;
+    }
+    // A reserved value is a marker, not a temperature: it is written as it stands.
+    if (IsTemperatureSensorType(type) && settings.Celsius == 0 && !IsReservedValue(v))
+        return FormatFixed(CelsiusToFahrenheit(v), 2);
+    return FormatFixed(v, 2);
+}
+
+// The time of sample `index` of a recording with that start and interval.
+CPreciseTime SampleTime(const CPreciseTime& start, WORD interval, int index)
+{
+    return start + CPreciseTimeSpan(static_cast<std::int64_t>(index) * interval * PRECISE_TICKS_PER_SECOND);
+}
+
+}  // namespace
+
+int TextLogWindow(WORD intervalSeconds)
+{
+    return intervalSeconds == 0 ? 0 : TWO_DAYS_SECONDS / intervalSeconds;
+}
+
+std::string ReplaceFileNameCharacters(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            continue;
+        switch (c) {
+        case '\\':
+        case '/':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            out += '_';
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string MakeTextLogFileName(const CPreciseTime& start, const std::string& comment, DWORD serialNumber)
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "TMP %2d-%2d-%4d ", start.GetMonth(), start.GetDay(), start.GetYear());
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " #%lu.txt", static_cast<unsigned long>(serialNumber));
+    return head + ReplaceFileNameCharacters(Trimmed(comment)) + tail;
+}
+
+std::string FormatTextLogDate(const CPreciseTime& time, int dateFormat)
+{
+    if (dateFormat == 4) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", time.GetMonth(), time.GetDay(), time.GetYear());
+        return time.IsValid() ? std::string(text) : std::string();
+    }
+    if (dateFormat < 0 || dateFormat > 4)
+        dateFormat = 0;
+    return time.Format(static_cast<short>(dateFormat), true);
+}
+
+std::string FormatTextLog(const std::vector<const CDataTreeBranch*>& plots, int firstSample,
+                          const CSettings& settings)
+{
+    std::string text;
+    const CDataTreeBranch* firstPlot = nullptr;
+    for (const CDataTreeBranch* plot : plots) {
+        if (plot) {
+            firstPlot = plot;
+            break;
+        }
+    }
+    if (!firstPlot)
+        return text;
+
+    const FloatArray& times = OwnTimes(*firstPlot);
+    const CPreciseTime& start = OwnStartTime(*firstPlot);
+    const WORD interval = IntervalOf(*firstPlot);
+    const std::vector<PlotGapStruct>& gaps = firstPlot->Gaps;
+    std::size_t gap = 0;
+
+    const int count = static_cast<int>(times.size());
+    for (int i = firstSample < 0 ? 0 : firstSample; i < count; ++i) {
+        const double t = times[static_cast<std::size_t>(i)];
+        if (!gaps.empty()) {
+            while (gap + 1 < gaps.size() && t > gaps[gap].End)
+                ++gap;
+            if (gaps[gap].Start <= t && t <= gaps[gap].End)
+                continue;
+        }
+        const CPreciseTime when = SampleTime(start, interval, i);
+        text += FormatTextLogDate(when, settings.DateFormat);
+        text += '~';
+        text += when.FormatTimeOfDay();
+        text += '~';
+        bool firstField = true;
+        for (const CDataTreeBranch* plot : plots) {
+            if (!plot)
+                continue;
+            if (!firstField)
+                text += '~';
+            firstField = false;
+            if (plot->Values && i < static_cast<int>(plot->Values->size()))
+                text += SampleText(*plot, (*plot->Values)[static_cast<std::size_t>(i)], settings);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+BOOL WriteTextLogFile(const std::vector<const CDataTreeBranch*>& plots, const std::string& comment,
+                      DWORD serialNumber, int firstSample, const CSettings& settings, IDataSetSink* sink)
+{
+    const CDataTreeBranch* firstPlot = nullptr;
+    for (const CDataTreeBranch* plot : plots) {
+        if (plot) {
+            firstPlot = plot;
+            break;
+        }
+    }
+    if (!firstPlot)
+        return FALSE;
+
+    auto showOpenError = [sink](std::string why) {
+        if (why.size() > MAX_ERROR_TEXT)
+            why.resize(MAX_ERROR_TEXT);
+        if (sink)
+            sink->ShowBusyMessage(why + "...");
+    };
+
+    if (settings.TextFilesFolder.empty()) {
+        showOpenError("No folder is set for the text files");
+        return FALSE;
+    }
+    const std::filesystem::path folder(settings.TextFilesFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        showOpenError("Cannot create the folder " + folder.string());
+        return FALSE;
+    }
+
+    const std::string name = MakeTextLogFileName(OwnStartTime(*firstPlot), comment, serialNumber);
+    const std::string text = Utf8ToCp1252(FormatTextLog(plots, firstSample, settings));
+    const std::vector<BYTE> bytes(text.begin(), text.end());
+    std::string error;
+    if (!ReplaceFileAtomically(folder / name, bytes, &error)) {
+        if (error.rfind("cannot write", 0) == 0)
+            ShowMessage("Unable to save grid list", MSG_TYPE_OK);
+        else
+            showOpenError(error);
+        return FALSE;
+    }
+    return TRUE;
+}

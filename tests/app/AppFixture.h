@@ -1,0 +1,86 @@
+#pragma once
+// A started program for the window tests: its own program folder, the virtual clock as
+// timer service, scripted prompts, a recording desktop and an in-memory recent-file list.
+#include "app/CorvantaApp.h"
+#include "app/CorvantaDoc.h"
+#include "app/DataTreeView.h"
+#include "app/MainFrame.h"
+#include "graph/GraphView.h"
+#include "table/TableView.h"
+#include "platform/Desktop.h"
+#include "platform/Prompts.h"
+#include "platform/VirtualClock.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+class ProgramFolderScope {
+public:
+    ProgramFolderScope()
+    {
+        const char* old = std::getenv("CORVANTA_HOME");
+        if (old) {
+            HadOld = true;
+            Old = old;
+        }
+        setenv("CORVANTA_HOME", Folder.path().toLocal8Bit().constData(), 1);
+    }
+    ~ProgramFolderScope()
+    {
+        if (HadOld)
+            setenv("CORVANTA_HOME", Old.c_str(), 1);
+        else
+            unsetenv("CORVANTA_HOME");
+    }
+    std::string Path() const { return Folder.path().toStdString(); }
+
+private:
+    QTemporaryDir Folder;
+    bool HadOld = false;
+    std::string Old;
+};
+
+class StartedProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock.Install();
+        App = std::make_unique<CCorvantaApp>();
+        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+    }
+
+    void TearDown() override
+    {
+        if (App)
+            App->ExitInstance();
+        App.reset();
+    }
+
+    // Starts the program with these arguments (after the program name).
+    BOOL Start(const QStringList& arguments = {})
+    {
+        const BOOL started = App->InitInstance(arguments);
+        QCoreApplication::processEvents();
+        return started;
+    }
+
+    CMainFrame& Frame() { return *App->MainFrame; }
+    CCorvantaDoc& Doc() { return *App->Document; }
+    QList<QMdiSubWindow*> Children() { return Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder); }
+
+    ProgramFolderScope Home;
+    CVirtualClock Clock;
+    CScriptedPrompts Prompts;
+    CPromptsScope PromptsInstalled{&Prompts};
+    CRecordingDesktop Desktop;
+    CDesktopScope DesktopInstalled{&Desktop};
+    std::unique_ptr<CCorvantaApp> App;
+};

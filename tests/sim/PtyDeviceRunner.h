@@ -1,0 +1,42 @@
+#pragma once
+// Plays a simulated device on the master side of a pseudo-terminal, in a background
+// thread: what the program writes to the slave goes to the device, its answers go back.
+// The line speed the program set on the slave is passed with each receive, and a change
+// of it reaches OnBaudChange. The runner stops (and joins) on Stop or destruction, and by
+// itself once the master is closed.
+#include "sim/Pty.h"
+#include "sim/SimDevice.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CPtyDeviceRunner {
+public:
+    CPtyDeviceRunner(CPtyPair& pty, std::shared_ptr<ISimDevice> device);
+    ~CPtyDeviceRunner();
+    CPtyDeviceRunner(const CPtyDeviceRunner&) = delete;
+    CPtyDeviceRunner& operator=(const CPtyDeviceRunner&) = delete;
+
+    void Stop();
+    bool IsRunning() const { return Running.load(); }
+    // Runs action with the device while the runner does not use it (to read or change the
+    // device's state from the test thread).
+    void WithDevice(const std::function<void(ISimDevice&)>& action);
+    // The adapter is pulled out: stops the runner, then closes the master.
+    void Unplug();
+
+private:
+    void Run();
+
+    CPtyPair& Pty;
+    std::shared_ptr<ISimDevice> Device;
+    std::mutex DeviceLock;
+    std::atomic<bool> StopRequested {false};
+    std::atomic<bool> Running {true};
+    int WakeRead = -1;
+    int WakeWrite = -1;
+    std::thread Worker;
+};

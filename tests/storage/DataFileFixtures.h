@@ -1,0 +1,140 @@
+#pragma once
+// Shared pieces of the data-file, daily-merge and text-log tests: a byte builder for
+// hand-made file fixtures (little-endian, the archive's string and count forms written out
+// by hand), and a fixture with a fresh program folder, settings, a data tree with its sink
+// and scripted prompts.
+#include "core/DataTree.h"
+#include "core/PreciseTime.h"
+#include "platform/Prompts.h"
+#include "storage/DataSetSink.h"
+#include "storage/Settings.h"
+#include "storage/StoreTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFixtureBytes {
+public:
+    CFixtureBytes& Byte(BYTE v)
+    {
+        Data.push_back(v);
+        return *this;
+    }
+    CFixtureBytes& Word(WORD v) { return Byte(static_cast<BYTE>(v & 0xFF)).Byte(static_cast<BYTE>(v >> 8)); }
+    CFixtureBytes& Dword(DWORD v) { return Word(static_cast<WORD>(v & 0xFFFF)).Word(static_cast<WORD>(v >> 16)); }
+    CFixtureBytes& Float(float v)
+    {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return Dword(u);
+    }
+    CFixtureBytes& Double(double v)
+    {
+        std::uint64_t u;
+        std::memcpy(&u, &v, 8);
+        return Dword(static_cast<DWORD>(u & 0xFFFFFFFFu)).Dword(static_cast<DWORD>(u >> 32));
+    }
+    // A short text (below 255 bytes) as raw Windows-1252 bytes with its one-byte length.
+    CFixtureBytes& Text(const std::string& raw)
+    {
+        Byte(static_cast<BYTE>(raw.size()));
+        Data.insert(Data.end(), raw.begin(), raw.end());
+        return *this;
+    }
+    // The 12-byte time: status, high and low 32 bits of the ticks.
+    CFixtureBytes& Time(const CPreciseTime& t)
+    {
+        const auto u = static_cast<std::uint64_t>(t.Ticks);
+        return Dword(t.Status).Dword(static_cast<DWORD>(u >> 32)).Dword(static_cast<DWORD>(u & 0xFFFFFFFFu));
+    }
+    CFixtureBytes& Floats(const std::vector<float>& values)
+    {
+        Word(static_cast<WORD>(values.size()));
+        for (float v : values)
+            Float(v);
+        return *this;
+    }
+    CFixtureBytes& Gaps(const std::vector<PlotGapStruct>& gaps)
+    {
+        Word(static_cast<WORD>(gaps.size()));
+        for (const auto& g : gaps)
+            Dword(static_cast<DWORD>(g.Start)).Dword(static_cast<DWORD>(g.End));
+        return *this;
+    }
+    std::size_t Size() const { return Data.size(); }
+
+    std::vector<BYTE> Data;
+};
+
+class CDataFileTest : public CStoreFolderTest {
+protected:
+    void SetUp() override
+    {
+        CStoreFolderTest::SetUp();
+        Settings = std::make_unique<CSettings>();
+        Sink = std::make_unique<CDataTreeSink>(Tree);
+        Scope = std::make_unique<CPromptsScope>(&Answers);
+    }
+    void TearDown() override
+    {
+        Scope.reset();
+        CStoreFolderTest::TearDown();
+    }
+
+    std::string PathOf(const std::string& name) const { return (Home / name).string(); }
+
+    // A plot's arrays 0..n-1 with values base, base + 1, ...
+    static FloatArray Positions(int n)
+    {
+        FloatArray t(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            t[static_cast<std::size_t>(i)] = static_cast<float>(i);
+        return t;
+    }
+    static FloatArray Ramp(int n, float base, float step = 1.0f)
+    {
+        FloatArray v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = base + step * static_cast<float>(i);
+        return v;
+    }
+
+    // A data set with plots of n samples each (values base + 100 * plot + i).
+    CDataTreeBranch* AddDataSet(const std::string& name, const CPreciseTime& start, short interval, int plots,
+                                int n, DWORD serial = 123, const std::string& comment = "Box")
+    {
+        CDataTreeBranch* set = Sink->AddNewDataSet(name);
+        set->StartTime = start;
+        set->IntervalSeconds = interval;
+        set->SerialNumber = serial;
+        set->Comment = comment;
+        for (int p = 0; p < plots; ++p) {
+            CDataTreeBranch* plot =
+                Sink->AddDataSetToTree(set->Id, Positions(n), Ramp(n, 10.0f + 100.0f * static_cast<float>(p)),
+                                       "Plot " + std::to_string(p), static_cast<WORD>(interval), "U",
+                                       start, 0xFFFF, 0xFF, static_cast<WORD>(p + 1));
+            plot->SerialNumber = serial;
+            plot->Comment = comment;
+        }
+        return set;
+    }
+
+    std::vector<CDataTreeBranch*> PlotsOf(const CDataTreeBranch* set) const
+    {
+        std::vector<CDataTreeBranch*> plots;
+        for (CDataTreeBranch* p = Tree.GetNextPlot(set->Id); p; p = Tree.GetNextPlot(p->Id))
+            plots.push_back(p);
+        return plots;
+    }
+
+    std::unique_ptr<CSettings> Settings;
+    CDataTreeList Tree;
+    std::unique_ptr<CDataTreeSink> Sink;
+    CScriptedPrompts Answers;
+    std::unique_ptr<CPromptsScope> Scope;
+};

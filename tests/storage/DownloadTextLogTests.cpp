@@ -1,0 +1,186 @@
+#include "storage/DownloadTextLog.h"
+
+#include "platform/Files.h"
+#include "storage/CorvantaFile.h"
+#include "storage/DataFileFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CPreciseTime MARCH_5(2008, 3, 5, 14, 30, 0);
+
+class DownloadTextLogTest : public CDataFileTest {
+protected:
+    CDataTreeBranch MakePlot(const FloatArray& values, WORD sensorType, const CPreciseTime& start = MARCH_5,
+                             short interval = 60)
+    {
+        CDataTreeBranch plot;
+        plot.Times = Positions(static_cast<int>(values.size()));
+        plot.Values = values;
+        plot.SensorType = sensorType;
+        plot.StartTime = start;
+        plot.IntervalSeconds = interval;
+        return plot;
+    }
+
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) {
+                lines.push_back(text.substr(at) + "<no CR LF>");
+                break;
+            }
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+
+    std::string LogText(const std::string& name) const
+    {
+        const auto bytes = ReadWholeFile(std::filesystem::path(Settings->TextFilesFolder) / name);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+    }
+};
+
+TEST_F(DownloadTextLogTest, FileNamePadsWithBlanksAndStaysInsideTheFolder)
+{
+    EXPECT_EQ(MakeTextLogFileName(MARCH_5, "Box", 123), "TMP  3- 5-2008 Box #123.txt");
+    EXPECT_EQ(MakeTextLogFileName(CPreciseTime(2008, 11, 25), "  Cold room  ", 7), "TMP 11-25-2008 Cold room #7.txt");
+    EXPECT_EQ(MakeTextLogFileName(MARCH_5, "../a/b\\c:*?\"<>|\x01\t", 1), "TMP  3- 5-2008 .._a_b_c_______ #1.txt");
+
+    Settings->TextFilesFolder = (Home / "text" / "files").string();   // created when missing
+    const CDataTreeBranch plot = MakePlot({1, 2}, 2);
+    ASSERT_TRUE(WriteTextLogFile({&plot}, "../up/Box", 123, 0, *Settings, Sink.get()));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Home / "text" / "files"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"TMP  3- 5-2008 .._up_Box #123.txt"});
+}
+
+TEST_F(DownloadTextLogTest, WritesOneLinePerSampleWithTildesAndCrLf)
+{
+    Settings->DateFormat = 2;
+    Settings->Celsius = 1;
+    const CDataTreeBranch temperature = MakePlot({21.456f, 999997.0f, -3.5f}, 1);
+    const CDataTreeBranch humidity = MakePlot({55.0f, 56.126f}, 2);    // one sample short
+    const CDataTreeBranch contact = MakePlot({0.0f, 1.0f, 0.0f}, 5);
+    ASSERT_TRUE(WriteTextLogFile({&temperature, &humidity, &contact}, "Box", 123, 0, *Settings, Sink.get()));
+    const std::string& open = Settings->SensorTypes[5].OpenText;
+    const std::string& close = Settings->SensorTypes[5].CloseText;
+    EXPECT_EQ(Lines(LogText("TMP  3- 5-2008 Box #123.txt")),
+              (std::vector<std::string>{"05-Mar-08~14:30:00~21.46~55.00~" + open,
+                                        "05-Mar-08~14:31:00~999997.00~56.13~" + close,
+                                        "05-Mar-08~14:32:00~-3.50~~" + open}));
+}
+
+TEST_F(DownloadTextLogTest, TemperaturesFollowTheUnitSetting)
+{
+    struct Case {
+        DWORD Celsius;
+        WORD SensorType;
+        float Value;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {1, 1, 21.456f, "21.46"},     {0, 1, 21.456f, "70.62"},       {0, 4, 0.0f, "32.00"},
+        {0, 200, 100.0f, "212.00"},   {0, 2, 21.456f, "21.46"},       // humidity is never converted
+        {0, 1, 999998.0f, "999998.00"},                               // a marker stays a marker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Settings->Celsius = c.Celsius;
+        const CDataTreeBranch plot = MakePlot({c.Value}, c.SensorType);
+        const std::vector<std::string> lines = Lines(FormatTextLog({&plot}, 0, *Settings));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(lines[0].rfind('~') + 1), c.Text);
+    }
+}
+
+TEST_F(DownloadTextLogTest, EveryDateFormatGivesAWholeDateAndTime)
+{
+    const CPreciseTime start(2008, 3, 5, 23, 59, 30);
+    const char* expected[] = {
+        "05-03-08~23:59:30~1.00", "03-05-08~23:59:30~1.00", "05-Mar-08~23:59:30~1.00",
+        "Mar-05-08~23:59:30~1.00", "03/05/2008~23:59:30~1.00",
+    };
+    for (int format = 0; format <= 4; ++format) {
+        SCOPED_TRACE(format);
+        Settings->DateFormat = static_cast<WORD>(format);
+        const CDataTreeBranch plot = MakePlot({1, 2}, 2, start);
+        const std::vector<std::string> lines = Lines(FormatTextLog({&plot}, 0, *Settings));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], expected[format]);
+        EXPECT_EQ(lines[1].substr(lines[1].find('~')), "~00:00:30~2.00");   // past midnight
+    }
+}
+
+TEST_F(DownloadTextLogTest, NoLineForSamplesInAGapOfTheFirstPlot)
+{
+    Settings->DateFormat = 2;
+    CDataTreeBranch first = MakePlot({0, 1, 2, 3, 4, 5, 6}, 2);
+    first.Gaps = {{1, 2}, {4, 4}};
+    CDataTreeBranch second = MakePlot({10, 11, 12, 13, 14, 15, 16}, 2);
+    second.Gaps = {{5, 6}};   // only its own fields, written by index
+    const std::vector<std::string> lines = Lines(FormatTextLog({&first, &second}, 0, *Settings));
+    std::vector<std::string> values;
+    for (const std::string& line : lines)
+        values.push_back(line.substr(19));
+    EXPECT_EQ(values, (std::vector<std::string>{"0.00~10.00", "3.00~13.00", "5.00~15.00", "6.00~16.00"}));
+}
+
+TEST_F(DownloadTextLogTest, WritesTheLastTwoDaysOfADataSet)
+{
+    struct Case {
+        short Interval;
+        int Samples;
+        std::size_t Lines;
+        std::string FirstTime;
+    };
+    // 60 s: a window of 2880 samples; 5000 samples write 2120 to 4999.
+    const Case cases[] = {{60, 5000, 2880, "11:20:00"}, {60, 100, 100, "00:00:00"}, {3600, 49, 48, "01:00:00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Samples);
+        Tree.RemoveAll();
+        CDataTreeBranch* set = AddDataSet("Set", CPreciseTime(2008, 3, 5), c.Interval, 2, c.Samples);
+        ASSERT_TRUE(WriteDataSetTextLog(*Sink, *Settings, set));
+        const std::vector<std::string> lines = Lines(LogText("TMP  3- 5-2008 Box #123.txt"));
+        ASSERT_EQ(lines.size(), c.Lines);
+        EXPECT_EQ(lines.front().substr(lines.front().find('~') + 1, 8), c.FirstTime);
+        EXPECT_EQ(lines.back().substr(lines.back().rfind('~') + 1),
+                  FormatFixed(10.0 + 100.0 + (c.Samples - 1), 2));
+    }
+}
+
+TEST_F(DownloadTextLogTest, ALongerOldFileIsReplacedWhole)
+{
+    const CDataTreeBranch longer = MakePlot(Ramp(50, 0), 2);
+    ASSERT_TRUE(WriteTextLogFile({&longer}, "Box", 123, 0, *Settings, Sink.get()));
+    const CDataTreeBranch shorter = MakePlot({1}, 2);
+    ASSERT_TRUE(WriteTextLogFile({&shorter}, "Box", 123, 0, *Settings, Sink.get()));
+    EXPECT_EQ(Lines(LogText("TMP  3- 5-2008 Box #123.txt")).size(), 1u);
+}
+
+TEST_F(DownloadTextLogTest, RefusesWithoutPlotsOrWritableFolder)
+{
+    EXPECT_FALSE(WriteTextLogFile({}, "Box", 1, 0, *Settings, Sink.get()));
+
+    const std::filesystem::path blocker = Home / "blocked";
+    WriteFile("blocked", {1});   // a file where the folder should be
+    Settings->TextFilesFolder = (blocker / "sub").string();
+    const CDataTreeBranch plot = MakePlot({1}, 2);
+    EXPECT_FALSE(WriteTextLogFile({&plot}, "Box", 1, 0, *Settings, Sink.get()));
+    ASSERT_EQ(Sink->BusyMessages.size(), 1u);
+    EXPECT_EQ(Sink->BusyMessages[0].substr(Sink->BusyMessages[0].size() - 3), "...");
+}
+
+}  // namespace
