@@ -1,7 +1,11 @@
-// Drawing 8 plots of 52,000 samples into a 1600 × 900 image: the graph control (one
+// Drawing 8 plots of 52,000 samples into a 1600 × 900 image with the graph control (one
 // minimum/maximum span per pixel column) against the naive way (one drawPolyline of
-// every sample per plot), in the same run.
+// every sample per plot), in the same run:
+//   ControlFrame / NaiveFrame: a whole frame (the control with background, grid, axes
+//     and labels; the naive drawing with a background fill and the polylines);
+//   ControlPlots / NaivePlots: the plots alone, into the plot area.
 #include "graph/control/GraphControl.h"
+#include "graph/control/GraphRenderer.h"
 
 #include <QApplication>
 #include <QImage>
@@ -66,7 +70,23 @@ Scene& TheScene()
     return scene;
 }
 
-void ControlDraw(benchmark::State& state)
+// The naive drawing of every sample of every plot into the plot area.
+void DrawNaive(QPainter& painter, const Scene& scene, const QRectF& area)
+{
+    painter.setClipRect(area);
+    for (int p = 0; p < PlotCount; ++p) {
+        QPolygonF line;
+        line.reserve(SampleCount);
+        const std::vector<float>& y = scene.Ys[static_cast<std::size_t>(p)];
+        for (int i = 0; i < SampleCount; ++i)
+            line << QPointF(area.left() + i * area.width() / (SampleCount - 1),
+                            area.bottom() - y[static_cast<std::size_t>(i)] / 24.0 * area.height());
+        painter.setPen(QPen(QColor(0, 0, 255), 1));
+        painter.drawPolyline(line);
+    }
+}
+
+void ControlFrame(benchmark::State& state)
 {
     Scene& scene = TheScene();
     QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
@@ -78,7 +98,7 @@ void ControlDraw(benchmark::State& state)
     }
 }
 
-void NaiveDraw(benchmark::State& state)
+void NaiveFrame(benchmark::State& state)
 {
     Scene& scene = TheScene();
     QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
@@ -86,17 +106,42 @@ void NaiveDraw(benchmark::State& state)
     for (auto _ : state) {
         QPainter painter(&image);
         painter.fillRect(image.rect(), Qt::white);
+        DrawNaive(painter, scene, area);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void ControlPlots(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QRectF area = scene.Control.PlotArea();
+    const CGraphAxis& x = *scene.Control.XAxis();
+    const CGraphAxis& y = *scene.Control.FirstYAxis();
+    for (auto _ : state) {
+        QPainter painter(&image);
+        GraphRasterTarget raster;
+        bool direct = CGraphRenderer::RasterTarget(painter, area, raster);
         painter.setClipRect(area);
-        for (int p = 0; p < PlotCount; ++p) {
-            QPolygonF line;
-            line.reserve(SampleCount);
-            const std::vector<float>& y = scene.Ys[static_cast<std::size_t>(p)];
-            for (int i = 0; i < SampleCount; ++i)
-                line << QPointF(area.left() + i * area.width() / (SampleCount - 1),
-                                area.bottom() - y[static_cast<std::size_t>(i)] / 24.0 * area.height());
-            painter.setPen(QPen(QColor(0, 0, 255), 1));
-            painter.drawPolyline(line);
-        }
+        for (short number = 3; number <= scene.Control.Plots().Count(); ++number)
+            CGraphRenderer::DrawPlot(painter, *scene.Control.Plots().Item(number), x, y, area, 1.0,
+                                     direct ? &raster : nullptr);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void NaivePlots(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QRectF area = scene.Control.PlotArea();
+    for (auto _ : state) {
+        QPainter painter(&image);
+        DrawNaive(painter, scene, area);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -104,8 +149,10 @@ void NaiveDraw(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(ControlDraw)->Unit(benchmark::kMillisecond);
-BENCHMARK(NaiveDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(NaiveFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlPlots)->Unit(benchmark::kMillisecond);
+BENCHMARK(NaivePlots)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

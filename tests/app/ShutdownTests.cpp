@@ -78,10 +78,8 @@ TEST_F(Shutdown, SaveQuestionCancelKeepsDataAndProgram)
     Doc().DataChanged = 1;
     QSignalSpy ended(&Frame(), &CMainFrame::ShutDownComplete);
 
-    for (int answer : {IDCANCEL}) {
-        Prompts.MessageAnswers = {answer};
-        EXPECT_FALSE(Frame().close());
-    }
+    Prompts.MessageAnswers = {IDCANCEL};
+    EXPECT_FALSE(Frame().close());
     EXPECT_EQ(ended.count(), 0);
     EXPECT_EQ(Doc().DataTree.GetCount(), 1);
     EXPECT_EQ(Doc().DataChanged, 1);

@@ -88,6 +88,7 @@ void CGraphPlotData::Build()
         }
         Levels.push_back(std::move(level));
     }
+    AnyGap = !Levels.empty() && Levels.back().Gap[0];
     if (!Levels.empty() && Levels.back().Min[0] <= Levels.back().Max[0]) {
         HasY = true;
         YLo = Levels.back().Min[0];
@@ -248,6 +249,20 @@ CGraphPlotData::Summary CGraphPlotData::Scan(std::size_t first, std::size_t end)
     float hi[4] = {-inf, -inf, -inf, -inf};
     bool gap = false;
     std::size_t i = first;
+    if (!AnyGap) {
+        // Every value is finite: plain minima and maxima.
+        for (; i + 4 <= end; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                float v = Ys[i + static_cast<std::size_t>(k)];
+                lo[k] = v < lo[k] ? v : lo[k];
+                hi[k] = v > hi[k] ? v : hi[k];
+            }
+        }
+        for (; i < end; ++i) {
+            lo[0] = Ys[i] < lo[0] ? Ys[i] : lo[0];
+            hi[0] = Ys[i] > hi[0] ? Ys[i] : hi[0];
+        }
+    }
     auto take = [&](int k, float v) {
         bool finite = std::fabs(v) <= std::numeric_limits<float>::max();
         gap |= !finite;

@@ -69,6 +69,7 @@ private:
     std::vector<float> Ys;
     std::vector<Level> Levels;   // Levels[k] has blocks of Fan^(k+1) samples
     bool Ascending = true;
+    bool AnyGap = false;         // some Y is not finite
     bool Uniform = false;        // X[i] = X[0] + i·step exactly
     double UniformStart = 0.0;
     double UniformStep = 1.0;

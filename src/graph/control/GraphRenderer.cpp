@@ -3,6 +3,8 @@
 #include "graph/control/GraphControl.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QTransform>
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -237,9 +239,9 @@ void DrawRawLine(QPainter& painter, const CGraphPlotData& data, std::size_t firs
 
 // Bars: sample i spans X[i−1] .. X[i] from 0 to Y[i]; with more bars than columns, each
 // column is filled from 0 to its largest (and smallest) value.
-void DrawBars(QPainter& painter, const GraphRasterTarget* raster, const CGraphPlot& plot, std::size_t first, std::size_t end, bool dense, double xlo,
-              double xhi, const QRectF& area, std::size_t columns, const AxisMap& mapX, const AxisMap& mapY,
-              double width)
+void DrawBars(QPainter& painter, const GraphRasterTarget* raster, const CGraphPlot& plot, std::size_t first,
+              std::size_t end, bool dense, double xlo, double xhi, const QRectF& area, std::size_t columns,
+              const AxisMap& mapX, const AxisMap& mapY, double width)
 {
     const CGraphPlotData& data = plot.Data();
     const auto& X = data.X();
@@ -273,7 +275,6 @@ void DrawBars(QPainter& painter, const GraphRasterTarget* raster, const CGraphPl
         FillRects(painter, raster, bars, ToColor(plot.FillColor()));
         return;
     }
-    (void)Y;
     if (!bars.empty())
         painter.drawRects(bars.data(), static_cast<int>(bars.size()));
 }
@@ -652,9 +653,48 @@ void DrawAxis(QPainter& painter, const GraphAxisPlacement& place, const QRectF& 
 
 // ---------------------------------------------------------------- the whole graph
 
+bool CGraphRenderer::RasterTarget(QPainter& painter, const QRectF& area, GraphRasterTarget& out)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return false;
+    }
+    // Writing needs the painter's own buffer: an image shared with a copy would detach.
+    if (!image->isDetached())
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return false;
+    out.Dx = transform.dx();
+    out.Dy = transform.dy();
+    // The device pixels whose centres lie in the area, within the image.
+    QRectF device_area = area.translated(out.Dx, out.Dy);
+    int x0 = static_cast<int>(std::floor(device_area.left() + 0.5));
+    int x1 = static_cast<int>(std::floor(device_area.right() + 0.5));
+    int y0 = static_cast<int>(std::floor(device_area.top() + 0.5));
+    int y1 = static_cast<int>(std::floor(device_area.bottom() + 0.5));
+    out.Clip = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)).intersected(image->rect());
+    if (out.Clip.isEmpty())
+        return false;
+    out.Bits = reinterpret_cast<std::uint32_t*>(image->bits());
+    out.Stride = image->bytesPerLine() / 4;
+    return true;
+}
+
 void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, const QRectF& target,
                             const QRectF* rubberBand)
 {
+    const bool callerClipped = painter.hasClipping();
     painter.save();
     painter.setClipRect(target, Qt::IntersectClip);
     const QFont font = control.font();
@@ -664,18 +704,27 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
     const double ps = layout.PixelScale;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(target, ToColor(control.Color()));
 
+    // Background: each pixel once, the plot area in its own colour.
+    const QRectF area = layout.PlotArea;
+    const QColor back = ToColor(control.Color());
+    if (area.isEmpty()) {
+        painter.fillRect(target, back);
+    } else {
+        painter.fillRect(QRectF(target.topLeft(), QPointF(target.right(), area.top())), back);
+        painter.fillRect(QRectF(QPointF(target.left(), area.bottom()), target.bottomRight()), back);
+        painter.fillRect(QRectF(QPointF(target.left(), area.top()), QPointF(area.left(), area.bottom())), back);
+        painter.fillRect(QRectF(QPointF(area.right(), area.top()), QPointF(target.right(), area.bottom())), back);
+        painter.fillRect(area, ToColor(control.PlotAreaColor()));
+    }
     if (!control.Caption().empty()) {
         painter.setPen(Qt::black);
         painter.drawText(layout.CaptionRect, Qt::AlignHCenter | Qt::AlignTop, Text(control.Caption()));
     }
-    const QRectF area = layout.PlotArea;
     if (area.isEmpty()) {
         painter.restore();
         return;
     }
-    painter.fillRect(area, ToColor(control.PlotAreaColor()));
 
     // Grid lines of the visible axes.
     for (const GraphAxisPlacement& place : layout.Axes) {
@@ -700,12 +749,14 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
     const CGraphAxis* firstY = control.FirstYAxis();
     auto yAxisOf = [firstY](const CGraphPlot* plot) { return plot && plot->YAxis() ? plot->YAxis() : firstY; };
 
+    GraphRasterTarget raster;
+    const bool direct = !callerClipped && RasterTarget(painter, area.intersected(target), raster);
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     if (xAxis) {
         for (const auto& plot : control.Plots().All())
             if (const CGraphAxis* yAxis = yAxisOf(plot.get()))
-                DrawPlot(painter, *plot, *xAxis, *yAxis, area, ps);
+                DrawPlot(painter, *plot, *xAxis, *yAxis, area, ps, direct ? &raster : nullptr);
 
         // Annotation shapes and arrows.
         for (const auto& annotation : control.Annotations().All()) {

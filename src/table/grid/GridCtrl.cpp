@@ -1,6 +1,7 @@
 #include "table/grid/GridCtrl.h"
 
 #include "app/CommandIds.h"
+#include "table/grid/GridCellDelegate.h"
 #include "table/grid/GridModel.h"
 
 #include <QApplication>
@@ -91,6 +92,10 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent)
     });
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { FrozenView->setRowHeight(row, size); });
+
+    auto* delegate = new CGridCellDelegate(this);
+    setItemDelegate(delegate);
+    FrozenView->setItemDelegate(delegate);
 
     setModel(Model);
     ApplyGridStyle();
