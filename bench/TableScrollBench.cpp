@@ -36,8 +36,8 @@ public:
 
 struct Table {
     CDataTreeList Data;
+    CountingModel Counting;               // outlives the view that shows it
     std::unique_ptr<CTableView> View;
-    CountingModel Counting;
 
     Table()
     {
@@ -113,6 +113,18 @@ void BM_TablePageDown(benchmark::State& state)
     state.counters["max_grid_row_asked"] = table.Counting.MaxRow;
 }
 BENCHMARK(BM_TablePageDown)->Unit(benchmark::kMicrosecond);
+
+// The table's own share of a page: the report, the clamp and the refill, without the paint.
+void BM_TablePageDownWithoutPaint(benchmark::State& state)
+{
+    Table table;
+    for (auto _ : state) {
+        if (table.AtEnd())
+            table.View->FillVisibleRows(0);
+        table.View->Grid->OnVScroll(GRID_SCROLL_PAGE_DOWN);
+    }
+}
+BENCHMARK(BM_TablePageDownWithoutPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

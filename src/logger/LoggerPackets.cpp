@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 
 #include <array>
+#include <utility>
 #include <cmath>
 
 namespace {

@@ -297,10 +297,29 @@ void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vecto
         return;
     out.resize(count);
     const double width = (hi - lo) / static_cast<double>(count);
+    const std::size_t n = Xs.size();
     std::size_t start = LowerBound(lo);
+    // Evenly spaced samples: each boundary index straight from its position, then
+    // corrected against the samples (float positions are not exact multiples).
+    const double first = Uniform ? (lo - UniformStart) / UniformStep : 0.0;
+    const double perColumn = Uniform ? width / UniformStep : 0.0;
     for (std::size_t c = 0; c < count; ++c) {
-        std::size_t end = (c + 1 == count) ? std::max(start, UpperBound(hi))
-                                            : NextBound(lo + static_cast<double>(c + 1) * width, start);
+        std::size_t end = 0;
+        if (c + 1 == count) {
+            end = std::max(start, UpperBound(hi));
+        } else if (Uniform) {
+            const double bound = lo + static_cast<double>(c + 1) * width;
+            double guess = first + static_cast<double>(c + 1) * perColumn;
+            end = guess <= static_cast<double>(start) ? start
+                  : guess >= static_cast<double>(n)   ? n
+                                                      : static_cast<std::size_t>(guess) + 1;
+            while (end > start && static_cast<double>(Xs[end - 1]) >= bound)
+                --end;
+            while (end < n && static_cast<double>(Xs[end]) < bound)
+                ++end;
+        } else {
+            end = NextBound(lo + static_cast<double>(c + 1) * width, start);
+        }
         Column& column = out[c];
         column.Start = start;
         column.End = end;

@@ -38,6 +38,39 @@ Qt::PenStyle PenStyleOf(short style)
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// Width of a label. Labels are short plain texts (numbers, dates, value-pair names) drawn
+// many times a frame, and shaping each one costs more than drawing it: plain ASCII is
+// measured from a table of character advances kept for the last font and device.
+double LabelWidth(const QFontMetricsF& metrics, const QFont& font, const QPaintDevice* device, const std::string& text)
+{
+    struct Table {
+        QString Key;
+        int Dpi = 0;
+        double Advance[128] = {};
+        bool Known[128] = {};
+    };
+    static Table table;
+    const int dpi = device ? device->logicalDpiY() : 0;
+    const QString key = font.key();
+    if (table.Key != key || table.Dpi != dpi) {
+        table = Table();
+        table.Key = key;
+        table.Dpi = dpi;
+    }
+    double width = 0.0;
+    for (char c : text) {
+        auto code = static_cast<unsigned char>(c);
+        if (code >= 128 || code < 32)
+            return metrics.horizontalAdvance(Text(text));
+        if (!table.Known[code]) {
+            table.Advance[code] = metrics.horizontalAdvance(QChar(code));
+            table.Known[code] = true;
+        }
+        width += table.Advance[code];
+    }
+    return width;
+}
+
 // Axis units to plot-area pixels, with the range taken once.
 struct AxisMap {
     double Origin = 0.0;   // pixel of the range's low end
@@ -86,15 +119,32 @@ void FillRects(QPainter& painter, const GraphRasterTarget* raster, const std::ve
         const std::uint32_t pixel = 0xFF000000u | (static_cast<std::uint32_t>(colour.red()) << 16) |
                                     (static_cast<std::uint32_t>(colour.green()) << 8) |
                                     static_cast<std::uint32_t>(colour.blue());
-        const QRect& clip = raster->Clip;
-        for (const QRectF& r : rects) {
-            // The pixels whose centres lie inside, as the rasterizer takes them.
-            int x0 = std::max(clip.left(), static_cast<int>(std::floor(r.left() + raster->Dx + 0.5)));
-            int x1 = std::min(clip.right() + 1, static_cast<int>(std::floor(r.right() + raster->Dx + 0.5)));
-            int y0 = std::max(clip.top(), static_cast<int>(std::floor(r.top() + raster->Dy + 0.5)));
-            int y1 = std::min(clip.bottom() + 1, static_cast<int>(std::floor(r.bottom() + raster->Dy + 0.5)));
+        const QRect clip = raster->Clip;
+        const double dx = raster->Dx + 0.5;
+        const double dy = raster->Dy + 0.5;
+        std::uint32_t* const bits = raster->Bits;
+        const qsizetype stride = raster->Stride;
+        // The pixels whose centres lie inside, as the rasterizer takes them.
+        auto bounds = [&](const QRectF& r, int& x0, int& x1, int& y0, int& y1) {
+            x0 = std::max(clip.left(), static_cast<int>(std::floor(r.left() + dx)));
+            x1 = std::min(clip.right() + 1, static_cast<int>(std::floor(r.right() + dx)));
+            y0 = std::max(clip.top(), static_cast<int>(std::floor(r.top() + dy)));
+            y1 = std::min(clip.bottom() + 1, static_cast<int>(std::floor(r.bottom() + dy)));
+        };
+        // Spans run down the rows, which the hardware does not fetch ahead: fetch the rows
+        // of the span a cache line further on while this one is written.
+        constexpr std::size_t ahead = 16;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            int x0, x1, y0, y1;
+            if (i + ahead < rects.size()) {
+                bounds(rects[i + ahead], x0, x1, y0, y1);
+                if (x0 < x1)
+                    for (int y = y0; y < y1; ++y)
+                        __builtin_prefetch(bits + static_cast<qsizetype>(y) * stride + x0, 1);
+            }
+            bounds(rects[i], x0, x1, y0, y1);
             for (int y = y0; y < y1; ++y) {
-                std::uint32_t* row = raster->Bits + static_cast<qsizetype>(y) * raster->Stride;
+                std::uint32_t* row = bits + static_cast<qsizetype>(y) * stride;
                 for (int x = x0; x < x1; ++x)
                     row[x] = pixel;
             }
@@ -106,12 +156,18 @@ void FillRects(QPainter& painter, const GraphRasterTarget* raster, const std::ve
     painter.drawRects(rects.data(), static_cast<int>(rects.size()));
 }
 
+// The spans of a dense plot: one rectangle per pixel column, and the straight lines that
+// cross columns without samples.
+struct ColumnSpans {
+    std::vector<QRectF> Spans;
+    std::vector<QLineF> Joins;
+};
+
 // Dense drawing of a solid line: each pixel column is a vertical span from the smallest
 // to the largest sample in it, joined to the sample before it; columns without samples
 // are crossed by the straight line between their neighbours.
-void DrawColumnSpans(QPainter& painter, const GraphRasterTarget* raster, const CGraphPlotData& data, double xlo,
-                     double xhi, const QRectF& area, std::size_t columns, const AxisMap& mapX, const AxisMap& mapY,
-                     const QColor& colour, double width)
+ColumnSpans LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
+                      const AxisMap& mapX, const AxisMap& mapY, double width)
 {
     const auto& X = data.X();
     const auto& Y = data.Y();
@@ -122,9 +178,8 @@ void DrawColumnSpans(QPainter& painter, const GraphRasterTarget* raster, const C
 
     std::vector<CGraphPlotData::Column> summaries;
     data.Columns(xlo, xhi, columns, summaries);
-    std::vector<QRectF> spans;
-    spans.reserve(columns);
-    std::vector<QLineF> joins;
+    ColumnSpans result;
+    result.Spans.reserve(columns);
     bool previousColumnHadSamples = false;
     std::size_t last = 0;
     for (std::size_t c = 0; c < summaries.size(); ++c) {
@@ -145,25 +200,204 @@ void DrawColumnSpans(QPainter& painter, const GraphRasterTarget* raster, const C
                 hi = any ? std::max(hi, before) : before;
                 any = true;
             } else {
-                joins.emplace_back(mapX(X[start - 1]), mapY(Y[start - 1]), mapX(X[start]), mapY(Y[start]));
+                result.Joins.emplace_back(mapX(X[start - 1]), mapY(Y[start - 1]), mapX(X[start]), mapY(Y[start]));
             }
         }
         if (any) {
             double top = mapY(hi);
             double bottom = mapY(lo);
             double x = area.left() + static_cast<double>(c) * columnWidth - spanShift;
-            spans.emplace_back(x, top - width / 2.0, spanWidth, bottom - top + width);
+            result.Spans.emplace_back(x, top - width / 2.0, spanWidth, bottom - top + width);
         }
         previousColumnHadSamples = true;
     }
     // The line on to the first sample right of the area.
     if (last > 0 && last < n && Finite(Y[last - 1]) && Finite(Y[last]))
-        joins.emplace_back(mapX(X[last - 1]), mapY(Y[last - 1]), mapX(X[last]), mapY(Y[last]));
+        result.Joins.emplace_back(mapX(X[last - 1]), mapY(Y[last - 1]), mapX(X[last]), mapY(Y[last]));
+    return result;
+}
 
-    FillRects(painter, raster, spans, colour);
-    if (!joins.empty()) {
+// Dense bars: each pixel column filled from 0 to its largest (and smallest) value.
+ColumnSpans BarSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
+                     const AxisMap& mapY)
+{
+    const double base = std::clamp(mapY(0.0), area.top(), area.bottom());
+    const double columnWidth = area.width() / static_cast<double>(columns);
+    std::vector<CGraphPlotData::Column> summaries;
+    data.Columns(xlo, xhi, columns, summaries);
+    ColumnSpans result;
+    for (std::size_t c = 0; c < summaries.size(); ++c) {
+        const CGraphPlotData::Summary& s = summaries[c].Values;
+        if (!s.Any)
+            continue;
+        double top = std::min(mapY(s.Max), base);
+        double bottom = std::max(mapY(s.Min), base);
+        result.Spans.emplace_back(area.left() + static_cast<double>(c) * columnWidth, top, columnWidth, bottom - top);
+    }
+    return result;
+}
+
+void PaintSpans(QPainter& painter, const GraphRasterTarget* raster, const ColumnSpans& spans, const QColor& colour,
+                double width)
+{
+    FillRects(painter, raster, spans.Spans, colour);
+    if (!spans.Joins.empty()) {
         painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLines(joins.data(), static_cast<int>(joins.size()));
+        painter.drawLines(spans.Joins.data(), static_cast<int>(spans.Joins.size()));
+    }
+}
+
+// What of a plot lies in view, and how it is to be drawn.
+struct PlotView {
+    std::size_t First = 0;    // visible samples, one more on each side
+    std::size_t End = 0;
+    std::size_t Visible = 0;
+    std::size_t Columns = 1;  // device pixel columns of the area
+    bool Dense = false;       // more samples than twice the columns: drawn per column
+    double XLo = 0.0;
+    double XHi = 0.0;
+};
+
+bool ViewOf(QPainter& painter, const CGraphPlot& plot, const CGraphAxis& xAxis, const QRectF& area, PlotView& view)
+{
+    const CGraphPlotData& data = plot.Data();
+    const std::size_t n = data.Count();
+    if (n == 0 || area.isEmpty())
+        return false;
+    xAxis.ViewRange(view.XLo, view.XHi);
+    view.First = 0;
+    view.End = n;
+    if (data.XAscending()) {
+        view.First = data.LowerBound(view.XLo);
+        if (view.First > 0)
+            --view.First;
+        view.End = data.UpperBound(view.XHi);
+        if (view.End < n)
+            ++view.End;
+    }
+    if (view.First >= view.End)
+        return false;
+    view.Visible = view.End - view.First;
+    const double deviceWidth = painter.deviceTransform().mapRect(area).width();
+    view.Columns = static_cast<std::size_t>(std::clamp(std::ceil(deviceWidth), 1.0, MaxColumns));
+    view.Dense = data.XAscending() && view.Visible > 2 * view.Columns;
+    return true;
+}
+
+// A dense plot's spans in device pixels, for compositing the plot area by rows.
+struct DeviceSpan {
+    int X0, X1, Y0, Y1;   // half open
+};
+struct SpanLayer {
+    std::uint32_t Pixel = 0;
+    QColor Colour;
+    double Width = 1.0;
+    std::vector<DeviceSpan> Spans;
+    std::vector<QLineF> Joins;   // drawn by QPainter after compositing
+};
+
+// Floor of a coordinate held within ±CoordinateLimit of the area (no library call).
+int FloorInt(double v)
+{
+    int i = static_cast<int>(v);
+    return i - (v < static_cast<double>(i) ? 1 : 0);
+}
+
+std::uint32_t PixelOf(const QColor& colour)
+{
+    return 0xFF000000u | (static_cast<std::uint32_t>(colour.red()) << 16) |
+           (static_cast<std::uint32_t>(colour.green()) << 8) | static_cast<std::uint32_t>(colour.blue());
+}
+
+void ToLayer(const GraphRasterTarget& raster, ColumnSpans&& spans, const QColor& colour, double width,
+             SpanLayer& layer)
+{
+    layer.Pixel = PixelOf(colour);
+    layer.Colour = colour;
+    layer.Width = width;
+    layer.Joins = std::move(spans.Joins);
+    const QRect& clip = raster.Clip;
+    const double dx = raster.Dx + 0.5;
+    const double dy = raster.Dy + 0.5;
+    layer.Spans.reserve(spans.Spans.size());
+    for (const QRectF& r : spans.Spans) {
+        DeviceSpan d{std::max(clip.left(), FloorInt(r.left() + dx)), std::min(clip.right() + 1, FloorInt(r.right() + dx)),
+                     std::max(clip.top(), FloorInt(r.top() + dy)), std::min(clip.bottom() + 1, FloorInt(r.bottom() + dy))};
+        if (d.X0 < d.X1 && d.Y0 < d.Y1)
+            layer.Spans.push_back(d);
+    }
+}
+
+// Writes the plot area in bands of rows: its colour and the grid lines, then the spans
+// of each layer in order. Spans of a dense line run down the rows; written over the whole
+// area column by column, nearly every pixel of a steep line is a cache line fetched on
+// its own, while a band stays in the cache from its fill to its last span.
+void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
+               const std::vector<std::pair<int, std::uint32_t>>& gridRows,
+               const std::vector<std::pair<int, std::uint32_t>>& gridColumns, std::vector<SpanLayer>& layers)
+{
+    constexpr int Band = 16;
+    const QRect& clip = raster.Clip;
+    const int bands = (clip.height() + Band - 1) / Band;
+    // Spans of each layer by the band of their first row (counting sort).
+    std::vector<std::vector<int>> starts(layers.size());
+    std::vector<std::vector<DeviceSpan>> sorted(layers.size());
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        std::vector<int>& head = starts[l];
+        head.assign(static_cast<std::size_t>(bands) + 1, 0);
+        auto bandOf = [&](const DeviceSpan& s) { return static_cast<std::size_t>((s.Y0 - clip.top()) / Band); };
+        for (const DeviceSpan& s : layers[l].Spans)
+            ++head[bandOf(s) + 1];
+        for (int r = 0; r < bands; ++r)
+            head[static_cast<std::size_t>(r) + 1] += head[static_cast<std::size_t>(r)];
+        std::vector<int> fill(head.begin(), head.end() - 1);
+        sorted[l].resize(layers[l].Spans.size());
+        for (const DeviceSpan& s : layers[l].Spans)
+            sorted[l][static_cast<std::size_t>(fill[bandOf(s)]++)] = s;
+    }
+    std::vector<std::vector<DeviceSpan>> active(layers.size());
+    std::size_t nextGridRow = 0;
+    const qsizetype stride = raster.Stride;
+    for (int band = 0; band < bands; ++band) {
+        const int top = clip.top() + band * Band;
+        const int end = std::min(top + Band, clip.bottom() + 1);
+        for (int y = top; y < end; ++y) {
+            std::uint32_t* row = raster.Bits + static_cast<qsizetype>(y) * stride;
+            std::uint32_t background = areaPixel;
+            while (nextGridRow < gridRows.size() && gridRows[nextGridRow].first < y)
+                ++nextGridRow;
+            if (nextGridRow < gridRows.size() && gridRows[nextGridRow].first == y)
+                background = gridRows[nextGridRow].second;
+            std::fill(row + clip.left(), row + clip.right() + 1, background);
+            if (background == areaPixel)
+                for (const auto& [x, pixel] : gridColumns)
+                    row[x] = pixel;
+        }
+        for (std::size_t l = 0; l < layers.size(); ++l) {
+            std::vector<DeviceSpan>& live = active[l];
+            const auto b = static_cast<std::size_t>(band);
+            for (int k = starts[l][b]; k < starts[l][b + 1]; ++k)
+                live.push_back(sorted[l][static_cast<std::size_t>(k)]);
+            // Locals throughout: the pixel stores could otherwise alias the span fields.
+            const std::uint32_t pixel = layers[l].Pixel;
+            DeviceSpan* spans = live.data();
+            std::size_t count = live.size();
+            for (std::size_t k = 0; k < count;) {
+                const DeviceSpan s = spans[k];
+                const int y0 = std::max(s.Y0, top);
+                const int y1 = std::min(s.Y1, end);
+                std::uint32_t* p = raster.Bits + static_cast<qsizetype>(y0) * stride + s.X0;
+                const int width = s.X1 - s.X0;
+                for (int y = y0; y < y1; ++y, p += stride)
+                    for (int x = 0; x < width; ++x)
+                        p[x] = pixel;
+                if (s.Y1 <= end)
+                    spans[k] = spans[--count];
+                else
+                    ++k;
+            }
+            live.resize(count);
+        }
     }
 }
 
@@ -261,18 +495,7 @@ void DrawBars(QPainter& painter, const GraphRasterTarget* raster, const CGraphPl
         else
             painter.setPen(Qt::NoPen);
     } else {
-        const double columnWidth = area.width() / static_cast<double>(columns);
-        std::vector<CGraphPlotData::Column> summaries;
-        data.Columns(xlo, xhi, columns, summaries);
-        for (std::size_t c = 0; c < summaries.size(); ++c) {
-            const CGraphPlotData::Summary& s = summaries[c].Values;
-            if (!s.Any)
-                continue;
-            double top = std::min(mapY(s.Max), base);
-            double bottom = std::max(mapY(s.Min), base);
-            bars.emplace_back(area.left() + static_cast<double>(c) * columnWidth, top, columnWidth, bottom - top);
-        }
-        FillRects(painter, raster, bars, ToColor(plot.FillColor()));
+        PaintSpans(painter, raster, BarSpans(data, xlo, xhi, area, columns, mapY), ToColor(plot.FillColor()), width);
         return;
     }
     if (!bars.empty())
@@ -360,7 +583,7 @@ GraphLayout CGraphRenderer::Layout(const CGraphControl& control, const QRectF& t
         place.Ticks = CGraphScale::AxisTicks(*axis, maxYTicks);
         double labelWidth = 0.0;
         for (const GraphTick& t : place.Ticks.Major)
-            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(Text(t.Label)));
+            labelWidth = std::max(labelWidth, LabelWidth(metrics, font, device, t.Label));
         place.Band = std::max(tick + gap + labelWidth + gap + (axis->Caption().empty() ? 0.0 : h + gap), 20.0 * ps);
         (place.Opposite ? right : left).push_back(std::move(place));
     }
@@ -377,7 +600,7 @@ GraphLayout CGraphRenderer::Layout(const CGraphControl& control, const QRectF& t
         double hi = 0.0;
         x->ViewRange(lo, hi);
         for (double v : {lo, (lo + hi) / 2.0, hi})
-            xLabelWidth = std::max(xLabelWidth, metrics.horizontalAdvance(Text(x->FormatLabel(v))));
+            xLabelWidth = std::max(xLabelWidth, LabelWidth(metrics, font, device, x->FormatLabel(v)));
     }
     double areaLeft = target.left() + (left.empty() ? std::max(8.0 * ps, xLabelWidth / 2.0) : leftWidth);
     double areaRight = target.right() - (right.empty() ? std::max(8.0 * ps, xLabelWidth / 2.0 + 2.0 * ps) : rightWidth);
@@ -476,80 +699,98 @@ void CGraphRenderer::DrawPlot(QPainter& painter, const CGraphPlot& plot, const C
                               const CGraphAxis& yAxis, const QRectF& area, double pixelScale,
                               const GraphRasterTarget* raster)
 {
-    const CGraphPlotData& data = plot.Data();
-    const std::size_t n = data.Count();
-    if (n == 0 || area.isEmpty())
+    PlotView view;
+    if (!ViewOf(painter, plot, xAxis, area, view))
         return;
-    double xlo = 0.0;
-    double xhi = 0.0;
-    xAxis.ViewRange(xlo, xhi);
+    const CGraphPlotData& data = plot.Data();
     const AxisMap mapX(xAxis, area);
     const AxisMap mapY(yAxis, area);
-
-    // The visible samples, with one more on each side so that the line enters and leaves.
-    std::size_t first = 0;
-    std::size_t end = n;
-    if (data.XAscending()) {
-        first = data.LowerBound(xlo);
-        if (first > 0)
-            --first;
-        end = data.UpperBound(xhi);
-        if (end < n)
-            ++end;
-    }
-    if (first >= end)
-        return;
-    const std::size_t visible = end - first;
-    const double deviceWidth = painter.deviceTransform().mapRect(area).width();
-    const auto columns = static_cast<std::size_t>(std::clamp(std::ceil(deviceWidth), 1.0, MaxColumns));
-    const bool dense = data.XAscending() && visible > 2 * columns;
     const double width = plot.LineWidth() * pixelScale;
     const short lineStyle = plot.LineStyle();
     const QColor lineColour = ToColor(plot.LineColor());
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (plot.Bars()) {
-        DrawBars(painter, raster, plot, first, end, dense, xlo, xhi, area, columns, mapX, mapY, width);
+        DrawBars(painter, raster, plot, view.First, view.End, view.Dense, view.XLo, view.XHi, area, view.Columns, mapX,
+                 mapY, width);
     } else if (lineStyle != 0) {
         QPen pen(lineColour, width, PenStyleOf(lineStyle), Qt::SquareCap, Qt::BevelJoin);
-        if (dense && PenStyleOf(lineStyle) == Qt::SolidLine)
-            DrawColumnSpans(painter, raster, data, xlo, xhi, area, columns, mapX, mapY, lineColour, width);
-        else if (dense)
-            DrawColumnPolyline(painter, data, xlo, xhi, area, columns, mapY, pen);
+        if (view.Dense && PenStyleOf(lineStyle) == Qt::SolidLine)
+            PaintSpans(painter, raster, LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, width),
+                       lineColour, width);
+        else if (view.Dense)
+            DrawColumnPolyline(painter, data, view.XLo, view.XHi, area, view.Columns, mapY, pen);
         else
-            DrawRawLine(painter, data, first, end, mapX, mapY, pen);
+            DrawRawLine(painter, data, view.First, view.End, mapX, mapY, pen);
     }
 
     if (plot.PointStyle() == 0)
         return;
     const QColor pointColour = ToColor(plot.PointColor());
-    if (visible * 4 <= columns) {
+    if (view.Visible * 4 <= view.Columns) {
         // Few enough samples for a marker each.
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(pointColour, pixelScale));
         const auto& X = data.X();
         const auto& Y = data.Y();
-        for (std::size_t i = first; i < end; ++i)
+        for (std::size_t i = view.First; i < view.End; ++i)
             if (Finite(X[i]) && Finite(Y[i]))
                 DrawMarker(painter, plot.PointStyle(), QPointF(mapX(X[i]), mapY(Y[i])), 3.5 * pixelScale);
         painter.setRenderHint(QPainter::Antialiasing, false);
     } else if (lineStyle == 0 && !plot.Bars()) {
         // Markers without a line and too many samples for markers: the samples as dots.
-        if (dense) {
-            DrawColumnSpans(painter, raster, data, xlo, xhi, area, columns, mapX, mapY, pointColour,
-                            2.0 * pixelScale);
+        if (view.Dense) {
+            PaintSpans(painter, raster,
+                       LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, 2.0 * pixelScale),
+                       pointColour, 2.0 * pixelScale);
         } else {
             painter.setPen(QPen(pointColour, 2.0 * pixelScale, Qt::SolidLine, Qt::SquareCap));
             QPolygonF points;
             const auto& X = data.X();
             const auto& Y = data.Y();
-            for (std::size_t i = first; i < end; ++i)
+            for (std::size_t i = view.First; i < view.End; ++i)
                 if (Finite(X[i]) && Finite(Y[i]))
                     points << QPointF(mapX(X[i]), mapY(Y[i]));
             painter.drawPoints(points);
         }
     }
 }
+
+namespace {
+
+// The spans of a plot drawn per pixel column, as a layer for compositing; FALSE when the
+// plot needs QPainter (few samples, a patterned line).
+bool CollectSpans(QPainter& painter, const CGraphPlot& plot, const CGraphAxis& xAxis, const CGraphAxis& yAxis,
+                  const QRectF& area, double pixelScale, const GraphRasterTarget& raster, SpanLayer& layer)
+{
+    PlotView view;
+    if (!ViewOf(painter, plot, xAxis, area, view))
+        return true;   // nothing to draw
+    if (!view.Dense)
+        return false;
+    const CGraphPlotData& data = plot.Data();
+    const AxisMap mapX(xAxis, area);
+    const AxisMap mapY(yAxis, area);
+    const double width = plot.LineWidth() * pixelScale;
+    if (plot.Bars()) {
+        ToLayer(raster, BarSpans(data, view.XLo, view.XHi, area, view.Columns, mapY), ToColor(plot.FillColor()), width,
+                layer);
+        return true;
+    }
+    if (plot.LineStyle() != 0) {
+        if (PenStyleOf(plot.LineStyle()) != Qt::SolidLine)
+            return false;
+        ToLayer(raster, LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, width),
+                ToColor(plot.LineColor()), width, layer);
+        return true;
+    }
+    if (plot.PointStyle() != 0)
+        ToLayer(raster, LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, 2.0 * pixelScale),
+                ToColor(plot.PointColor()), 2.0 * pixelScale, layer);
+    return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -597,7 +838,8 @@ void DrawAxis(QPainter& painter, const GraphAxisPlacement& place, const QRectF& 
             double x = CGraphRenderer::ToPixel(axis, area, t.Position);
             if (x < area.left() - tolerance || x > area.right() + tolerance)
                 continue;
-            painter.drawText(QRectF(x - 1000.0, labelTop, 2000.0, h), Qt::AlignHCenter | Qt::AlignTop, Text(t.Label));
+            double w = LabelWidth(metrics, painter.font(), painter.device(), t.Label);
+            painter.drawText(QPointF(x - w / 2.0, labelTop + metrics.ascent()), Text(t.Label));
         }
         if (!axis.Caption().empty()) {
             double captionTop = place.Opposite ? labelTop - gap - h : labelTop + h + gap;
@@ -631,12 +873,13 @@ void DrawAxis(QPainter& painter, const GraphAxisPlacement& place, const QRectF& 
         double y = CGraphRenderer::ToPixel(axis, area, t.Position);
         if (y < area.top() - tolerance || y > area.bottom() + tolerance)
             continue;
-        if (place.Opposite)
-            painter.drawText(QRectF(x + tick + gap, y - h / 2.0, 2000.0, h), Qt::AlignLeft | Qt::AlignVCenter,
-                             Text(t.Label));
-        else
-            painter.drawText(QRectF(x - tick - gap - 2000.0, y - h / 2.0, 2000.0, h), Qt::AlignRight | Qt::AlignVCenter,
-                             Text(t.Label));
+        const double baseline = y - h / 2.0 + metrics.ascent();
+        if (place.Opposite) {
+            painter.drawText(QPointF(x + tick + gap, baseline), Text(t.Label));
+        } else {
+            double w = LabelWidth(metrics, painter.font(), painter.device(), t.Label);
+            painter.drawText(QPointF(x - tick - gap - w, baseline), Text(t.Label));
+        }
     }
     if (!axis.Caption().empty()) {
         double centre = place.Opposite ? x + place.Band - h / 2.0 - 1.0 : x - place.Band + h / 2.0 + 1.0;
@@ -715,7 +958,6 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         painter.fillRect(QRectF(QPointF(target.left(), area.bottom()), target.bottomRight()), back);
         painter.fillRect(QRectF(QPointF(target.left(), area.top()), QPointF(area.left(), area.bottom())), back);
         painter.fillRect(QRectF(QPointF(area.right(), area.top()), QPointF(target.right(), area.bottom())), back);
-        painter.fillRect(area, ToColor(control.PlotAreaColor()));
     }
     if (!control.Caption().empty()) {
         painter.setPen(Qt::black);
@@ -726,36 +968,84 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         return;
     }
 
-    // Grid lines of the visible axes.
-    for (const GraphAxisPlacement& place : layout.Axes) {
-        if (!place.Axis->Ticks().GridLines())
-            continue;
-        std::vector<QLineF> lines;
-        for (const GraphTick& t : place.Ticks.Major) {
-            double p = ToPixel(*place.Axis, area, t.Position);
-            if (place.Axis->IsXAxis()) {
-                if (p > area.left() + 0.5 && p < area.right() - 0.5)
-                    lines.emplace_back(p, area.top(), p, area.bottom());
-            } else if (p > area.top() + 0.5 && p < area.bottom() - 0.5) {
-                lines.emplace_back(area.left(), p, area.right(), p);
-            }
-        }
-        painter.setPen(QPen(ToColor(place.Axis->Ticks().GridColor()), ps));
-        if (!lines.empty())
-            painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-    }
-
     const CGraphAxis* xAxis = control.XAxis();
     const CGraphAxis* firstY = control.FirstYAxis();
     auto yAxisOf = [firstY](const CGraphPlot* plot) { return plot && plot->YAxis() ? plot->YAxis() : firstY; };
 
+    // Grid lines of the visible axes.
+    std::vector<QLineF> gridLines;
+    std::vector<QColor> gridColours;
+    for (const GraphAxisPlacement& place : layout.Axes) {
+        if (!place.Axis->Ticks().GridLines())
+            continue;
+        for (const GraphTick& t : place.Ticks.Major) {
+            double p = ToPixel(*place.Axis, area, t.Position);
+            if (place.Axis->IsXAxis()) {
+                if (p > area.left() + 0.5 && p < area.right() - 0.5) {
+                    gridLines.emplace_back(p, area.top(), p, area.bottom());
+                    gridColours.push_back(ToColor(place.Axis->Ticks().GridColor()));
+                }
+            } else if (p > area.top() + 0.5 && p < area.bottom() - 0.5) {
+                gridLines.emplace_back(area.left(), p, area.right(), p);
+                gridColours.push_back(ToColor(place.Axis->Ticks().GridColor()));
+            }
+        }
+    }
+
+    // Into an image without clipping: the plot area's colour, the grid and the plots drawn
+    // per pixel column are written row by row; the rest goes through QPainter after them.
     GraphRasterTarget raster;
-    const bool direct = !callerClipped && RasterTarget(painter, area.intersected(target), raster);
+    const bool direct = !callerClipped && ps == 1.0 && RasterTarget(painter, area.intersected(target), raster);
+    std::vector<const CGraphPlot*> painted;
+    std::vector<SpanLayer> layers;
+    if (direct && xAxis) {
+        std::vector<std::pair<int, std::uint32_t>> gridRows;
+        std::vector<std::pair<int, std::uint32_t>> gridColumns;
+        for (std::size_t i = 0; i < gridLines.size(); ++i) {
+            const QLineF& line = gridLines[i];
+            if (line.x1() == line.x2()) {
+                int x = static_cast<int>(std::floor(line.x1() + raster.Dx));
+                if (x >= raster.Clip.left() && x <= raster.Clip.right())
+                    gridColumns.emplace_back(x, PixelOf(gridColours[i]));
+            } else {
+                int y = static_cast<int>(std::floor(line.y1() + raster.Dy));
+                if (y >= raster.Clip.top() && y <= raster.Clip.bottom())
+                    gridRows.emplace_back(y, PixelOf(gridColours[i]));
+            }
+        }
+        std::sort(gridRows.begin(), gridRows.end());
+        for (const auto& plot : control.Plots().All()) {
+            const CGraphAxis* yAxis = yAxisOf(plot.get());
+            if (!yAxis)
+                continue;
+            SpanLayer layer;
+            if (CollectSpans(painter, *plot, *xAxis, *yAxis, area, ps, raster, layer))
+                layers.push_back(std::move(layer));
+            else
+                painted.push_back(plot.get());
+        }
+        Composite(raster, PixelOf(ToColor(control.PlotAreaColor())), gridRows, gridColumns, layers);
+    } else {
+        painter.fillRect(area, ToColor(control.PlotAreaColor()));
+        for (std::size_t i = 0; i < gridLines.size(); ++i) {
+            painter.setPen(QPen(gridColours[i], ps));
+            painter.drawLine(gridLines[i]);
+        }
+        for (const auto& plot : control.Plots().All())
+            painted.push_back(plot.get());
+    }
+
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     if (xAxis) {
-        for (const auto& plot : control.Plots().All())
-            if (const CGraphAxis* yAxis = yAxisOf(plot.get()))
+        for (const SpanLayer& layer : layers) {
+            if (layer.Joins.empty())
+                continue;
+            painter.setPen(QPen(layer.Colour, layer.Width, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLines(layer.Joins.data(), static_cast<int>(layer.Joins.size()));
+        }
+        for (const CGraphPlot* plot : painted)
+            if (const CGraphAxis* yAxis = yAxisOf(plot))
                 DrawPlot(painter, *plot, *xAxis, *yAxis, area, ps, direct ? &raster : nullptr);
 
         // Annotation shapes and arrows.

@@ -119,24 +119,33 @@ void CGridCtrl::SetCellSource(IGridCellSource* source)
 
 void CGridCtrl::setModel(QAbstractItemModel* model)
 {
-    if (QAbstractItemModel* old = this->model())
-        disconnect(old, nullptr, this, nullptr);
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection& connection : ModelConnections)
+        disconnect(connection);
+    ModelConnections.clear();
     QTableView::setModel(model);
     FrozenView->setModel(model);
     FrozenView->setSelectionModel(selectionModel());
     if (model) {
         // After the views' own handlers, so that the frozen view has the new columns.
-        connect(model, &QAbstractItemModel::columnsInserted, this, &CGridCtrl::SyncFrozenView);
-        connect(model, &QAbstractItemModel::columnsRemoved, this, &CGridCtrl::SyncFrozenView);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &CGridCtrl::SyncFrozenView);
-        connect(model, &QAbstractItemModel::modelReset, this, &CGridCtrl::SyncFrozenView);
+        ModelConnections.push_back(
+            connect(model, &QAbstractItemModel::columnsInserted, this, &CGridCtrl::SyncFrozenView));
+        ModelConnections.push_back(
+            connect(model, &QAbstractItemModel::columnsRemoved, this, &CGridCtrl::SyncFrozenView));
+        ModelConnections.push_back(
+            connect(model, &QAbstractItemModel::rowsInserted, this, &CGridCtrl::SyncFrozenView));
+        ModelConnections.push_back(
+            connect(model, &QAbstractItemModel::modelReset, this, &CGridCtrl::SyncFrozenView));
     }
     if (QItemSelectionModel* selection = selectionModel())
-        connect(selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-            // A click starts a new selection anchor; keyboard moves keep theirs.
-            if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier))
-                SelectionAnchor = current;
-        });
+        ModelConnections.push_back(
+            connect(selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+                // A click starts a new selection anchor; keyboard moves keep theirs.
+                if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+                    SelectionAnchor = current;
+            }));
+    SelectionAnchor = QPersistentModelIndex();
     SyncFrozenView();
 }
 
@@ -703,8 +712,8 @@ bool CGridCtrl::event(QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         // Tab moves between cells rather than to the next window.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && OnKeyDown(key->key(), key->modifiers())) {
+            key->accept();
             return true;
         }
     }

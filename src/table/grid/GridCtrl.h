@@ -185,4 +185,5 @@ private:
     bool LayingOut = false;
     int WheelRemainder = 0;
     QPersistentModelIndex SelectionAnchor;
+    std::vector<QMetaObject::Connection> ModelConnections;  // ours, on the model the view shows
 };

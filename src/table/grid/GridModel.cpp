@@ -75,7 +75,6 @@ void CGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleData
     for (QModelRoleData& roleData : roleDataSpan) {
         switch (roleData.role()) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             make();
             roleData.setData(QString::fromStdString(cell.Text));
             break;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the table tests: a table view on its own document (empty program
+// What the table tests share: a table view on its own document (empty program
 // folder, virtual clock, scripted prompts), plots built in the document's data tree, and
 // a model wrapper that records which rows the grid's views ask for.
 #include "app/AppFixture.h"
