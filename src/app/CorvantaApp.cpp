@@ -110,8 +110,9 @@ BOOL CCorvantaApp::InitInstance(const QStringList& arguments)
     CreateGraphWindow();
     CreateCommWindow();
 
-    // 15. (The day's daily-download project file is opened here once that work lands.)
+    // 15. The views, then today's daily-download project file.
     Document->CacheViewPointers();
+    Document->LoadTodaysDailyFile();
 
     // 16.
     MainFrame->showMaximized();
@@ -229,7 +230,16 @@ void CCorvantaApp::OnCommand(UINT id)
     case ID_VIEW_GRAPHVIEW: RecreateChildWindows(); break;
     case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); break;
     default:
-        // The recent files open through the document once opening data files is built.
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4 && RecentFileList && Document) {
+            // The framework's open of a recent file: an entry whose file cannot be opened
+            // leaves the list.
+            const std::size_t index = id - ID_FILE_MRU_FILE1;
+            const std::vector<std::string> entries = RecentFileList->Entries();
+            if (index < entries.size() && !Document->OnOpenDocument(entries[index])) {
+                RecentFileList->Remove(index);
+                RecentFileList->Save();
+            }
+        }
         break;
     }
 }

@@ -416,101 +416,6 @@ void CCorvantaDoc::BuildDateFormatPatterns()
     DateFormatPatternLength = static_cast<short>(pattern.size());
 }
 
-// ---------------------------------------------------------------------------- data
-
-BOOL CCorvantaDoc::ClearData(BOOL ask)
-{
-    if (ask && (DataChanged || GraphFormatChanged)) {
-        const int answer = ShowMessage("Data has changed. Do you want to save the changes?", MSG_TYPE_YES_NO_CANCEL);
-        if (answer == IDYES) {
-            if (!SaveData(FALSE, nullptr, FALSE, 0, 0))
-                return FALSE;
-        } else if (answer != IDNO) {
-            return FALSE;
-        }
-    }
-    // The protocol engine's channels, the table and the graph are cleared here too once
-    // they are built.
-    SetTitle("Wendmark");
-    ProjectDataLoaded = 0;
-    DailyStatusShown = 0;
-    DataTree.RemoveAll();
-    if (DataTreeView)
-        CacheViewPointers();
-    SetStatusText("Data cleared");
-    if (MainFrame) {
-        MainFrame->EnableDataCommands(FALSE);
-        MainFrame->DewPointInternalChecked = 0;
-        MainFrame->DewPointExternalChecked = 0;
-    }
-    return TRUE;
-}
-
-BOOL CCorvantaDoc::SaveAll()
-{
-    if (DataTree.GetCount() == 0)
-        return TRUE;
-    int dataSets = 0;
-    int saved = 0;
-    for (int i = 0; i < DataTree.GetCount(); ++i) {
-        CDataTreeBranch* record = DataTree.GetAt(i);
-        if (!record || !record->IsDataSet())
-            continue;
-        ++dataSets;
-        // A data set that came from a project gets a data file of its own.
-        const std::string& key = record->SourceKey;
-        if (key.size() > 4 && key.compare(key.size() - 3, 3, "cvj") == 0)
-            record->SourceKey.clear();
-        if (SaveData(FALSE, record, FALSE, 0, 0))
-            ++saved;
-    }
-    std::string text;
-    if (saved == 0)
-        text = "No files were saved";
-    else if (saved == 1)
-        text = "One file was saved";
-    else
-        text = std::to_string(saved) + " files were saved";
-    SetStatusText(text);
-    ShowMessage(text);
-    return saved == dataSets;
-}
-
-BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL project, int spare, BYTE kind)
-{
-    (void)showDialog;
-    (void)dataSet;
-    (void)project;
-    (void)spare;
-    (void)kind;
-    // Writing data files is not built yet: nothing is written and the user is told so.
-    LastSavedFile.clear();
-    SetStatusText("Cannot save file");
-    ShowMessage("Cannot save file");
-    return FALSE;
-}
-
-void CCorvantaDoc::OpenDataFile()
-{
-    // Reading data files is not built yet: the file is refused as unreadable.
-    SetStatusText("Cannot open file");
-    ShowMessage("Cannot open file");
-}
-
-void CCorvantaDoc::OpenCommandLineFile()
-{
-    if (CommandLineFile.empty() || !GraphView || !TableView || !DataTreeView)
-        return;
-    const std::filesystem::path path(CommandLineFile);
-    ClearData(FALSE);
-    OpenFileName = path.filename().string();
-    OpenFilePath = CommandLineFile;
-    OpenFileExt = path.extension().string();
-    if (!OpenFileExt.empty() && OpenFileExt.front() == '.')
-        OpenFileExt.erase(0, 1);
-    OpenDataFile();
-}
-
 // ---------------------------------------------------------------------------- commands
 
 BOOL CCorvantaDoc::OnCommand(UINT id)
@@ -539,9 +444,9 @@ std::vector<UINT> CCorvantaDoc::CommandIds()
 
 void CCorvantaDoc::OnCommViewTimer(UINT id)
 {
-    // TIMER_LOGGER_COMMAND polls a logger operation and TIMER_DAILY_FILE_ROLLOVER ends the
-    // day of the daily-download file; neither is armed before that work lands.
-    (void)id;
+    // TIMER_LOGGER_COMMAND polls a logger operation; it is not armed before that work lands.
+    if (id == TIMER_DAILY_FILE_ROLLOVER)
+        OnDailyDownloadTimer();
 }
 
 void CCorvantaDoc::OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -563,15 +468,11 @@ void CCorvantaDoc::OnHelpContents()
     Desktop().OpenPath((GetProgramFolder() / "Corvanta.chm").string());
 }
 
+// The file commands are in CorvantaDocData.cpp.
+
 // Handlers whose work is not built yet. Their commands stay disabled (NotYetAvailableCommands
 // in MainFrame.cpp); each does nothing until its work lands.
 
-void CCorvantaDoc::OnFileNew() {}             // clearing with the graph's and the table's reset
-void CCorvantaDoc::OnFileOpen() {}            // opening data and project files
-void CCorvantaDoc::OnFileSave() {}            // saving data files
-void CCorvantaDoc::OnFileSaveAs() {}
-void CCorvantaDoc::OnFileSaveAll() {}
-void CCorvantaDoc::OnFileSaveProject() {}
 void CCorvantaDoc::OnDisplayProperties() {}   // display properties dialog
 void CCorvantaDoc::OnExportSettings() {}      // export file settings dialog
 void CCorvantaDoc::OnTimeZoneSettings() {}    // time zone dialog

@@ -11,16 +11,22 @@
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
 #include "platform/Types.h"
+#include "storage/DataSetSink.h"
 #include "storage/Settings.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CCommViewHost;
+class CCorvantaFile;
+class CCorvantaDoc;
+class CSensorCalibration;
+class IRecentFileList;
 class CDataTreeView;
 class CGraphView;
 class CMainFrame;
@@ -32,6 +38,46 @@ struct SignatureInfo {
     std::string UserName;
     CPreciseTime SignTime;
 };
+
+// What the data-file reader, the daily merge and the text log reach of the document: its
+// data tree, the two calls that add data sets and plots with their data-map items, the
+// removal that takes a data set off the views first, the status bar, the busy window and
+// the audit trail.
+class CCorvantaDocSink : public IDataSetSink {
+public:
+    explicit CCorvantaDocSink(CCorvantaDoc& document) : Document(document) {}
+
+    CDataTreeList& DataTree() override;
+    CDataTreeBranch* AddNewDataSet(const std::string& name) override;
+    CDataTreeBranch* AddDataSetToTree(DWORD dataSetId, FloatArray times, FloatArray values, const std::string& name,
+                                      WORD interval, const std::string& unit, const CPreciseTime& start,
+                                      WORD channelWord, BYTE sensorIndex, WORD sensorType) override;
+    void RemoveDataSet(DWORD dataSetId) override;
+    short AskFileTimeZone() override;
+    void DisplayLoadedDataSet(CDataTreeBranch* dataSet) override;
+    void ResetReportDataSets() override;
+    void SetStatusText(const std::string& text) override;
+    void ShowBusyMessage(const std::string& text) override;
+    void AddAuditTrailEntry(int eventCode, const std::string& fileName, const std::string& note) override;
+
+private:
+    CCorvantaDoc& Document;
+};
+
+// File types and texts of saving and opening.
+constexpr const char* DATA_FILE_EXTENSION = "cvd";
+constexpr const char* PROJECT_FILE_EXTENSION = "cvj";
+constexpr const char* REPORT_FILE_EXTENSION = "drp";
+constexpr const char* DAILY_FILE_PREFIX = "Daily Download";
+constexpr const char* DATA_FOLDER_ERROR_MESSAGE =
+    "Error accessing or creating the Tarsenix Data directory.\n Try creating the 'Tarsenix Data' directory.";
+constexpr const char* CHANGED_DATA_QUESTION = "Data has changed. Do you want to save the changes?";
+constexpr const char* OPEN_PROJECT_QUESTION =
+    "You are about to open a Corvanta Project file\nDo you want to save all data in a new Corvanta Project file "
+    "first?";
+constexpr const char* OPEN_REPORT_QUESTION =
+    "You are about to open a Report file\nDo you want to save all data in a new Corvanta Project file first?";
+constexpr UINT DAILY_FILE_ROLLOVER_MS = 60000;
 
 class CCorvantaDoc : public QObject, public ICommViewClient {
     Q_OBJECT
@@ -92,6 +138,16 @@ public:
     std::string OpenFileName;
     std::string OpenFileExt;
 
+    // The small logger model is connected: new plots take its scale range. The protocol
+    // engine's BrisolaneFound once the engine joins the document.
+    BYTE LoggerBrisolaneFound = 0;
+    // The sensor calibration store whose rows give new plots their scale range: the protocol
+    // engine's once it is built; until one is set the document loads the store itself.
+    CSensorCalibration* SensorCalibrationStore = nullptr;
+
+    // What files reach of the document (see CCorvantaDocSink).
+    CCorvantaDocSink DataSink{*this};
+
     // The modem line is up. The protocol engine owns this state once it is built; until
     // then nothing sets it but the tests.
     BYTE ModemConnected = 0;
@@ -135,18 +191,61 @@ public:
     // The date patterns of the graph's time axis and of the export's date column.
     void BuildDateFormatPatterns();
 
-    // ---- data
-    // Clears every data set, asking to save changed data first when ask is TRUE; FALSE
-    // when the user cancelled or the save failed (the data are then kept).
+    // ---- data sets (CorvantaDocData.cpp)
+    // The logger comment without its outer blanks, made unique among the names of the
+    // tree by " 2", " 3", ... ("Freezer", "Freezer 2", "Freezer 3").
+    std::string MakeUniqueDataSetName(const std::string& comment) const;
+    // The only ways to add a data set or a plot: each gets its data-map item, whose handle
+    // is its Id. nullptr (nothing added) without the data map or its item.
+    CDataTreeBranch* AddNewDataSet(const std::string& name);
+    CDataTreeBranch* AddDataSetToTree(DWORD dataSetId, FloatArray times, FloatArray values, const std::string& name,
+                                      WORD interval, const std::string& unit, const CPreciseTime& start,
+                                      WORD channelWord, BYTE sensorIndex, WORD sensorType);
+    // The scale range a new plot of that sensor type gets.
+    void GetNewPlotScaleRange(WORD sensorType, float& minimum, float& maximum);
+    // Takes a data set off the graph and the table (those of its plots they show), out of
+    // the data map and out of the data tree.
+    void RemoveDataSetFromTree(DWORD dataSetId);
+    // The data set the graph shows, nullptr when none.
+    CDataTreeBranch* ShownDataSet() const;
+
+    // ---- saving and opening (CorvantaDocData.cpp)
+    // Clears every data set, asking to save changed data first when ask is TRUE (Yes saves
+    // every data set as Save All does); FALSE when the user cancelled or the save failed
+    // (the data are then kept).
     BOOL ClearData(BOOL ask);
     // Saves every data set into its own data file; TRUE when nothing was left unsaved.
     virtual BOOL SaveAll();
-    // Saves one data set (or all data as a project); FALSE when nothing was written.
+    // Saves one data set (null: the one the graph shows), or all data as a project, into
+    // the data folder; with showDialog the user picks the file. Kinds 1 and 2 (reports)
+    // only make sure the data folder exists. FALSE when nothing was written.
     BOOL SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL project, int spare, BYTE kind);
-    // Opens OpenFilePath.
+    // The proposed name of a data set's file (without folder): its name and the first
+    // plot's start, "A_B 05-Mar-08 14.30.00.cvd"; characters a file name cannot hold
+    // become "_".
+    static std::string MakeDefaultFileName(const CDataTreeBranch& dataSet, const CDataTreeBranch& firstPlot,
+                                           BOOL project);
+    // Opens OpenFilePath (File > Open and the command line). A file already loaded is
+    // replaced by what it now holds once it has been read; a file that cannot be read
+    // leaves the data as they were.
     void OpenDataFile();
+    // The framework's open (recent files, shell): TRUE when the file could be opened at all.
+    BOOL OnOpenDocument(const std::string& path);
     // Opens the file named on the command line, once, at start-up.
     void OpenCommandLineFile();
+    // The recent-file list of the running application (nullptr without one).
+    IRecentFileList* RecentFileList() const;
+
+    // ---- daily-download project file (CorvantaDocData.cpp)
+    // "Daily Download 05-Mar-08.cvj" for the date of day.
+    static std::string MakeDailyFileName(const CPreciseTime& day);
+    // Start-up: loads the file of today's date; the first daily save computes its own name.
+    void LoadTodaysDailyFile();
+    // Writes the whole data tree into the current day's file; FALSE when nothing was written.
+    BOOL SaveDailyFile();
+    // A tick of TIMER_DAILY_FILE_ROLLOVER: past the day boundary the next day starts with an
+    // empty data tree (unsaved data are first saved into the ending day's file).
+    void OnDailyDownloadTimer();
 
     // ---- commands
     // Runs the handler of a command of the document's command table; FALSE when the
@@ -155,6 +254,9 @@ public:
     // The name of the document's handler of a command, nullptr when it has none.
     static const char* CommandHandlerName(UINT id);
     static std::vector<UINT> CommandIds();
+
+    // The main frame's status bar.
+    void SetStatusText(const std::string& text);
 
     // The alarm-plot combo box of the main tool bar changed its selection.
     void OnAlarmPlotSelected();
@@ -220,7 +322,19 @@ public:
 
 private:
     QWidget* FrameOf(QWidget* view) const;
-    void SetStatusText(const std::string& text);
+    CSensorCalibration& Calibration();
+    // Loads a file into the tree; data sets that came from the same file before are taken
+    // out once the new ones are in. FALSE (nothing changed) when the file cannot be read.
+    BOOL LoadReplacing(const std::string& path, CCorvantaFile& file);
+    // Takes a plot off the graph and the table when they show it.
+    void TakePlotOffViews(CDataTreeBranch* plot);
+    // After a save: the unsaved-data flag clears unless a data set never written remains.
+    void ClearDataChangedIfAllSaved();
+    // The save of the Open questions' Yes: all data as a project.
+    BOOL SaveAllAsProject();
+    void AddToRecentFiles(const std::string& path);
+
+    std::unique_ptr<CSensorCalibration> OwnCalibration;
 
     std::string Title;
     BOOL Modified = FALSE;

@@ -26,10 +26,6 @@ namespace {
 // say, until the work it needs lands; remove its entry then. None of their handlers
 // pretends to work.
 const UINT NotYetAvailableCommands[] = {
-    // saving and opening data files
-    ID_FILE_NEW, ID_FILE_OPEN, ID_TOOLBAR_OPEN, ID_FILE_SAVE, ID_TOOLBAR_SAVE_DISPLAYED, ID_FILE_SAVE_AS,
-    ID_FILE_SAVE_ALL, ID_FILE_SAVE_PROJECT, ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2,
-    ID_FILE_MRU_FILE4,
     // the small settings dialogs
     ID_FILE_DISPLAY_PROPERTIES, ID_FILE_EXPORT_SETTINGS, ID_FILE_TIME_ZONE_SETTINGS, ID_FILE_RESET_TIME_AND_DATE,
     ID_HELP_LOG_FILE_SETTINGS,

@@ -1,41 +1,18 @@
 #pragma once
 // The hidden communication view: the "window" of the device traffic. Every timer of the
 // protocol engine and of the document's logger work is set on it, and the protocol engine
-// reports what it finds by sending it the program's own messages. The view passes the
-// document's timers and every message on to the document through ICommViewClient; it
-// also carries the members of the user session and the audit-trail hook.
+// reports what it finds by sending it the program's own messages (Tarsenix.h). The view
+// passes each one on: the engine's timers to the engine that uses it as its notification
+// window, the document's timers and every message to the document (ICommViewClient). It
+// also owns the calibration watchdog and carries the members of the user session and the
+// audit-trail hook.
 //
 // It has no window of its own: the application keeps it in a hidden child window.
+#include "logger/Tarsenix.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
 
 #include <string>
-
-// The program's messages, sent by the protocol engine to the communication view.
-constexpr UINT WM_COMMAND_PROGRESS = 0x67;
-constexpr UINT WM_DETECTION_PROGRESS = 0x68;
-constexpr UINT WM_LOGGER_STATUS_DECODED = 0x69;
-constexpr UINT WM_DEVICE_STATUS = 0x99;
-constexpr UINT WM_REALTIME_READING = 0xA3;
-constexpr UINT WM_CHANNELS_ALLOCATED = 0xA5;
-constexpr UINT WM_DOWNLOAD_COMPLETE = 0xA6;
-constexpr UINT WM_DETECTION_FINISHED = 0x4F7;
-constexpr UINT WM_FETCH_PROGRESS = 0x131B;
-
-// Timers on the communication view: the protocol engine's ...
-constexpr UINT TIMER_MODEM_DIAL = 50;
-constexpr UINT TIMER_MODEM_HANGUP = 51;
-constexpr UINT TIMER_DAILY_DOWNLOAD_POLL = 2001;
-constexpr UINT TIMER_DOWNLOAD_WATCHDOG = 2002;
-constexpr UINT TIMER_DETECTION = 2003;
-constexpr UINT TIMER_COMMAND_DISPATCH = 4907;
-constexpr UINT TIMER_SERIAL_POLL = 4974;
-// ... the document's ...
-constexpr UINT TIMER_LOGGER_COMMAND = 4857;
-constexpr UINT TIMER_DAILY_FILE_ROLLOVER = 4858;
-// ... and the view's own.
-constexpr UINT TIMER_CALIBRATION_WATCHDOG = 4891;
-constexpr UINT TIMER_INACTIVITY = 4960;
 
 // Audit-trail event codes.
 constexpr int AUDIT_LOGIN = 5;
@@ -47,14 +24,54 @@ constexpr int AUDIT_FILE_SAVED = 19;
 constexpr int AUDIT_FILE_OPENED = 20;
 constexpr int AUDIT_FILE_RENAMED = 24;
 
-// What the communication view passes on: the document implements it.
+// Ticks of the calibration watchdog after which a calibration without an answer fails.
+constexpr BYTE CALIBRATION_WATCHDOG_TICKS = 100;
+constexpr UINT CALIBRATION_WATCHDOG_MS = 150;
+
+// What the communication view passes on to the document. Each call is the document
+// function the view's table names. Until the document overrides them they hand the timer
+// or message on to the generic OnCommViewTimer / OnCommViewMessage (which do nothing).
 class ICommViewClient {
 public:
     virtual ~ICommViewClient() = default;
-    // A tick of one of the document's timers (TIMER_LOGGER_COMMAND, TIMER_DAILY_FILE_ROLLOVER).
-    virtual void OnCommViewTimer(UINT id) = 0;
-    // One of the program's messages (WM_COMMAND_PROGRESS ... WM_FETCH_PROGRESS).
-    virtual void OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+
+    // TIMER_LOGGER_COMMAND: the poll of a logger operation.
+    virtual void OnCommandTimer() { OnCommViewTimer(TIMER_LOGGER_COMMAND); }
+    // TIMER_DAILY_FILE_ROLLOVER: the day of the daily-download file.
+    virtual void OnDailyDownloadTimer() { OnCommViewTimer(TIMER_DAILY_FILE_ROLLOVER); }
+
+    // WM_COMMAND_PROGRESS: the setup status window (action, command code).
+    virtual void StatusDialog(int action, int commandCode)
+    {
+        OnCommViewMessage(WM_COMMAND_PROGRESS, static_cast<WPARAM>(action), commandCode);
+    }
+    // WM_DETECTION_PROGRESS: the detection window.
+    virtual void DetectionDialog(int action) { OnCommViewMessage(WM_DETECTION_PROGRESS, static_cast<WPARAM>(action), 0); }
+    // WM_DEVICE_STATUS: a status arrived (DEVICE_STATUS_LOGGER, _CRADLE, _WIRELESS).
+    virtual void OnDeviceStatus(int kind) { OnCommViewMessage(WM_DEVICE_STATUS, 0, kind); }
+    // WM_REALTIME_READING: the setup dialog refreshes its alarm-level texts.
+    virtual void RefreshSetupDialog() { OnCommViewMessage(WM_REALTIME_READING, 0, 0); }
+    // WM_DOWNLOAD_COMPLETE: 0 a logger download, 1 a daily download.
+    virtual void OnDownloadComplete(int kind) { OnCommViewMessage(WM_DOWNLOAD_COMPLETE, static_cast<WPARAM>(kind), 0); }
+    // WM_FETCH_PROGRESS and the calibration watchdog: the progress window.
+    virtual void ShowFetchProgress(int action, int value)
+    {
+        OnCommViewMessage(WM_FETCH_PROGRESS, static_cast<WPARAM>(action), value);
+    }
+    // WM_DETECTION_FINISHED: the operation that waited for a device.
+    virtual BOOL IsCommandPending() { return FALSE; }
+    virtual void ClearCommandPending() {}
+    // Starts the pending operation again (StartLoggerCommand with the current operation).
+    virtual void RestartPendingCommand() {}
+
+    // The generic forms the calls above fall back on.
+    virtual void OnCommViewTimer(UINT id) { (void)id; }
+    virtual void OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        (void)msg;
+        (void)wParam;
+        (void)lParam;
+    }
 };
 
 class CCommView : public CTimerHost {
@@ -64,6 +81,9 @@ public:
 
     // The document every notification goes to (set when the view is created).
     ICommViewClient* Document = nullptr;
+    // The protocol engine that uses this view as its notification window (set by
+    // CTarsenix::SetNotifyWnd); it receives the engine's timer ids.
+    CTarsenix* Logger = nullptr;
 
     // Calibration watchdog.
     BYTE CalibrationTicks = 0;
@@ -87,6 +107,26 @@ public:
 
     // One minute of TIMER_INACTIVITY; FALSE when the default timer processing is to be skipped.
     BOOL OnInactivityTick();
+
+    // The calibration watchdog: counts from 0 again, arming TIMER_CALIBRATION_WATCHDOG
+    // unless it runs ("SetTimer failed" when it cannot be armed).
+    void StartCalibrationTimer();
+    void StopCalibrationTimer();
+    // One tick: a progress step with the ticks counted before it; after the 101st step the
+    // wait is over: the timer stops, the progress window closes and "Calibration failed "
+    // is shown.
+    void OnCalibrationTick();
+
+    // Message handlers; each returns 0.
+    LRESULT OnCommandProgress(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDetectionProgress(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLoggerStatusDecoded(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeviceStatus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRealtimeReading(WPARAM wParam, LPARAM lParam);
+    LRESULT OnChannelsAllocated(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDownloadComplete(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDetectionFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFetchProgress(WPARAM wParam, LPARAM lParam);
 
     void OnTimer(UINT id) override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -11,8 +11,8 @@
 // Model is CradleModel, FirmwareByte is CradleFirmware, CradleBatteryVoltage is
 // SupplyVoltage, LoggerBatteryVoltage is BatteryLevel, AlarmDurationIndex is
 // AlarmDuration, ContactOn is CradleContactOn, ContactAlarmOn is CradleContactAlarmOn,
-// ContactAlarmOnClose is CradleContactAlarmState, LoggerComment is Comment and
-// LoggerSerialNumber is SerialNumber.
+// ContactAlarmOnClose is CradleContactAlarmState, DailyDownloadOn is DailyDownloadFlag,
+// LoggerComment is Comment and LoggerSerialNumber is SerialNumber.
 #include "core/PreciseTime.h"
 #include "logger/LoggerStatus.h"
 #include "platform/Types.h"
@@ -52,10 +52,10 @@ struct CradleStatusInfo {
     BYTE SensorByte = 0;              // of the logger in the cradle
     WORD Interval = 0;
     // Same order as LoggerStatusInfo::AlarmLevels.
-    float AlarmLevels[6] = {999999.0f, 50.0f, 100.0f, -999999.0f, -50.0f, 0.0f};
+    float AlarmLevels[ALARM_LEVEL_COUNT] = {999999.0f, 50.0f, 100.0f, -999999.0f, -50.0f, 0.0f};
     // External low, external high, humidity low, humidity high, temperature low,
     // temperature high. Kept.
-    WORD RawAlarmLevels[6] = {0, 0, 0, 0, 0, 0};
+    WORD RawAlarmLevels[ALARM_LEVEL_COUNT] = {0, 0, 0, 0, 0, 0};
     float SupplyVoltage = 0.0f;       // 1.2 / reference byte x 255
     float BatteryLevel = 0.0f;        // battery byte x SupplyVoltage / 255
     BYTE AlarmDelay = 0;
@@ -90,7 +90,7 @@ struct WirelessUnitStatusInfo {
     BYTE CelsiusUnits = 0;            // NOT Flags bit 0
     BYTE BeeperOn = 0;                // NOT Flags bit 1
     CPreciseTime Clock;
-    BYTE UnitKind = WIRELESS_REPEATER;
+    BYTE UnitKind = WIRELESS_RECEIVER;
     BYTE TransmissionsEnabled = 0;    // NOT Flags bit 2
 };
 
@@ -114,6 +114,10 @@ BOOL DecodeWirelessUnitStatus(const StatusContext& ctx, std::span<const BYTE> bo
 // The cradle's AlarmLevels from its RawAlarmLevels, with the logger's external type and,
 // for a user-defined sensor on the external input, its gain and offset.
 void ConvertCradleAlarmLevels(const StatusContext& ctx);
+
+// The real-time reading a status of type low nibble 5 carries: the body from byte 57 on,
+// empty when the body ends before it (DecodeRealTimeReading then refuses it).
+std::span<const BYTE> CradleRealTimeReading(std::span<const BYTE> body);
 
 // Two upper-case hexadecimal digits and a blank per byte.
 std::string HexDump(std::span<const BYTE> bytes);

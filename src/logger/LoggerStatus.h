@@ -25,6 +25,9 @@
 
 struct StatusContext;
 
+// The six alarm levels and raw words of a status.
+constexpr int ALARM_LEVEL_COUNT = 6;
+
 // Sizes of the bodies the receive state machine hands over.
 constexpr std::size_t LOGGER_STATUS_SHORT_SIZE = 49;    // EB 90, type below 0x10
 constexpr std::size_t LOGGER_STATUS_MIDDLE_SIZE = 61;   // EB 90, type 0x10-0x1F
@@ -79,10 +82,10 @@ struct LoggerStatusInfo {
     WORD ShortSampleCount = 0;        // samples per channel (short and middle forms)
     // External high, temperature high, humidity high, external low, temperature low,
     // humidity low, in engineering units.
-    float AlarmLevels[6] = {999999.0f, 50.0f, 100.0f, -999999.0f, -50.0f, 0.0f};
+    float AlarmLevels[ALARM_LEVEL_COUNT] = {999999.0f, 50.0f, 100.0f, -999999.0f, -50.0f, 0.0f};
     // Raw words: external low, external high, humidity low, humidity high, temperature
     // low, temperature high. Kept.
-    WORD RawAlarmLevels[6] = {0, 0, 0, 0, 0, 0};
+    WORD RawAlarmLevels[ALARM_LEVEL_COUNT] = {0, 0, 0, 0, 0, 0};
     float BatteryLevel = 0.0f;        // volts
     double FirmwareVersion = 0.0;
     DWORD SerialNumber = 0;
@@ -111,7 +114,7 @@ struct LoggerStatusInfo {
     DWORD NumberOfSamples = 0;        // samples per channel (long and small-logger forms)
     BYTE RFirmware = 0;               // the " R" firmware variant; kept
     ExternalSensorInfo ExternalSensor;   // kept
-    BYTE MatchedExternalType = 0;     // built-in type 6-14 the definition equals, else 199; kept
+    BYTE MatchedExternalType = 199;    // built-in type 6-14 the definition equals, else 199; kept
     BYTE CalibrationBytes[4] = {0, 0, 0, 0};   // kept
     DWORD HumidityFactoryA = 0;       // one-byte forms; kept
     DWORD HumidityFactoryB = 0;

@@ -6,11 +6,13 @@
 // sensor store, and the engine services a decoder calls on its way (notifications, the
 // calibration store, cradle logs, the daily-download poll).
 //
-// The engine builds one context over its own members (all references, bound once) and
-// passes it to every decoder and conversion; the context itself holds no state.
+// The engine builds a context over its own members (a handful of references, cheap to
+// make for each call) and passes it to every decoder and conversion; the context itself
+// holds no state.
 #include "logger/CradleStatus.h"
 #include "logger/LoggerStatus.h"
 #include "platform/Types.h"
+#include "storage/SensorTypes.h"
 #include "storage/TarsenixSensorsCalibrationInfo.h"
 
 #include <span>
@@ -60,7 +62,11 @@ struct StatusContext {
     BrisolaneBreakpointTable& BrisolaneTable;           // small-logger table in use
     WORD& BrisolaneMemorySize;
     std::string& BrisolaneSerialText;
-    CSettings& Settings;
+    CSettings* Settings;               // may be null: built-in sensor types, no CSV logging
     const CSensorsDefinition* SensorsDefinition;        // may be null: no user sensors
     IStatusDecodeHost& Host;
 };
+
+// The sensor-type table the conversions use: the settings' table, or the built-in rows
+// while no settings are known.
+const SensorTypeTable& SensorTypesOf(const StatusContext& ctx);

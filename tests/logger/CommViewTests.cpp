@@ -1,69 +1,173 @@
-// The communication view passes the document's timers and every notification of the
-// protocol engine on to the document, and nothing else.
-#include "logger/CommView.h"
-#include "platform/VirtualClock.h"
-
-#include <gtest/gtest.h>
+// The communication view routes the engine's timers to the engine, the document's timers
+// and every notification to the document, and runs the calibration watchdog.
+#include "logger/EngineFixture.h"
 
 #include <tuple>
-#include <vector>
 
 namespace {
 
-class CRecordingClient : public ICommViewClient {
-public:
-    std::vector<UINT> Timers;
-    std::vector<std::tuple<UINT, WPARAM, LPARAM>> Messages;
-    void OnCommViewTimer(UINT id) override { Timers.push_back(id); }
-    void OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        Messages.emplace_back(msg, wParam, lParam);
+using Call = CRecordingDocument::Call;
+using Calls = std::vector<Call>;
+
+using CommView = EngineTest;
+
+TEST_F(CommView, EngineTimersReachTheEngineAndDocumentTimersTheDocument)
+{
+    for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers())
+        ASSERT_TRUE(View->SetTimer(timer.Id, 50));
+    ASSERT_TRUE(View->SetTimer(TIMER_LOGGER_COMMAND, 100));
+    ASSERT_TRUE(View->SetTimer(TIMER_DAILY_FILE_ROLLOVER, 200));
+    Clock.Advance(200);
+
+    for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers())
+        EXPECT_EQ(Engine->TimerTicks[timer.Id], 4u) << timer.Id;
+    EXPECT_EQ(Document.Calls, (Calls{{"OnCommandTimer"}, {"OnCommandTimer"}, {"OnDailyDownloadTimer"}}));
+    EXPECT_EQ(Engine->TimerTicks.count(TIMER_LOGGER_COMMAND), 0u);
+}
+
+TEST_F(CommView, SerialPollTickRunsThePoll)
+{
+    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    Serial.Inject(Com, LoggerStatusFrame(0x05));
+    View->OnTimer(TIMER_SERIAL_POLL);
+    EXPECT_EQ(Engine->FrameEntries[ENTRY_LOGGER_STATUS].Calls, 1u);
+    EXPECT_EQ(Document.Calls, (Calls{{"OnDeviceStatus", 0}}));
+}
+
+TEST_F(CommView, WithoutAnEngineEngineTimersGoNowhere)
+{
+    CRecordingDocument document;
+    CCommView lone(&document);
+    lone.OnTimer(TIMER_SERIAL_POLL);
+    lone.OnTimer(TIMER_COMMAND_DISPATCH);
+    EXPECT_TRUE(document.Calls.empty());
+}
+
+TEST_F(CommView, MessagesReachTheirDocumentCalls)
+{
+    struct Case {
+        UINT Msg;
+        WPARAM W;
+        LPARAM L;
+        Calls Expected;
+    };
+    const Case cases[] = {
+        {WM_COMMAND_PROGRESS, STATUS_DLG_STEP_DONE, CMD_SET_CELSIUS, {{"StatusDialog", 4, CMD_SET_CELSIUS}}},
+        {WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE, 9, {{"DetectionDialog", 2}}},
+        {WM_LOGGER_STATUS_DECODED, 1, 1, {}},
+        {WM_DEVICE_STATUS, 0, DEVICE_STATUS_WIRELESS, {{"OnDeviceStatus", 2}}},
+        {WM_REALTIME_READING, 0, 0, {{"RefreshSetupDialog"}}},
+        {WM_CHANNELS_ALLOCATED, 0, 0, {}},
+        {WM_DOWNLOAD_COMPLETE, 1, 0, {{"OnDownloadComplete", 1}}},
+        {WM_FETCH_PROGRESS, FETCH_PROGRESS_STEP, 17, {{"ShowFetchProgress", 2, 17}}},
+        {0x0400, 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Msg);
+        Document.Calls.clear();
+        EXPECT_EQ(View->SendMessage(c.Msg, c.W, c.L), 0);
+        EXPECT_EQ(Document.Calls, c.Expected);
     }
-};
-
-}  // namespace
-
-TEST(CommView, DocumentTimersReachTheDocumentOnTheirTicks)
-{
-    CVirtualClock clock;
-    clock.Install();
-    CRecordingClient client;
-    CCommView view(&client);
-
-    ASSERT_TRUE(view.SetTimer(TIMER_LOGGER_COMMAND, 100));
-    ASSERT_TRUE(view.SetTimer(TIMER_DAILY_FILE_ROLLOVER, 60000));
-    ASSERT_TRUE(view.SetTimer(TIMER_SERIAL_POLL, 20));  // the engine's: not the document's
-    clock.Advance(300);
-    EXPECT_EQ(client.Timers, (std::vector<UINT>{TIMER_LOGGER_COMMAND, TIMER_LOGGER_COMMAND, TIMER_LOGGER_COMMAND}));
-
-    client.Timers.clear();
-    view.KillTimer(TIMER_LOGGER_COMMAND);
-    clock.Advance(60000);
-    EXPECT_EQ(client.Timers, std::vector<UINT>{TIMER_DAILY_FILE_ROLLOVER});
 }
 
-TEST(CommView, ProgramMessagesArePassedOnWithTheirParameters)
+TEST_F(CommView, DetectionFinishedRestartsOnlyAPendingOperationThatFoundADevice)
 {
-    CRecordingClient client;
-    CCommView view(&client);
-    const UINT programMessages[] = {WM_COMMAND_PROGRESS,   WM_DETECTION_PROGRESS, WM_LOGGER_STATUS_DECODED,
-                                    WM_DEVICE_STATUS,      WM_REALTIME_READING,   WM_CHANNELS_ALLOCATED,
-                                    WM_DOWNLOAD_COMPLETE,  WM_DETECTION_FINISHED, WM_FETCH_PROGRESS};
-    for (UINT msg : programMessages)
-        EXPECT_EQ(view.SendMessage(msg, 3, 2), 0);
-    view.SendMessage(0x0400, 1, 1);  // not one of the program's
-
-    ASSERT_EQ(client.Messages.size(), std::size(programMessages));
-    for (std::size_t i = 0; i < client.Messages.size(); ++i)
-        EXPECT_EQ(client.Messages[i], std::make_tuple(programMessages[i], WPARAM{3}, LPARAM{2}));
+    struct Case {
+        BYTE Pending;
+        WPARAM Found;
+        Calls Expected;
+        BYTE PendingAfter;
+    };
+    const Case cases[] = {
+        {1, 1, {{"RestartPendingCommand"}}, 1},
+        {1, 0, {{"ClearCommandPending"}}, 0},
+        {0, 1, {{"ClearCommandPending"}}, 0},
+        {0, 0, {{"ClearCommandPending"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Pending) << " " << c.Found);
+        Document.Calls.clear();
+        Document.CommandPending = c.Pending;
+        View->SendMessage(WM_DETECTION_FINISHED, c.Found, 0);
+        EXPECT_EQ(Document.Calls, c.Expected);
+        EXPECT_EQ(Document.CommandPending, c.PendingAfter);
+    }
 }
 
-TEST(CommView, WithoutDocumentNothingHappens)
+TEST_F(CommView, CalibrationWithoutAnswerStepsThenFails)
+{
+    View->StartCalibrationTimer();
+    EXPECT_EQ(View->CalibrationTimerRunning, 1);
+    Clock.Advance(150 * 101);
+    const auto steps = Document.Named("ShowFetchProgress");
+    ASSERT_EQ(steps.size(), 101u);
+    for (int i = 0; i <= 100; ++i)
+        EXPECT_EQ(steps[static_cast<std::size_t>(i)], (Call{"ShowFetchProgress", int(FETCH_PROGRESS_STEP), i}));
+    EXPECT_TRUE(Prompts.Messages().empty());
+
+    Clock.Advance(150);   // the 102nd tick
+    EXPECT_EQ(Document.Calls.back(), (Call{"ShowFetchProgress", int(FETCH_PROGRESS_CLOSE), 0}));
+    EXPECT_EQ(Document.Calls[Document.Calls.size() - 2], (Call{"ShowFetchProgress", int(FETCH_PROGRESS_STEP), 101}));
+    EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"Calibration failed "});
+    EXPECT_EQ(View->CalibrationTimerRunning, 0);
+    EXPECT_FALSE(View->IsTimerArmed(TIMER_CALIBRATION_WATCHDOG));
+    Clock.Advance(1000);
+    EXPECT_EQ(Document.Named("ShowFetchProgress").size(), 103u);
+}
+
+TEST_F(CommView, RestartingTheWatchdogCountsAgainWithoutArmingTwice)
+{
+    View->StartCalibrationTimer();
+    Clock.Advance(150 * 50);
+    Clock.FailSetTimer(TIMER_CALIBRATION_WATCHDOG);   // a second arming would fail
+    View->StartCalibrationTimer();
+    EXPECT_EQ(View->CalibrationTicks, 0);
+    Clock.Advance(150);
+    EXPECT_EQ(Document.Calls.back(), (Call{"ShowFetchProgress", int(FETCH_PROGRESS_STEP), 0}));
+    EXPECT_TRUE(Prompts.Messages().empty());
+
+    View->StopCalibrationTimer();
+    EXPECT_FALSE(View->IsTimerArmed(TIMER_CALIBRATION_WATCHDOG));
+    View->StopCalibrationTimer();
+}
+
+TEST_F(CommView, RefusedWatchdogTimerShowsSetTimerFailed)
+{
+    Clock.FailSetTimer(TIMER_CALIBRATION_WATCHDOG);
+    View->StartCalibrationTimer();
+    EXPECT_EQ(View->CalibrationTimerRunning, 0);
+    EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"SetTimer failed"});
+}
+
+TEST_F(CommView, GenericDocumentFormsStillReceiveEverything)
+{
+    // A document that only knows the generic entry points.
+    class CGenericDocument : public ICommViewClient {
+    public:
+        std::vector<UINT> Timers;
+        std::vector<std::tuple<UINT, WPARAM, LPARAM>> Messages;
+        void OnCommViewTimer(UINT id) override { Timers.push_back(id); }
+        void OnCommViewMessage(UINT msg, WPARAM w, LPARAM l) override { Messages.emplace_back(msg, w, l); }
+    } generic;
+    CCommView view(&generic);
+    view.OnTimer(TIMER_LOGGER_COMMAND);
+    view.OnTimer(TIMER_DAILY_FILE_ROLLOVER);
+    view.SendMessage(WM_COMMAND_PROGRESS, 4, 5);
+    view.SendMessage(WM_DEVICE_STATUS, 0, 1);
+    EXPECT_EQ(generic.Timers, (std::vector<UINT>{TIMER_LOGGER_COMMAND, TIMER_DAILY_FILE_ROLLOVER}));
+    EXPECT_EQ(generic.Messages, (std::vector<std::tuple<UINT, WPARAM, LPARAM>>{
+                                    {WM_COMMAND_PROGRESS, 4, 5}, {WM_DEVICE_STATUS, 0, 1}}));
+}
+
+TEST_F(CommView, SessionMembersOfAProgramWithoutUsers)
 {
     CCommView view;
-    EXPECT_EQ(view.SendMessage(WM_DEVICE_STATUS, 0, 0), 0);
-    view.OnTimer(TIMER_LOGGER_COMMAND);
-    view.AddAuditTrailEntry(AUDIT_EXIT, -1, "", -1, "", "");
     EXPECT_EQ(view.LoggedIn, 1);
     EXPECT_TRUE(view.SessionPrivileges.empty());
+    EXPECT_EQ(view.CalibrationTimerRunning, 0);
+    EXPECT_TRUE(view.OnInactivityTick());
+    view.AddAuditTrailEntry(AUDIT_EXIT, -1, "", -1, "", "");
+    EXPECT_EQ(view.SendMessage(WM_DEVICE_STATUS, 0, 0), 0);
 }
+
+} // namespace

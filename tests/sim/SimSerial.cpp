@@ -99,8 +99,19 @@ public:
         auto port = Line;
         if (auto device = port->Device) {
             std::vector<BYTE> answer = device->OnReceive(data, size, port->Baud);
-            if (!answer.empty() && !Gone())
-                port->Queue(std::move(answer), Clock().MonotonicMs() + port->ReplyDelay);
+            if (!answer.empty() && !Gone()) {
+                const std::uint64_t readyAt = Clock().MonotonicMs() + port->ReplyDelay;
+                if (port->ChunkBytes == 0) {
+                    port->Queue(std::move(answer), readyAt);
+                } else {
+                    for (std::size_t at = 0, piece = 0; at < answer.size(); at += port->ChunkBytes, ++piece) {
+                        const std::size_t end = std::min(answer.size(), at + port->ChunkBytes);
+                        port->Queue(std::vector<BYTE>(answer.begin() + static_cast<std::ptrdiff_t>(at),
+                                                      answer.begin() + static_cast<std::ptrdiff_t>(end)),
+                                    readyAt + piece * port->ChunkIntervalMs);
+                    }
+                }
+            }
         }
         return static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF));
     }
@@ -186,6 +197,13 @@ void CSimSerialFactory::SetBusy(int com, bool busy)
 void CSimSerialFactory::SetReplyDelay(int com, std::uint64_t ms)
 {
     At(com).ReplyDelay = ms;
+}
+
+void CSimSerialFactory::SetReplyChunking(int com, std::size_t chunkBytes, std::uint64_t intervalMs)
+{
+    Port& port = At(com);
+    port.ChunkBytes = chunkBytes;
+    port.ChunkIntervalMs = intervalMs;
 }
 
 void CSimSerialFactory::Inject(int com, const std::vector<BYTE>& bytes)

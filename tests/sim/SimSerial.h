@@ -42,6 +42,9 @@ public:
     void SetBusy(int com, bool busy);
     // Answers of the device become readable this long after the write.
     void SetReplyDelay(int com, std::uint64_t ms);
+    // Answers arrive in pieces of chunkBytes, the first after the reply delay and each
+    // further one intervalMs after the one before (0 bytes: whole, as by default).
+    void SetReplyChunking(int com, std::size_t chunkBytes, std::uint64_t intervalMs);
 
     // Bytes that arrive for the program now (the port need not have a device).
     void Inject(int com, const std::vector<BYTE>& bytes);
@@ -76,6 +79,8 @@ public:
         int OpenCount = 0;
         int PurgeCount = 0;
         std::uint64_t ReplyDelay = 0;
+        std::size_t ChunkBytes = 0;
+        std::uint64_t ChunkIntervalMs = 0;
         std::shared_ptr<ISimDevice> Device;
         std::deque<Chunk> Incoming;
         std::vector<BYTE> Written;

@@ -217,7 +217,7 @@ void CGraphControl::LoadStandardStyle()
         annotation->SetName(name);
         annotation->SetVisible(false);
     }
-    update();
+    Repaint();
 }
 
 void CGraphControl::LoadBarStyle()
@@ -252,7 +252,7 @@ void CGraphControl::LoadBarStyle()
     CGraphAnnotation* highlight = AnnotationItems.Add();
     highlight->SetName("Annotation-1");
     highlight->SetVisible(false);
-    update();
+    Repaint();
 }
 
 BOOL CGraphControl::ImportStyle(const std::string& fileName)
@@ -308,26 +308,26 @@ BOOL CGraphControl::SetTrackMode(short mode)
     if (mode != Track)
         Dragging = DragKind::None;
     Track = mode;
-    update();
+    Repaint();
     return TRUE;
 }
 
 void CGraphControl::SetColor(COLORREF color)
 {
     BackColour = color;
-    update();
+    Repaint();
 }
 
 void CGraphControl::SetPlotAreaColor(COLORREF color)
 {
     PlotAreaColour = color;
-    update();
+    Repaint();
 }
 
 void CGraphControl::SetCaption(const std::string& caption)
 {
     GraphCaption = caption;
-    update();
+    Repaint();
 }
 
 void CGraphControl::ClearData()
@@ -337,14 +337,14 @@ void CGraphControl::ClearData()
     for (const auto& cursor : CursorItems.All())
         cursor->PlotChanged();
     AutoscaleAxes();
-    update();
+    Repaint();
 }
 
 // ---------------------------------------------------------------- data and autoscale
 
 void CGraphControl::AxisRangeChanged(CGraphAxis&)
 {
-    update();
+    Repaint();
 }
 
 void CGraphControl::PlotDataChanged(CGraphPlot& plot)
@@ -353,7 +353,7 @@ void CGraphControl::PlotDataChanged(CGraphPlot& plot)
         if (cursor->Plot() == &plot)
             cursor->PlotChanged();
     AutoscaleAxes();
-    update();
+    Repaint();
 }
 
 void CGraphControl::AutoscaleAxes()
@@ -440,18 +440,47 @@ QImage CGraphControl::RenderImage(const QSize& size) const
 
 void CGraphControl::paintEvent(QPaintEvent*)
 {
+    QRectF band;
+    if (Dragging == DragKind::Zoom)
+        band = QRectF(PressPos, DragPos).normalized().intersected(PressPlotArea);
+    const QRectF* rubberBand = band.isEmpty() ? nullptr : &band;
     QPainter painter(this);
-    if (Dragging == DragKind::Zoom) {
-        QRectF band = QRectF(PressPos, DragPos).normalized().intersected(PressPlotArea);
-        CGraphRenderer::Render(*this, painter, QRectF(rect()), &band);
-    } else {
-        CGraphRenderer::Render(*this, painter, QRectF(rect()));
+    if (devicePixelRatioF() != 1.0) {
+        CGraphRenderer::Render(*this, painter, QRectF(rect()), rubberBand);
+        return;
     }
+    // Drawn into an image of our own, where dense plots are written straight into the
+    // pixels, then copied to the screen.
+    if (Frame.size() != size())
+        Frame = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter framePainter(&Frame);
+        CGraphRenderer::Render(*this, framePainter, QRectF(rect()), rubberBand);
+    }
+    painter.drawImage(0, 0, Frame);
 }
 
 QRectF CGraphControl::PlotArea() const
 {
-    return CGraphRenderer::Layout(*this, QRectF(rect()), font(), this).PlotArea;
+    if (!AreaValid || AreaSize != size()) {
+        Area = CGraphRenderer::Layout(*this, QRectF(rect()), font(), this).PlotArea;
+        AreaSize = size();
+        AreaValid = true;
+    }
+    return Area;
+}
+
+void CGraphControl::resizeEvent(QResizeEvent* event)
+{
+    AreaValid = false;
+    QWidget::resizeEvent(event);
+}
+
+void CGraphControl::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        AreaValid = false;
+    QWidget::changeEvent(event);
 }
 
 double CGraphControl::PixelToValue(const CGraphAxis& axis, double pixel) const
@@ -700,7 +729,7 @@ void CGraphControl::mouseMoveEvent(QMouseEvent* event)
     switch (Dragging) {
     case DragKind::Zoom:
         DragPos = pos;
-        update();
+        Repaint();
         break;
     case DragKind::Pan:
         PanTo(pos);
@@ -727,7 +756,7 @@ void CGraphControl::mouseReleaseEvent(QMouseEvent* event)
         switch (drag) {
         case DragKind::Zoom:
             ZoomTo(pos);
-            update();
+            Repaint();
             break;
         case DragKind::Pan:
             PanTo(pos);

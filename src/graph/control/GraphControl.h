@@ -17,13 +17,13 @@
 #include "graph/control/GraphPlot.h"
 #include "platform/Types.h"
 
+#include <QImage>
 #include <QPicture>
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
-class QImage;
 class QPainter;
 
 using CGraphPlots = CGraphCollection<CGraphPlot>;
@@ -140,6 +140,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class CGraphObject;
@@ -152,7 +154,12 @@ private:
         double Hi = 0.0;
     };
 
-    void Repaint() { update(); }
+    // Every change ends here: the cached plot area goes and a repaint is asked for.
+    void Repaint()
+    {
+        AreaValid = false;
+        update();
+    }
     void AxisRangeChanged(CGraphAxis& axis);
     void PlotDataChanged(CGraphPlot& plot);
     void AutoscaleAxes();
@@ -175,6 +182,11 @@ private:
     void PanTo(const QPointF& pos);
     void ZoomTo(const QPointF& pos);
     void SetRangeFromMouse(CGraphAxis& axis, double lo, double hi);
+
+    QImage Frame;   // the last frame drawn for the screen
+    mutable QRectF Area;            // the plot area at AreaSize
+    mutable QSize AreaSize;
+    mutable bool AreaValid = false;
 
     CGraphPlots PlotItems;
     CGraphAxes AxisItems;

@@ -143,38 +143,41 @@ CGraphPlotData::Summary CGraphPlotData::Query(std::size_t first, std::size_t end
 
     // Level -1 is the samples; a block of level k holds Fan^(k+1) samples. At each level
     // take single units until both ends sit on a boundary of the next level; an end at
-    // n counts as a boundary (the last block may be short).
+    // n counts as a boundary (the last block may be short). Fan is a power of two, so the
+    // boundaries are masks, not divisions.
+    static_assert((Fan & (Fan - 1)) == 0, "the fan is a power of two");
     std::size_t a = first;
     std::size_t b = end;
     std::size_t size = 1;
+    unsigned shift = 0;   // size = 1 << shift
     int level = -1;
+    auto take = [&](std::size_t unit) {
+        if (level < 0)
+            takeSample(unit);
+        else
+            takeBlock(static_cast<std::size_t>(level), unit >> shift);
+    };
     while (a < b) {
-        std::size_t next = size * Fan;
-        bool top = (level + 1 >= static_cast<int>(Levels.size()));
+        const std::size_t next = size * Fan;
+        const bool top = (level + 1 >= static_cast<int>(Levels.size()));
         if (top) {
-            for (std::size_t u = a / size; u * size < b; ++u) {
-                if (level < 0)
-                    takeSample(u);
-                else
-                    takeBlock(static_cast<std::size_t>(level), u);
-            }
+            for (std::size_t u = a; u < b; u += size)
+                take(u);
             break;
         }
-        while (a < b && a % next != 0) {
-            if (level < 0)
-                takeSample(a);
-            else
-                takeBlock(static_cast<std::size_t>(level), a / size);
-            a = std::min(a + size, n);
-        }
-        while (b > a && b != n && b % next != 0) {
-            b -= size;
-            if (level < 0)
-                takeSample(b);
-            else
-                takeBlock(static_cast<std::size_t>(level), b / size);
+        // Up to the next boundary from a, down to the one below b.
+        const std::size_t aStop = std::min(b, (a + next - 1) & ~(next - 1));
+        for (; a < aStop; a = std::min(a + size, n))
+            take(a);
+        if (b != n) {
+            const std::size_t bStop = std::max(a, b & ~(next - 1));
+            while (b > bStop) {
+                b -= size;
+                take(b);
+            }
         }
         size = next;
+        shift += FanBits;
         ++level;
     }
     s.Gap = gap;
@@ -307,7 +310,7 @@ void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vecto
         std::size_t end = 0;
         if (c + 1 == count) {
             end = std::max(start, UpperBound(hi));
-        } else if (Uniform) {
+        } else if (Uniform && std::isfinite(first + static_cast<double>(c + 1) * perColumn)) {
             const double bound = lo + static_cast<double>(c + 1) * width;
             double guess = first + static_cast<double>(c + 1) * perColumn;
             end = guess <= static_cast<double>(start) ? start

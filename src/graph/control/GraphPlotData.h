@@ -59,6 +59,7 @@ private:
         std::vector<std::uint8_t> Gap;
     };
     static constexpr std::size_t Fan = 16;
+    static constexpr unsigned FanBits = 4;
 
     void Build();
     // The first index from `from` on whose X is not below x (ascending X).

@@ -571,7 +571,7 @@ GraphLayout CGraphRenderer::Layout(const CGraphControl& control, const QRectF& t
     else
         bottom -= h / 2.0;
 
-    const int maxYTicks = std::max(2, static_cast<int>(std::max(bottom - top, 1.0) / (h * 2.2)));
+    const int maxYTicks = static_cast<int>(std::clamp((bottom - top) / (h * 2.2), 2.0, 400.0));
     std::vector<GraphAxisPlacement> left;
     std::vector<GraphAxisPlacement> right;
     for (const auto& axis : control.Axes().All()) {
@@ -625,7 +625,7 @@ GraphLayout CGraphRenderer::Layout(const CGraphControl& control, const QRectF& t
         place.Opposite = xTop;
         place.Line = xTop ? area.top() : area.bottom();
         place.Band = xBand;
-        int maxXTicks = std::max(2, static_cast<int>(area.width() / (xLabelWidth + 16.0 * ps)));
+        int maxXTicks = static_cast<int>(std::clamp(area.width() / (xLabelWidth + 16.0 * ps), 2.0, 400.0));
         place.Ticks = CGraphScale::AxisTicks(*x, maxXTicks);
         layout.Axes.push_back(std::move(place));
     }
@@ -920,6 +920,10 @@ bool CGraphRenderer::RasterTarget(QPainter& painter, const QRectF& area, GraphRa
         return false;
     out.Dx = transform.dx();
     out.Dy = transform.dy();
+    constexpr double limit = 1e7;   // pixel coordinates that fit an int with room
+    if (std::fabs(out.Dx) > limit || std::fabs(out.Dy) > limit || std::fabs(area.left()) > limit ||
+        std::fabs(area.right()) > limit || std::fabs(area.top()) > limit || std::fabs(area.bottom()) > limit)
+        return false;
     // The device pixels whose centres lie in the area, within the image.
     QRectF device_area = area.translated(out.Dx, out.Dy);
     int x0 = static_cast<int>(std::floor(device_area.left() + 0.5));

@@ -124,16 +124,21 @@ GraphAxisTicks CGraphScale::AxisTicks(const CGraphAxis& axis, int maxTicks)
         if (std::isfinite(t0) && std::isfinite(t1) && std::fabs(t0) < tickLimit && std::fabs(t1) < tickLimit && t1 > t0) {
             double spanSeconds = (t1 - t0) / static_cast<double>(PRECISE_TICKS_PER_SECOND);
             double stepSeconds = TimeStepSeconds(spanSeconds / maxTicks);
-            auto step = static_cast<std::int64_t>(stepSeconds) * PRECISE_TICKS_PER_SECOND;
-            auto begin = static_cast<std::int64_t>(std::ceil(t0));
-            auto end = static_cast<std::int64_t>(std::floor(t1));
-            std::int64_t first = FloorDiv(begin, step) * step;
-            if (first < begin)
-                first += step;
-            std::size_t count = 0;
-            for (std::int64_t t = first; t <= end && count < MaxTicks; t += step, ++count)
-                ticks.Major.push_back({toPosition(static_cast<double>(t)), label(t)});
-            return ticks;
+            if (stepSeconds <= 1e11) {   // beyond, some thousand years a step: numbers instead
+                auto step = static_cast<std::int64_t>(stepSeconds) * PRECISE_TICKS_PER_SECOND;
+                auto begin = static_cast<std::int64_t>(std::ceil(t0));
+                auto end = static_cast<std::int64_t>(std::floor(t1));
+                std::int64_t first = FloorDiv(begin, step) * step;
+                if (first < begin)
+                    first += step;
+                std::size_t count = 0;
+                for (std::int64_t t = first; t <= end && count < MaxTicks; ++count) {
+                    ticks.Major.push_back({toPosition(static_cast<double>(t)), label(t)});
+                    if (__builtin_add_overflow(t, step, &t))
+                        break;
+                }
+                return ticks;
+            }
         }
     }
 

@@ -1,0 +1,460 @@
+#pragma once
+// The logger protocol engine: one object, owned by the document, that owns the serial
+// port, the receive ring and its frame parser, the command queue, the decoded status
+// records, the downloaded channels, the calibration and user-sensor stores and the cradle
+// log files. It has no thread of its own: everything runs when one of its operations is
+// called or when one of its timers, armed on the hidden communication view, ticks (the view
+// routes the engine's timer ids to OnTimer). It reports back by sending the program's own
+// messages synchronously to that view.
+//
+// This file holds the object, its transport (port probe, packet writes, checksum, the
+// receive ring and its readers), the timer and notification tables, and the receive side
+// (serial poll and frame parser, TarsenixReceive.cpp). The work that runs on the frames
+// the parser delivers (status decoding, downloads, echo checks, modem replies, cradle logs)
+// and the other tick handlers are reached through the entry points declared below.
+#include "logger/CommandParameters.h"
+#include "logger/SerialPort.h"
+#include "logger/TarsenixStatus.h"
+#include "core/PreciseTime.h"
+#include "platform/Types.h"
+#include "storage/RotatingLog.h"
+#include "storage/SensorCalibration.h"
+#include "storage/SensorsDefinition.h"
+#include "storage/TarsenixSensorsCalibrationInfo.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class CCommView;
+class CSettings;
+
+// ---------------------------------------------------------------- messages
+
+// The program's messages, sent by the protocol engine to the communication view.
+constexpr UINT WM_COMMAND_PROGRESS = 0x67;
+constexpr UINT WM_DETECTION_PROGRESS = 0x68;
+constexpr UINT WM_LOGGER_STATUS_DECODED = 0x69;
+constexpr UINT WM_DEVICE_STATUS = 0x99;
+constexpr UINT WM_REALTIME_READING = 0xA3;
+constexpr UINT WM_CHANNELS_ALLOCATED = 0xA5;
+constexpr UINT WM_DOWNLOAD_COMPLETE = 0xA6;
+constexpr UINT WM_DETECTION_FINISHED = 0x4F7;
+constexpr UINT WM_FETCH_PROGRESS = 0x131B;
+
+// wParam of WM_COMMAND_PROGRESS: what the setup status window does.
+constexpr WPARAM STATUS_DLG_DESTROY = 0;
+constexpr WPARAM STATUS_DLG_OPEN = 1;
+constexpr WPARAM STATUS_DLG_SHOW_STATUS = 2;
+constexpr WPARAM STATUS_DLG_ENABLE_CLOSE = 3;
+constexpr WPARAM STATUS_DLG_STEP_DONE = 4;       // lParam: the command code
+constexpr WPARAM STATUS_DLG_ENABLE_RESEND = 5;
+constexpr WPARAM STATUS_DLG_SETUP_STEPS = 6;
+constexpr WPARAM STATUS_DLG_MESSAGE_ONLY = 7;
+constexpr WPARAM STATUS_DLG_NEW_LINE = 8;
+constexpr WPARAM STATUS_DLG_APPEND_REPLY = 9;
+constexpr WPARAM STATUS_DLG_STEP_FAILED = 10;    // lParam: the command code
+
+// wParam of WM_DETECTION_PROGRESS.
+constexpr WPARAM DETECT_DLG_CLOSE = 0;
+constexpr WPARAM DETECT_DLG_OPEN = 1;
+constexpr WPARAM DETECT_DLG_UPDATE = 2;
+constexpr WPARAM DETECT_DLG_DETECTED = 3;
+
+// wParam of WM_FETCH_PROGRESS; a calibration's progress adds FETCH_PROGRESS_CALIBRATION.
+constexpr WPARAM FETCH_PROGRESS_CLOSE = 0;
+constexpr WPARAM FETCH_PROGRESS_OPEN = 1;        // lParam: the packet total
+constexpr WPARAM FETCH_PROGRESS_STEP = 2;        // lParam: the packet reached
+constexpr WPARAM FETCH_PROGRESS_CALIBRATION = 0x100;
+
+// lParam of WM_DEVICE_STATUS: whose status arrived.
+constexpr LPARAM DEVICE_STATUS_LOGGER = 0;       // a logger or the small logger
+constexpr LPARAM DEVICE_STATUS_CRADLE = 1;
+constexpr LPARAM DEVICE_STATUS_WIRELESS = 2;
+
+// ---------------------------------------------------------------- timers
+
+// Timers on the communication view: the protocol engine's ...
+constexpr UINT TIMER_MODEM_DIAL = 50;
+constexpr UINT TIMER_MODEM_HANGUP = 51;
+constexpr UINT TIMER_DAILY_DOWNLOAD_POLL = 2001;
+constexpr UINT TIMER_DOWNLOAD_WATCHDOG = 2002;
+constexpr UINT TIMER_DETECTION = 2003;
+constexpr UINT TIMER_COMMAND_DISPATCH = 4907;
+constexpr UINT TIMER_SERIAL_POLL = 4974;
+// ... the document's ...
+constexpr UINT TIMER_LOGGER_COMMAND = 4857;
+constexpr UINT TIMER_DAILY_FILE_ROLLOVER = 4858;
+// ... and the view's own.
+constexpr UINT TIMER_CALIBRATION_WATCHDOG = 4891;
+constexpr UINT TIMER_INACTIVITY = 4960;
+
+// ---------------------------------------------------------------- receive side
+
+constexpr int RECEIVE_RING_SIZE = 20000;
+// A ring of that size tells at most this many unread bytes apart from an empty one.
+constexpr int RECEIVE_RING_CAPACITY = RECEIVE_RING_SIZE - 1;
+
+// States of the frame parser (CTarsenix::ReceiveState).
+constexpr WORD RECEIVE_HUNT = 1;                  // waiting for a frame header
+constexpr WORD RECEIVE_AFTER_EB = 2;
+constexpr WORD RECEIVE_AFTER_FF = 3;
+constexpr WORD RECEIVE_TYPE_BYTE = 4;
+constexpr WORD RECEIVE_LOGGER_STATUS = 5;
+constexpr WORD RECEIVE_DOWNLOAD_PACKET = 6;
+constexpr WORD RECEIVE_REALTIME_READING = 7;
+constexpr WORD RECEIVE_ACKNOWLEDGEMENT = 8;
+constexpr WORD RECEIVE_AFTER_BE = 9;
+constexpr WORD RECEIVE_CRADLE_TYPE = 10;
+constexpr WORD RECEIVE_CRADLE_STATUS = 11;
+constexpr WORD RECEIVE_DAILY_PACKET = 12;
+constexpr WORD RECEIVE_WIRELESS_STATUS = 13;
+constexpr WORD RECEIVE_BRISOLANE_STATUS = 14;
+constexpr WORD RECEIVE_BRISOLANE_PACKET = 15;
+constexpr WORD RECEIVE_AFTER_E5 = 16;
+constexpr WORD RECEIVE_AFTER_E5_A5 = 17;
+constexpr WORD RECEIVE_BRISOLANE_LENGTH = 18;
+
+// Detection states the parser sets (the detection state machine owns their meaning).
+constexpr WORD DETECTION_SEARCH_OVER = 0;
+constexpr WORD DETECTION_TARSENIX_FOUND = 1;
+constexpr WORD DETECTION_CRADLE_FOUND = 5;
+constexpr WORD DETECTION_RECEIVER_FOUND = 6;
+constexpr WORD DETECTION_WIRELESS_FOUND = 7;
+constexpr WORD DETECTION_SMALL_LOGGER_PROBE = 8;
+constexpr WORD DETECTION_BRISOLANE_FOUND = 10;
+constexpr WORD DETECTION_IDLE = 13;
+
+// Lengths of the reply frames after their headers (the status bodies: LoggerStatus.h and
+// CradleStatus.h).
+constexpr int REALTIME_SHORT_LENGTH = 10;         // after FF 55 AA; reading at byte 7
+constexpr int REALTIME_LONG_LENGTH = 22;          // after FF 55 BB; reading at byte 13
+constexpr int DAILY_PACKET_LENGTH = 76;           // after BE A5
+constexpr int ACKNOWLEDGEMENT_WAIT = 2;           // bytes awaited after a status of kind 4
+
+// Headers and presets of the running checksums.
+constexpr int LOGGER_STATUS_PRESET = 0xEB + 0x90;
+constexpr int DOWNLOAD_PACKET_PRESET = 0xEB + 0x93;
+constexpr int WIRELESS_STATUS_PRESET = 0xEB + 0x80;
+constexpr int CRADLE_STATUS_PRESET = 0xBE + 0x09;
+constexpr int DAILY_PACKET_PRESET = 0xBE + 0xA5;
+constexpr int BRISOLANE_STATUS_PRESET = 0xE5 + 0xA5 + 0x5A;
+
+// Where the parser hands a frame, and the other entry points whose calls it counts.
+enum FrameEntry : int {
+    ENTRY_LOGGER_STATUS,            // DecodeLoggerStatus: EB 90, type below 0x20
+    ENTRY_LOGGER_STATUS_LONG,       // DecodeLoggerStatusLong: EB 90, type 0x20 and above
+    ENTRY_DOWNLOAD_PACKET,          // OnDownloadPacket: firmware 10.0 and later
+    ENTRY_DOWNLOAD_PACKET_LEGACY,   // OnDownloadPacketLegacy: firmware below 10.0
+    ENTRY_WIRELESS_STATUS,          // DecodeWirelessUnitStatus: EB 80
+    ENTRY_REALTIME_READING,         // DecodeRealTimeReading: FF 55 AA/BB, cradle kind 5
+    ENTRY_CRADLE_STATUS,            // DecodeCradleStatus: BE 09, models 0-3
+    ENTRY_CRADLE_STATUS_LONG,       // DecodeCradleStatusLong: BE 09, model 4
+    ENTRY_DAILY_DOWNLOAD_PACKET,    // OnDailyDownloadPacket: BE A5
+    ENTRY_BRISOLANE_STATUS,         // DecodeBrisolaneStatus: E5 A5 5A
+    ENTRY_BRISOLANE_DOWNLOAD_PACKET,// OnBrisolaneDownloadPacket: E5 A5 6B
+    ENTRY_LOGGER_ECHO,              // CheckLoggerEcho
+    ENTRY_CRADLE_ECHO,              // CheckCradleEcho
+    ENTRY_MODEM_REPLIES,            // ParseModemReplies
+    ENTRY_CRADLE_LOG,               // WriteCradleLog
+    FRAME_ENTRY_COUNT
+};
+
+// What the parser did with each kind: frames (or calls) delivered to the entry point, the
+// frames of that kind it dropped (cut by a new header, bad checksum, too short, or a
+// cradle status during a daily download), and the bytes last delivered.
+struct FrameEntryTally {
+    DWORD Calls = 0;
+    DWORD Dropped = 0;
+    std::vector<BYTE> Last;
+};
+
+// ---------------------------------------------------------------- the engine
+
+constexpr int CRADLE_LOG_FILE_COUNT = 201;   // cradle IDs 0-200
+constexpr int ENGINE_CHANNEL_COUNT = 4;
+
+class CTarsenix {
+public:
+    CTarsenix();
+    virtual ~CTarsenix();
+    CTarsenix(const CTarsenix&) = delete;
+    CTarsenix& operator=(const CTarsenix&) = delete;
+
+    // ---- members, in the order they are built
+
+    CSerialPort SerialPort;
+    CRotatingLog SummaryLog;                 // the cradle summary log
+    CSensorCalibration SensorCalibration;    // loads "Calibration.inf"
+    CSensorsDefinition SensorsDefinition;    // loads "Defined Sensors.ds"
+    struct FileCloser {
+        void operator()(std::FILE* file) const
+        {
+            if (file)
+                std::fclose(file);
+        }
+    };
+    std::array<std::unique_ptr<std::FILE, FileCloser>, CRADLE_LOG_FILE_COUNT> CradleLogFiles;
+    std::array<BYTE, CRADLE_LOG_FILE_COUNT> CradleLogFileOpen{};
+    std::vector<CommandParametersStruct> CommandQueue;     // head (element 0): the command being tried
+    std::vector<CommandParametersStruct> LastCommandList;  // copy kept for "Resend"
+    ChannelDataInfo Channels[ENGINE_CHANNEL_COUNT];
+
+    // The document's settings (stored before the first search) and the window of every
+    // timer and notification (the communication view; null until detection stores it).
+    CSettings* Settings = nullptr;
+    CCommView* NotifyWnd = nullptr;
+
+    std::string StatusText;                  // the current status line
+    std::string ReplyText;                   // reply line for the status window
+    BYTE CommandReceived = 0;                // the device acknowledged the command being tried
+    BYTE LastSentCommandCode = 0;            // code of CurrentCommand
+    LoggerStatusInfo LoggerStatus;
+    CradleStatusInfo CradleStatus;
+    WirelessUnitStatusInfo WirelessStatus;
+    BYTE ChannelCount = 0;
+    CTarsenixSensorsCalibrationInfo CalibrationInfo;
+    BYTE SensorTypeCount = 0;
+    std::vector<BYTE> SensorTypeIds;
+
+    BYTE LogFolderCreated = 0;
+    BYTE LogActive = 0;
+    std::string LogFolder;
+
+    // Which devices answered on the open port.
+    BYTE TarsenixFound = 0;
+    BYTE BrisolaneFound = 0;
+    BYTE CradleFound = 0;
+    BYTE WirelessUnitFound = 0;
+    BYTE ReceiverFound = 0;
+    BYTE QuietDetection = 0;
+    BYTE Connected = 0;
+
+    // Ports the port list excludes and lists (by COM number), ports to search first.
+    std::array<BYTE, 256> ExcludedPorts{};
+    std::array<BYTE, 256> ListedPorts{};
+    std::vector<DWORD> CandidatePorts;
+
+    WORD DetectionState = 0;
+    int DetectionTicks = 0;
+    BYTE DetectionActive = 0;
+
+    // Download state.
+    BYTE DownloadIdle = 1;
+    BYTE DownloadDone = 0;
+    BYTE DownloadCancelled = 0;
+    BYTE DownloadAborted = 1;                // download packets are skipped
+    std::optional<std::vector<BYTE>> FetchBuffer;
+    std::optional<std::vector<BYTE>> DailyDownloadBuffer;
+    std::int64_t LastDataTime = 0;           // run-time clock seconds of the last packet
+
+    // Modem link.
+    BYTE ModemMode = 0;
+    BYTE ModemConnected = 0;
+    WORD ModemState = 0;
+    WORD ModemTicks = 0;
+    WORD HangUpState = 0;
+    WORD HangUpTicks = 0;
+    WORD HangUpRetries = 0;
+
+    // Dispatcher.
+    BYTE Tries = 0;
+    BYTE ListFailed = 0;
+    CommandParametersStruct CurrentCommand;  // copy of the head made at each send
+
+    // Timer flags: set while the timer is armed, so that none is armed twice.
+    BYTE SerialPollRunning = 0;
+    BYTE DetectionTimerRunning = 0;
+    BYTE DispatcherRunning = 0;
+    BYTE WatchdogRunning = 0;
+    BYTE DailyPollRunning = 0;               // a daily download is being collected
+    BYTE ModemTimerRunning = 0;
+    BYTE HangUpTimerRunning = 0;
+
+    // Transport.
+    std::vector<BYTE> CradleWakeUpBytes;     // 100 zero bytes
+    std::vector<BYTE> LoggerWakeUpBytes;     // 4000 zero bytes
+    WORD CurrentPort = 0;
+    WORD ScanPort = 0;
+
+    // Receive side: the ring (ReadIndex == WriteIndex: empty), the parser's state and the
+    // bytes it waits for, the parse-running guard, and the time of the last poll that found
+    // bytes waiting.
+    BYTE ReceiveRing[RECEIVE_RING_SIZE] = {};
+    int ReadIndex = 0;
+    int WriteIndex = 0;
+    WORD ReceiveState = RECEIVE_HUNT;
+    WORD BytesNeeded = 1;
+    BYTE Parsing = 0;
+    CPreciseTime LastReceiveTime;
+    // Kept by the parser from one frame to the next; the counters belong to the packet
+    // handlers, which alone read and write them.
+    int RunningSum = 0;
+    int LastPacketNumber = 0;
+    int DownloadWritePosition = 0;
+    int DailyWritePosition = 0;
+
+    // Frames delivered and dropped, per entry point; ticks handled, per timer id.
+    std::array<FrameEntryTally, FRAME_ENTRY_COUNT> FrameEntries;
+    std::map<UINT, DWORD> TimerTicks;
+
+    // ---- the notification window and the timers
+
+    // Makes view the window of every timer and notification. The engine's timers armed on
+    // an earlier window are killed first.
+    void SetNotifyWnd(CCommView* view);
+    // The view is going away: its timers go with it.
+    void OnNotifyWndDestroyed(CCommView* view);
+
+    // The engine's timer table: period and running flag of each of its ids.
+    struct TimerEntry {
+        UINT Id;
+        UINT PeriodMs;
+        BYTE CTarsenix::*Running;
+        void (CTarsenix::*Tick)();
+    };
+    static const std::array<TimerEntry, 7>& EngineTimers();
+    static BOOL IsEngineTimer(UINT id);
+    // Arms one of the engine's timers at its period unless its flag says it runs. When the
+    // window refuses (or there is none) shows "SetTimer failed", leaves the flag cleared and
+    // returns FALSE.
+    BOOL ArmTimer(UINT id);
+    // Kills it when its flag says it runs.
+    void StopTimer(UINT id);
+    // One tick of an engine timer, routed here by the communication view.
+    void OnTimer(UINT id);
+    // SendMessage to the notification window; nothing while there is none.
+    LRESULT Notify(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // ---- transport
+
+    // FALSE above 254 and for a port the port list excludes without listing it (neither
+    // touches the system); FALSE for a port the port table does not show present; else
+    // TRUE when the port can be opened (it is closed again at once).
+    BOOL IsPortAvailable(WORD nPort);
+    // Writes the bytes when the port is open; nothing otherwise.
+    void WriteString(const std::string& packet);
+    void WriteBytes(const std::vector<BYTE>& packet);
+    // The sum of every byte, prefix included (callers append its low byte).
+    static int Checksum(const std::vector<BYTE>& packet);
+
+    // ---- the receive ring
+
+    // Unread bytes in the ring.
+    int RingBytesAvailable() const;
+    // Consumes count bytes and returns their sum; 0 (nothing consumed) when fewer are
+    // there. Stops, returning 0, at EB 90 with a third byte 1-4 or at FF 55 AA while more
+    // than one byte is still to be consumed (the parser then waits for a header).
+    DWORD SkipRingBytes(int count);
+    // Takes count bytes and sets *sum to their sum (0 when nothing was read); nothing when
+    // fewer are there. Stops, returning nothing, while more than 3 bytes are still to be
+    // read, at EB 90 with a third byte 0x01-0x1F or at FF 55 AA once a main device is found,
+    // and at E5 A5 5A once the small logger is found or detection is in state 8.
+    std::optional<std::vector<BYTE>> ReadRingBytes(int count, DWORD* sum);
+    // Copies count bytes to buffer[*index] on, advancing *index, *sum set to their sum;
+    // TRUE when all were copied. FALSE without reading when fewer are there or the buffer
+    // cannot take them. Stops (bytes copied so far stay) at EB 90, a byte below 0x0A, any
+    // byte and a byte below 9 while a main device is found and count is above 4, and at
+    // E5 A5 5A while the small logger is found or detection is in state 8 and count is
+    // above 3; the test runs before every byte.
+    BOOL ReadRingBytesInto(int count, std::span<BYTE> buffer, int* index, DWORD* sum);
+    // TRUE, consuming it, when the unread bytes start with text; nothing consumed otherwise.
+    BOOL MatchRingText(const std::string& text);
+
+    // ---- receive side (TarsenixReceive.cpp)
+
+    // One tick of TIMER_SERIAL_POLL: moves what the port holds (as much as the ring has
+    // room for) into the ring, then parses.
+    void OnSerialPollTimer();
+    // Runs the parser (the modem reply parser in modem mode) when enough bytes wait and no
+    // parse runs.
+    void ParseAvailable();
+    // The frame parser: drains every complete frame in the ring.
+    void ParseReceived();
+
+    // ---- records
+
+    void ResetLoggerStatus();
+    void ResetCradleStatus();
+    // Drops the channels' arrays (they belong to whoever took them).
+    void ClearChannels();
+    void GetStatusText(std::string& out) const { out = StatusText; }
+    // Two upper-case hexadecimal digits and a blank per byte.
+    static void HexDump(std::string& out, const BYTE* bytes, int count);
+
+    // ---- where the parser hands frames (each gets the whole checked frame, bounded)
+
+    void DecodeLoggerStatus(const BYTE* body, std::size_t size);
+    void DecodeLoggerStatusLong(const BYTE* body, std::size_t size);
+    // packet: the number (2 bytes), the data and the checksum.
+    void OnDownloadPacket(const BYTE* packet, std::size_t size, int* lastPacketNumber, int* writePosition);
+    // packet: the number (1 byte), the data and the checksum; startSum: the running sum so far.
+    void OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size, int* lastPacketNumber,
+                                int* writePosition);
+    void DecodeWirelessUnitStatus(const BYTE* body, std::size_t size);
+    // Three raw bytes (short format) or three raw words, high byte first.
+    void DecodeRealTimeReading(const BYTE* reading, std::size_t size);
+    void DecodeCradleStatus(const BYTE* body, std::size_t size);
+    void DecodeCradleStatusLong(const BYTE* body, std::size_t size);
+    void OnDailyDownloadPacket(int preset, const BYTE* packet, std::size_t size, int* lastPacketNumber,
+                               int* writePosition, BOOL flush);
+    void DecodeBrisolaneStatus(const BYTE* body, std::size_t size);
+    void OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size, int* lastPacketNumber,
+                                   int* writePosition);
+    void CheckLoggerEcho();
+    void CheckCradleEcho();
+    void ParseModemReplies();
+    void WriteCradleLog(short cradleId, const std::string& text);
+
+    // ---- tick operations of the engine's timers
+
+    void OnDetectionTimer();
+    void OnCommandTimer();
+    void OnDownloadWatchdogTimer();
+    void OnDailyDownloadTimer();
+    void OnModemTimer();
+    void OnModemHangUpTimer();
+
+    // ---- command queue, dispatcher and command API (TarsenixDispatch.cpp)
+    // (end of command queue block)
+
+    // ---- status decoding, acknowledgements and sensor configuration (TarsenixDecode.cpp)
+    // (end of decoding block)
+
+    // ---- device detection and the modem link (TarsenixDetection.cpp, TarsenixModem.cpp)
+    // (end of detection block)
+
+    // ---- downloads: sample memory, daily downloads, small-logger memory, cradle logs
+    // (end of downloads block)
+
+    // Lengths of the packets that follow a status or a header, by the device's state.
+    int DownloadPacketLength() const;
+    int BrisolanePacketLength() const;
+
+private:
+    // The port reported itself gone: closed, and nothing is connected any more.
+    void OnDeviceGone();
+    void ReportReceiveException(const char* what);
+    // The byte `ahead` places after the read position, or -1 when it is not written yet.
+    int PeekRing(int ahead) const;
+    bool MainDeviceFound() const;
+    bool SmallLoggerHeaderCounts() const;
+    bool AtHeader(std::initializer_list<int> bytes) const;
+    void EnterHunt();
+    void Deliver(FrameEntry entry, const BYTE* data, std::size_t size);
+    void Drop(FrameEntry entry);
+    // One turn of the parser; false when the parse is to stop.
+    bool RunReceiveState();
+    bool ReadSmall(int count, BYTE* out);
+
+    // Frame in progress: the type byte (EB 90, BE 09) and the wireless flag held before EB 80.
+    BYTE PendingType = 0;
+    BYTE WirelessFoundBeforeFrame = 0;
+};

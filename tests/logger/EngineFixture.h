@@ -1,0 +1,207 @@
+#pragma once
+// Fixture of the protocol-engine tests: a fresh program folder, the virtual clock, an
+// in-process serial line on COM7, scripted prompts, the communication view with a
+// document that records what reaches it, the settings and the engine wired to them.
+// Also builders of well-formed reply frames.
+#include "logger/CommView.h"
+#include "logger/Tarsenix.h"
+#include "platform/Prompts.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimSerial.h"
+#include "storage/PasswordHash.h"
+#include "storage/Settings.h"
+#include "storage/StoreTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<BYTE>;
+
+// Settings whose password is already a (cheap) hash, so that every save is quick.
+inline std::unique_ptr<CSettings> MakeQuickSettings()
+{
+    auto settings = std::make_unique<CSettings>();
+    settings->CalibrationPassword = HashPassword(CSettings::DEFAULT_CALIBRATION_PASSWORD, Bytes(8, 0x5A), 1);
+    return settings;
+}
+
+// The document as the communication view sees it: every call is recorded in order.
+class CRecordingDocument : public ICommViewClient {
+public:
+    struct Call {
+        std::string Name;
+        int A = 0;
+        int B = 0;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> Calls;
+    BYTE CommandPending = 0;
+    // Runs inside OnDeviceStatus (a handler that shows a modal box lets ticks run).
+    std::function<void()> DuringDeviceStatus;
+
+    std::vector<Call> Named(const std::string& name) const
+    {
+        std::vector<Call> out;
+        for (const Call& call : Calls)
+            if (call.Name == name)
+                out.push_back(call);
+        return out;
+    }
+
+    void OnCommandTimer() override { Calls.push_back({"OnCommandTimer"}); }
+    void OnDailyDownloadTimer() override { Calls.push_back({"OnDailyDownloadTimer"}); }
+    void StatusDialog(int action, int code) override { Calls.push_back({"StatusDialog", action, code}); }
+    void DetectionDialog(int action) override { Calls.push_back({"DetectionDialog", action}); }
+    void OnDeviceStatus(int kind) override
+    {
+        Calls.push_back({"OnDeviceStatus", kind});
+        if (DuringDeviceStatus) {
+            auto action = std::move(DuringDeviceStatus);
+            DuringDeviceStatus = nullptr;
+            action();
+        }
+    }
+    void RefreshSetupDialog() override { Calls.push_back({"RefreshSetupDialog"}); }
+    void OnDownloadComplete(int kind) override { Calls.push_back({"OnDownloadComplete", kind}); }
+    void ShowFetchProgress(int action, int value) override { Calls.push_back({"ShowFetchProgress", action, value}); }
+    BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
+    void ClearCommandPending() override
+    {
+        CommandPending = 0;
+        Calls.push_back({"ClearCommandPending"});
+    }
+    void RestartPendingCommand() override { Calls.push_back({"RestartPendingCommand"}); }
+};
+
+class EngineTest : public CStoreFolderTest {
+protected:
+    static constexpr int Com = 7;
+
+    void SetUp() override
+    {
+        CStoreFolderTest::SetUp();
+        Clock.Install();
+        Serial.Install();
+        Serial.SetPresent(Com, true);
+        PromptsScope.emplace(&Prompts);
+        Settings = MakeQuickSettings();
+        Settings->ComPort = Com;
+        Engine = std::make_unique<CTarsenix>();
+        Engine->Settings = Settings.get();
+        Engine->SerialPort.Settings = Settings.get();
+        View = std::make_unique<CCommView>(&Document);
+        Engine->SetNotifyWnd(View.get());
+    }
+    void TearDown() override
+    {
+        Engine.reset();
+        View.reset();
+        Settings.reset();
+        PromptsScope.reset();
+        CStoreFolderTest::TearDown();
+    }
+
+    // Opens the line and arms the poll, as detection does.
+    void OpenAndPoll()
+    {
+        ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+        ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
+    }
+    // Bytes arrive; one poll period passes.
+    void Receive(const Bytes& bytes)
+    {
+        Serial.Inject(Com, bytes);
+        Clock.Advance(20);
+    }
+    const FrameEntryTally& Entry(FrameEntry entry) const { return Engine->FrameEntries[entry]; }
+
+    CVirtualClock Clock;
+    CSimSerialFactory Serial;
+    CScriptedPrompts Prompts;
+    std::optional<CPromptsScope> PromptsScope;
+    CRecordingDocument Document;
+    std::unique_ptr<CSettings> Settings;
+    std::unique_ptr<CTarsenix> Engine;
+    std::unique_ptr<CCommView> View;
+};
+
+// ---------------------------------------------------------------- frame builders
+
+inline Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// count bytes that never look like a frame header.
+inline Bytes Filler(std::size_t count, BYTE value = 0x11)
+{
+    return Bytes(count, value);
+}
+
+inline int SumBytes(const Bytes& bytes)
+{
+    int sum = 0;
+    for (BYTE b : bytes)
+        sum += b;
+    return sum;
+}
+
+inline int LoggerBodyLength(BYTE type)
+{
+    return type < 0x10 ? 49 : type < 0x20 ? 61 : 138;
+}
+
+// EB 90, the type byte and a body of the type's length.
+inline Bytes LoggerStatusFrame(BYTE type, BYTE fill = 0x11)
+{
+    return Concat({{0xEB, 0x90, type}, Filler(static_cast<std::size_t>(LoggerBodyLength(type)), fill)});
+}
+
+inline int CradleBodyLength(BYTE type)
+{
+    if (type < 0x10)
+        return 45;
+    if (type < 0x20)
+        return 61;
+    if (type < 0x40)
+        return 64;
+    return (type & 0x0F) == 7 ? 75 : 131;
+}
+
+// BE 09, the type byte and a body whose last byte is the checksum (off by one when bad).
+inline Bytes CradleStatusFrame(BYTE type, bool goodChecksum = true, BYTE fill = 0x11)
+{
+    Bytes body = Filler(static_cast<std::size_t>(CradleBodyLength(type) - 1), fill);
+    const int sum = 0xBE + 0x09 + type + SumBytes(body);
+    body.push_back(static_cast<BYTE>((sum + (goodChecksum ? 0 : 1)) & 0xFF));
+    return Concat({{0xBE, 0x09, type}, body});
+}
+
+// EB 80, the type byte, ten status bytes and the checksum.
+inline Bytes WirelessStatusFrame(bool goodChecksum = true, BYTE unitId = 0x11, BYTE flags = 0x11)
+{
+    Bytes status = Filler(10);
+    status[2] = unitId;
+    status[3] = flags;
+    const BYTE type = 0x01;
+    const int sum = 0xEB + 0x80 + type + SumBytes(status);
+    status.push_back(static_cast<BYTE>((sum + (goodChecksum ? 0 : 1)) & 0xFF));
+    return Concat({{0xEB, 0x80, type}, status});
+}
+
+// E5 <second> 5A, the length byte L and L - 1 bytes: the type byte, filler, the checksum.
+inline Bytes BrisolaneStatusFrame(BYTE type, BYTE length = 20, bool goodChecksum = true, BYTE second = 0xA5)
+{
+    Bytes body = Concat({{type}, Filler(length > 2 ? static_cast<std::size_t>(length - 3) : 0)});
+    const int sum = 0xE5 + 0xA5 + 0x5A + length + SumBytes(body);
+    body.push_back(static_cast<BYTE>((sum + (goodChecksum ? 0 : 1)) & 0xFF));
+    return Concat({{0xE5, second, 0x5A, length}, body});
+}

@@ -1,0 +1,444 @@
+// The serial poll and the frame parser: every reply frame kind reaches its entry point
+// whole, or is dropped; junk, split frames, cut frames, a full ring, a nested tick and a
+// device that goes away.
+#include "logger/EngineFixture.h"
+
+#include <functional>
+#include <regex>
+
+namespace {
+
+struct FrameCase {
+    const char* Name;
+    Bytes Frame;
+    std::function<void(CTarsenix&)> Setup;
+    FrameEntry Entry;
+    DWORD Calls;           // frames delivered to Entry
+    std::size_t Size;      // bytes delivered (when Calls is 1)
+    int DeviceStatus;      // lParam of the WM_DEVICE_STATUS sent, -1 none
+    int DetectionState;    // -1: not looked at
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameCase& c)
+{
+    return out << c.Name;
+}
+
+void Firmware(CTarsenix& e, double version)
+{
+    e.LoggerStatus.FirmwareVersion = version;
+}
+
+const FrameCase FrameCases[] = {
+    {"LoggerStatusShort", LoggerStatusFrame(0x05), nullptr, ENTRY_LOGGER_STATUS, 1, 49, 0, 0},
+    {"LoggerStatusMiddle", LoggerStatusFrame(0x15), nullptr, ENTRY_LOGGER_STATUS, 1, 61, 0, 0},
+    {"LoggerStatusLong", LoggerStatusFrame(0x25), nullptr, ENTRY_LOGGER_STATUS_LONG, 1, 138, 0, 0},
+    {"LoggerStatusAnswer", LoggerStatusFrame(0x02), nullptr, ENTRY_LOGGER_STATUS, 1, 49, 0,
+     DETECTION_TARSENIX_FOUND},
+    {"DownloadPacketFirmware10", Concat({{0xEB, 0x93}, Filler(259)}), [](CTarsenix& e) { Firmware(e, 10.0); },
+     ENTRY_DOWNLOAD_PACKET, 1, 259, -1, 0},
+    {"DownloadPacketAfterStatusOlderFirmware", Concat({LoggerStatusFrame(0x01), Filler(258, 0x22)}),
+     [](CTarsenix& e) { Firmware(e, 5.0); }, ENTRY_DOWNLOAD_PACKET_LEGACY, 1, 258, 0, 0},
+    {"WirelessStatus", WirelessStatusFrame(true), nullptr, ENTRY_WIRELESS_STATUS, 1, 11, 2,
+     DETECTION_WIRELESS_FOUND},
+    {"WirelessStatusBadChecksum", WirelessStatusFrame(false), nullptr, ENTRY_WIRELESS_STATUS, 0, 0, -1, 0},
+    {"RealTimeShort", Concat({{0xFF, 0x55, 0xAA}, Filler(7), {0x01, 0x02, 0x03}}), nullptr,
+     ENTRY_REALTIME_READING, 1, 3, -1, 0},
+    {"RealTimeLong", Concat({{0xFF, 0x55, 0xBB}, Filler(13), {1, 2, 3, 4, 5, 6}, Filler(3)}), nullptr,
+     ENTRY_REALTIME_READING, 1, 6, -1, 0},
+    {"CradleModel0NotTested", CradleStatusFrame(0x03, false), nullptr, ENTRY_CRADLE_STATUS, 1, 45, 1, 0},
+    {"CradleKind5Tested", CradleStatusFrame(0x05, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
+    {"CradleModel1Answer", CradleStatusFrame(0x12, true), nullptr, ENTRY_CRADLE_STATUS, 1, 61, 1,
+     DETECTION_CRADLE_FOUND},
+    {"CradleModel1BadChecksum", CradleStatusFrame(0x12, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
+    {"CradleModel2", CradleStatusFrame(0x23, true), nullptr, ENTRY_CRADLE_STATUS, 1, 64, 1, 0},
+    {"CradleModel2BadChecksum", CradleStatusFrame(0x25, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
+    {"CradleModel3", CradleStatusFrame(0x33, true), nullptr, ENTRY_CRADLE_STATUS, 1, 64, 1, 0},
+    {"CradleModel4", CradleStatusFrame(0x43, true), nullptr, ENTRY_CRADLE_STATUS_LONG, 1, 131, 1, 0},
+    {"CradleModel4BadChecksum", CradleStatusFrame(0x43, false), nullptr, ENTRY_CRADLE_STATUS_LONG, 0, 0, -1, 0},
+    {"ReceiverForm", CradleStatusFrame(0x47, true), nullptr, ENTRY_CRADLE_STATUS_LONG, 1, 75, 1, 0},
+    {"CradleDuringDailyDownload", CradleStatusFrame(0x12, true), [](CTarsenix& e) { e.DailyPollRunning = 1; },
+     ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
+    {"DailyDownloadPacket", Concat({{0xBE, 0xA5}, Filler(76)}), nullptr, ENTRY_DAILY_DOWNLOAD_PACKET, 1, 76, -1, 0},
+    {"BrisolaneStatus", BrisolaneStatusFrame(0x03), nullptr, ENTRY_BRISOLANE_STATUS, 1, 19, 0,
+     DETECTION_BRISOLANE_FOUND},
+    {"BrisolaneStatusSecondByte04", BrisolaneStatusFrame(0x03, 20, true, 0x04), nullptr, ENTRY_BRISOLANE_STATUS,
+     1, 19, 0, DETECTION_BRISOLANE_FOUND},
+    {"BrisolaneStatusBadChecksum", BrisolaneStatusFrame(0x03, 20, false), nullptr, ENTRY_BRISOLANE_STATUS, 0, 0,
+     -1, 0},
+    {"BrisolaneLengthZero", {0xE5, 0xA5, 0x5A, 0x00}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, 0},
+    {"BrisolaneLengthOne", {0xE5, 0xA5, 0x5A, 0x01}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, 0},
+    {"BrisolanePacket", Concat({{0xE5, 0xA5, 0x6B}, Filler(227)}), nullptr, ENTRY_BRISOLANE_DOWNLOAD_PACKET, 1, 227,
+     -1, 0},
+    {"BrisolanePacketFirmware2", Concat({{0xE5, 0x04, 0x6B}, Filler(242)}), [](CTarsenix& e) { Firmware(e, 2.0); },
+     ENTRY_BRISOLANE_DOWNLOAD_PACKET, 1, 242, -1, 0},
+};
+
+class FrameKinds : public EngineTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FrameKinds, ReachTheirEntryPointWholeOrAreDropped)
+{
+    const FrameCase& c = GetParam();
+    OpenAndPoll();
+    if (c.Setup)
+        c.Setup(*Engine);
+    Receive(c.Frame);
+
+    const FrameEntryTally& tally = Entry(c.Entry);
+    EXPECT_EQ(tally.Calls, c.Calls);
+    EXPECT_EQ(tally.Dropped, c.Calls ? 0u : 1u);
+    if (c.Calls) {
+        EXPECT_EQ(tally.Last.size(), c.Size);
+    }
+    const auto statuses = Document.Named("OnDeviceStatus");
+    if (c.DeviceStatus < 0) {
+        EXPECT_TRUE(statuses.empty());
+    } else {
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].A, c.DeviceStatus);
+    }
+    if (c.DetectionState >= 0) {
+        EXPECT_EQ(Engine->DetectionState, c.DetectionState);
+    }
+    // Every byte was used and the parser waits for the next header.
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->BytesNeeded, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, FrameKinds, ::testing::ValuesIn(FrameCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------- flags and contents
+
+using FrameParser = EngineTest;
+
+TEST_F(FrameParser, DeliversTheBodyBytesAndTheReadingInsideARecord)
+{
+    OpenAndPoll();
+    Bytes status = LoggerStatusFrame(0x05);
+    for (std::size_t i = 3; i < status.size(); ++i)
+        status[i] = static_cast<BYTE>(i);
+    Receive(Concat({status, {0xFF, 0x55, 0xBB}, Filler(13), {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6}, Filler(3)}));
+
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, Bytes(status.begin() + 3, status.end()));
+    EXPECT_EQ(Engine->LoggerStatus.LoggerType, 0x05);
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Last, (Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6}));
+    EXPECT_EQ(Engine->LoggerStatus.ShortFormat, 0);
+}
+
+TEST_F(FrameParser, FoundFlagsFollowTheFramesThatPassed)
+{
+    OpenAndPoll();
+    Receive(CradleStatusFrame(0x12, false));
+    EXPECT_EQ(Engine->CradleFound, 0);
+    EXPECT_EQ(Engine->CradleStatus.CradleType, 0);   // a failed frame leaves the record as it was
+
+    Receive(CradleStatusFrame(0x12, true));
+    EXPECT_EQ(Engine->CradleFound, 1);
+    EXPECT_EQ(Engine->CradleStatus.CradleType, 0x12);
+    EXPECT_EQ(Engine->CradleStatus.CradleModel, 1);
+    EXPECT_EQ(Entry(ENTRY_CRADLE_ECHO).Calls, 1u);
+
+    Receive(WirelessStatusFrame(false));
+    EXPECT_EQ(Engine->WirelessUnitFound, 0);
+    Receive(WirelessStatusFrame(true));
+    EXPECT_EQ(Engine->WirelessUnitFound, 1);
+    Receive(LoggerStatusFrame(0x05));   // a logger status clears it again
+    EXPECT_EQ(Engine->WirelessUnitFound, 0);
+
+    Receive(BrisolaneStatusFrame(0x02));
+    EXPECT_EQ(Engine->BrisolaneFound, 1);
+    EXPECT_EQ(Engine->LoggerStatus.LoggerType, 0x02);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 1u);
+}
+
+TEST_F(FrameParser, AReceiverAnswerMakesTheNextLoggerStatusAReceiverStatus)
+{
+    OpenAndPoll();
+    Receive(CradleStatusFrame(0x47, true));
+    EXPECT_EQ(Engine->ReceiverFound, 1);
+    EXPECT_EQ(Engine->LoggerStatus.HumidityAvailable, 1);
+
+    Receive(LoggerStatusFrame(0x02));
+    EXPECT_EQ(Engine->DetectionState, DETECTION_RECEIVER_FOUND);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 0u);
+}
+
+TEST_F(FrameParser, SmallLoggerAsksForTheFasterLine)
+{
+    OpenAndPoll();
+    Engine->SerialPort.SetBaudRate(600);
+    Receive({0xE5, 0xA5, 0x7C});
+    EXPECT_EQ(Serial.Baud(Com), 38400u);
+    EXPECT_EQ(Engine->SerialPort.Baud, 38400u);
+    EXPECT_EQ(Engine->DetectionState, DETECTION_SMALL_LOGGER_PROBE);
+}
+
+TEST_F(FrameParser, SmallLoggerStoppedStatusConfirmsStop)
+{
+    OpenAndPoll();
+    Engine->LastSentCommandCode = CMD_STOP;
+    Receive(BrisolaneStatusFrame(0x02));
+    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 0u);
+}
+
+TEST_F(FrameParser, RepeaterSetupIsConfirmedByTheUnitsIdAndFlags)
+{
+    OpenAndPoll();
+    Engine->LastSentCommandCode = CMD_REPEATER_RECEIVER_SETUP;
+    Engine->CurrentCommand.UnitId = 3;
+    Engine->CurrentCommand.UnitFlags = 0x05;
+    Receive(WirelessStatusFrame(true, 3, 0x04));
+    EXPECT_EQ(Engine->CommandReceived, 0);
+    Receive(WirelessStatusFrame(true, 3, 0x05));
+    EXPECT_EQ(Engine->CommandReceived, 1);
+}
+
+TEST_F(FrameParser, CradleReadingIsTakenFromInsideTheBodyOnly)
+{
+    OpenAndPoll();
+    Engine->LoggerStatus.ShortFormat = 1;
+    Receive(CradleStatusFrame(0x15, true));   // 61 bytes: bytes 57-59 hold the reading
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Last.size(), 3u);
+
+    Engine->LoggerStatus.ShortFormat = 0;     // six bytes from 57 do not fit in 61
+    Receive(CradleStatusFrame(0x15, true));
+    Receive(CradleStatusFrame(0x05, true));   // 45 bytes: no reading at all
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Dropped, 2u);
+    EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Calls, 3u);
+}
+
+TEST_F(FrameParser, BadCradleChecksumIsLoggedWhenSummaryLoggingIsOn)
+{
+    OpenAndPoll();
+    Receive(CradleStatusFrame(0x25, false));
+    EXPECT_EQ(Entry(ENTRY_CRADLE_LOG).Calls, 0u);
+
+    Settings->SummaryLogEnabled = 1;
+    const Bytes frame = CradleStatusFrame(0x25, false);
+    Receive(frame);
+    ASSERT_EQ(Entry(ENTRY_CRADLE_LOG).Calls, 1u);
+    const std::string line(Entry(ENTRY_CRADLE_LOG).Last.begin(), Entry(ENTRY_CRADLE_LOG).Last.end());
+    const std::string dump = HexDump(std::span<const BYTE>(frame.data() + 3, frame.size() - 3));
+    EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2},.*\n"))) << line;
+    EXPECT_EQ(line.substr(9), dump + "\n");
+    EXPECT_EQ(dump.substr(0, 6), "11 11 ");
+}
+
+// ---------------------------------------------------------------- acknowledgement byte
+
+struct AckCase {
+    double Firmware;
+    BYTE AckIndex;
+    BYTE Answer;
+    bool QueueEmpty;
+    bool Accepted;
+};
+
+TEST_F(FrameParser, AcknowledgementByteIsComparedWithTheHeadsTableEntry)
+{
+    const AckCase cases[] = {
+        {6.0, 6, 0x7B, false, true},  {5.9, 6, 0xD5, false, true}, {6.0, 6, 0xD5, false, false},
+        {5.0, 11, 0xCC, false, true}, {10.0, 11, 0x54, false, true}, {6.0, 0, 0xF4, true, false},
+        {6.0, 3, 0xE2, false, true},  {6.0, 3, 0xE3, false, false},
+    };
+    OpenAndPoll();
+    for (const AckCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "firmware " << c.Firmware << " index " << int(c.AckIndex) << " byte "
+                                        << int(c.Answer));
+        Engine->CommandQueue.clear();
+        if (!c.QueueEmpty) {
+            CommandParametersStruct head;
+            head.CommandCode = CMD_SET_TABLE_STRING;
+            head.AckIndex = c.AckIndex;
+            Engine->CommandQueue.push_back(head);
+        }
+        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
+        Engine->CommandReceived = 1;
+        Document.Calls.clear();
+        // The status of kind 4, the answer byte, and one more byte the parser waits for.
+        Receive(Concat({LoggerStatusFrame(0x04), {c.Answer, 0x00}}));
+
+        EXPECT_EQ(Engine->CommandReceived, c.Accepted ? 1 : 0);
+        const auto replies = Document.Named("StatusDialog");
+        if (c.Accepted) {
+            EXPECT_EQ(Engine->ReplyText, "OK");
+            EXPECT_EQ(replies, (std::vector<CRecordingDocument::Call>{
+                                   {"StatusDialog", int(STATUS_DLG_APPEND_REPLY), 0},
+                                   {"StatusDialog", int(STATUS_DLG_NEW_LINE), 0}}));
+        } else {
+            EXPECT_TRUE(replies.empty());
+        }
+        Engine->ReplyText.clear();
+        EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    }
+}
+
+// ---------------------------------------------------------------- resynchronisation
+
+TEST_F(FrameParser, JunkBeforeAHeaderIsSkipped)
+{
+    OpenAndPoll();
+    Receive(Concat({{0x00, 0x12, 0x34, 0xEB, 0x07, 0xFF, 0x56, 0xBE, 0x10}, LoggerStatusFrame(0x05)}));
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 1u);
+    EXPECT_EQ(Document.Named("OnDeviceStatus").size(), 1u);
+}
+
+TEST_F(FrameParser, JunkBetweenE5AndItsSecondByteIsSkipped)
+{
+    OpenAndPoll();
+    const Bytes frame = BrisolaneStatusFrame(0x03);
+    Receive(Concat({{0xE5, 0x11, 0x22}, Bytes(frame.begin() + 1, frame.end())}));
+    EXPECT_EQ(Entry(ENTRY_BRISOLANE_STATUS).Calls, 1u);
+}
+
+TEST_F(FrameParser, FrameSplitAcrossPollsIsParsedOnce)
+{
+    OpenAndPoll();
+    const Bytes frame = CradleStatusFrame(0x12, true);
+    Receive(Bytes(frame.begin(), frame.begin() + 2));
+    Receive(Bytes(frame.begin() + 2, frame.begin() + 30));
+    EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Calls, 0u);
+    Receive(Bytes(frame.begin() + 30, frame.end()));
+    EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Dropped, 0u);
+}
+
+TEST_F(FrameParser, CutStatusGivesWayToTheNextOnceALoggerIsFound)
+{
+    OpenAndPoll();
+    Engine->TarsenixFound = 1;
+    const Bytes first = LoggerStatusFrame(0x05);
+    const Bytes cut(first.begin(), first.begin() + 3 + 20);
+    const Bytes whole = LoggerStatusFrame(0x05, 0x22);
+    Receive(Concat({cut, whole}));
+    Clock.Advance(20);   // the parse stopped at the cut; the next tick goes on
+
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Dropped, 1u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, Filler(49, 0x22));
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+}
+
+TEST_F(FrameParser, CutStatusIsReadThroughBeforeAnyDeviceIsFound)
+{
+    OpenAndPoll();
+    const Bytes first = LoggerStatusFrame(0x05);
+    const Bytes cut(first.begin(), first.begin() + 3 + 20);
+    const Bytes whole = LoggerStatusFrame(0x05, 0x22);
+    Receive(Concat({cut, whole}));
+
+    // 49 bytes mixing both frames make one status; the parser hunts through the rest.
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 1u);
+    const Bytes expected = Concat({Filler(20), {0xEB, 0x90, 0x05}, Filler(26, 0x22)});
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, expected);
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+}
+
+TEST_F(FrameParser, SmallLoggerHeaderCutsAPacketOnceTheSmallLoggerIsFound)
+{
+    OpenAndPoll();
+    Engine->BrisolaneFound = 1;
+    Receive(Concat({{0xE5, 0xA5, 0x6B}, Filler(100), BrisolaneStatusFrame(0x03), Filler(200)}));
+    EXPECT_EQ(Entry(ENTRY_BRISOLANE_DOWNLOAD_PACKET).Dropped, 1u);
+    EXPECT_EQ(Entry(ENTRY_BRISOLANE_STATUS).Calls, 1u);
+}
+
+TEST_F(FrameParser, FrameWrappingTheRingEndReadsAsAnyOther)
+{
+    OpenAndPoll();
+    Engine->ReadIndex = Engine->WriteIndex = RECEIVE_RING_SIZE - 10;
+    const Bytes frame = CradleStatusFrame(0x33, true);
+    Receive(frame);
+    EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Last, Bytes(frame.begin() + 3, frame.end()));
+    EXPECT_EQ(Engine->ReadIndex, static_cast<int>(frame.size()) - 10);
+}
+
+// ---------------------------------------------------------------- the poll
+
+TEST_F(FrameParser, FullRingLosesNothing)
+{
+    OpenAndPoll();
+    // 3000 real-time records of 13 bytes: more than the ring holds.
+    Bytes burst;
+    for (int i = 0; i < 3000; ++i) {
+        const Bytes record = Concat({{0xFF, 0x55, 0xAA}, Filler(7), {static_cast<BYTE>(i), static_cast<BYTE>(i >> 8), 0x33}});
+        burst.insert(burst.end(), record.begin(), record.end());
+    }
+    Engine->Parsing = 1;   // a handler holds the parser off
+    Serial.Inject(Com, burst);
+    Clock.Advance(100);
+    EXPECT_EQ(Engine->RingBytesAvailable(), RECEIVE_RING_CAPACITY);
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 0u);
+
+    // Released: the full ring is parsed although no byte could come in, then the rest.
+    Engine->Parsing = 0;
+    Clock.Advance(20);
+    EXPECT_GT(Entry(ENTRY_REALTIME_READING).Calls, 1500u);
+    Clock.Advance(40);
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 3000u);
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Dropped, 0u);
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Last, (Bytes{static_cast<BYTE>(2999), static_cast<BYTE>(2999 >> 8), 0x33}));
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+}
+
+TEST_F(FrameParser, NestedTickOnlyFillsTheRing)
+{
+    OpenAndPoll();
+    int availableInside = -1;
+    DWORD callsInside = 99;
+    Document.DuringDeviceStatus = [&] {
+        // A modal box in the handler lets the poll tick again.
+        Serial.Inject(Com, CradleStatusFrame(0x12, true));
+        View->OnTimer(TIMER_SERIAL_POLL);
+        availableInside = Engine->RingBytesAvailable();
+        callsInside = Entry(ENTRY_CRADLE_STATUS).Calls;
+    };
+    Receive(LoggerStatusFrame(0x05));
+
+    EXPECT_EQ(availableInside, static_cast<int>(CradleStatusFrame(0x12, true).size()));
+    EXPECT_EQ(callsInside, 0u);
+    // The outer parse took the nested bytes once the handler returned.
+    EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Calls, 1u);
+    EXPECT_EQ(Engine->Parsing, 0);
+}
+
+TEST_F(FrameParser, DeviceGoneClosesThePort)
+{
+    OpenAndPoll();
+    Engine->Connected = 1;
+    Serial.Unplug(Com);
+    Clock.Advance(20);
+    EXPECT_FALSE(Engine->SerialPort.IsOpen());
+    EXPECT_EQ(Engine->Connected, 0);
+    // The poll keeps running on the closed port without effect.
+    Clock.Advance(100);
+    EXPECT_TRUE(View->IsTimerArmed(TIMER_SERIAL_POLL));
+}
+
+TEST_F(FrameParser, PollSetsTheReceiveTimeOnlyWhenBytesWait)
+{
+    OpenAndPoll();
+    const CPreciseTime before = Engine->LastReceiveTime;
+    Clock.Advance(100);
+    EXPECT_EQ(Engine->LastReceiveTime, before);
+    Receive({0x00});
+    EXPECT_NE(Engine->LastReceiveTime, before);
+}
+
+TEST_F(FrameParser, ModemModeHandsTheRingToTheModemParser)
+{
+    OpenAndPoll();
+    Engine->ModemMode = 1;
+    Receive(LoggerStatusFrame(0x05));
+    EXPECT_EQ(Entry(ENTRY_MODEM_REPLIES).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 0u);
+}
+
+} // namespace

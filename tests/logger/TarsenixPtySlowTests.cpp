@@ -1,0 +1,120 @@
+// End to end on the platform's termios serial device: the engine opens a pseudo-terminal
+// through the port table, asks a simulated logger for its status, and the logger's status
+// frame reaches the status decoder. Real time, kept short and bounded.
+#include "logger/CommView.h"
+#include "logger/LoggerPackets.h"
+#include "logger/Tarsenix.h"
+#include "platform/PortTable.h"
+#include "platform/SerialDevice.h"
+#include "sim/Pty.h"
+#include "sim/PtyDeviceRunner.h"
+#include "storage/PasswordHash.h"
+#include "storage/Settings.h"
+#include "storage/StoreTestFolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+constexpr int Com = 203;
+
+// Answers Get status with a status of kind 2 (the answer to a command), 49 body bytes.
+class CStatusLogger : public ISimDevice {
+public:
+    std::vector<BYTE> OnReceive(const BYTE* data, std::size_t size, DWORD baud) override
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Received.insert(Received.end(), data, data + size);
+        const Bytes request = BuildGetStatusPacket();
+        if (baud != 19200 || std::search(Received.begin(), Received.end(), request.begin(), request.end()) ==
+                                 Received.end())
+            return {};
+        Received.clear();
+        Bytes frame = {0xEB, 0x90, 0x02};
+        for (int i = 0; i < 49; ++i)
+            frame.push_back(static_cast<BYTE>(0x30 + i));
+        ++Answers;
+        return frame;
+    }
+    std::mutex Lock;
+    Bytes Received;
+    int Answers = 0;
+};
+
+class TarsenixPtySlow : public CStoreFolderTest {
+protected:
+    void SetUp() override
+    {
+        CStoreFolderTest::SetUp();
+        if (const char* old = std::getenv(CPortTable::EnvironmentVariable))
+            SavedPorts = old;
+        unsetenv(CPortTable::EnvironmentVariable);
+        SetSerialDevices(nullptr);
+        Pty.emplace();
+        Pty->RegisterAsPort(Com);
+    }
+    void TearDown() override
+    {
+        Pty.reset();
+        if (SavedPorts)
+            setenv(CPortTable::EnvironmentVariable, SavedPorts->c_str(), 1);
+        else
+            unsetenv(CPortTable::EnvironmentVariable);
+        CStoreFolderTest::TearDown();
+    }
+
+    std::optional<CPtyPair> Pty;
+    std::optional<std::string> SavedPorts;
+};
+
+TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
+{
+    auto logger = std::make_shared<CStatusLogger>();
+    CPtyDeviceRunner runner(*Pty, logger);
+
+    CSettings settings;
+    settings.ComPort = Com;
+    settings.CalibrationPassword = HashPassword(CSettings::DEFAULT_CALIBRATION_PASSWORD, Bytes(8, 0x5A), 1);
+    CTarsenix engine;
+    engine.Settings = &settings;
+    engine.SerialPort.Settings = &settings;
+    CCommView view;
+    engine.SetNotifyWnd(&view);
+
+    ASSERT_TRUE(engine.IsPortAvailable(Com));
+    ASSERT_TRUE(engine.SerialPort.SetOpen(TRUE)) << engine.SerialPort.LastOpenError;
+    engine.WriteBytes(BuildGetStatusPacket());
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (engine.FrameEntries[ENTRY_LOGGER_STATUS].Calls == 0 && std::chrono::steady_clock::now() < deadline) {
+        engine.OnSerialPollTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    ASSERT_EQ(engine.FrameEntries[ENTRY_LOGGER_STATUS].Calls, 1u);
+    const Bytes& body = engine.FrameEntries[ENTRY_LOGGER_STATUS].Last;
+    ASSERT_EQ(body.size(), 49u);
+    EXPECT_EQ(body.front(), 0x30);
+    EXPECT_EQ(body.back(), 0x30 + 48);
+    EXPECT_EQ(engine.DetectionState, DETECTION_TARSENIX_FOUND);
+    EXPECT_EQ(engine.FrameEntries[ENTRY_LOGGER_ECHO].Calls, 1u);
+    EXPECT_EQ(engine.RingBytesAvailable(), 0);
+
+    // The adapter is pulled out: the poll closes the port.
+    runner.Unplug();
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (engine.SerialPort.IsOpen() && std::chrono::steady_clock::now() < gone) {
+        engine.OnSerialPollTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(engine.SerialPort.IsOpen());
+    EXPECT_EQ(engine.Connected, 0);
+}
+
+} // namespace

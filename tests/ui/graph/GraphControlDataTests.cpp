@@ -1,0 +1,154 @@
+// The samples behind a plot: the minimum/maximum pyramid and the per-column summaries that
+// drawing reads, against a plain scan of the same samples.
+#include "graph/control/GraphPlotData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+CGraphPlotData::Summary Brute(const std::vector<float>& y, std::size_t first, std::size_t end)
+{
+    CGraphPlotData::Summary s;
+    for (std::size_t i = first; i < end && i < y.size(); ++i) {
+        if (!std::isfinite(y[i])) {
+            s.Gap = true;
+            continue;
+        }
+        if (!s.Any) {
+            s.Min = s.Max = y[i];
+            s.Any = true;
+        }
+        s.Min = std::min(s.Min, y[i]);
+        s.Max = std::max(s.Max, y[i]);
+    }
+    return s;
+}
+
+void ExpectSame(const CGraphPlotData::Summary& got, const CGraphPlotData::Summary& want)
+{
+    EXPECT_EQ(got.Any, want.Any);
+    EXPECT_EQ(got.Gap, want.Gap);
+    if (want.Any) {
+        EXPECT_EQ(got.Min, want.Min);
+        EXPECT_EQ(got.Max, want.Max);
+    }
+}
+
+struct Samples {
+    std::vector<float> X, Y;
+};
+
+Samples Random(std::size_t n, bool gaps, bool uniform, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-100.0f, 100.0f);
+    std::uniform_real_distribution<float> step(0.0f, 3.0f);
+    Samples s;
+    float x = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        s.X.push_back(uniform ? static_cast<float>(i) : (x += step(random)));
+        float v = value(random);
+        if (gaps && random() % 97 == 0)
+            v = (random() % 2) ? NAN : INFINITY;
+        s.Y.push_back(v);
+    }
+    return s;
+}
+
+TEST(GraphControlData, PyramidAgreesWithAPlainScan)
+{
+    for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 255u, 256u, 257u, 5000u}) {
+        for (bool gaps : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << n << " samples, gaps " << gaps);
+            Samples s = Random(n, gaps, true, static_cast<unsigned>(n) * 7 + gaps);
+            CGraphPlotData data;
+            ASSERT_EQ(data.Assign(s.X.data(), s.Y.data(), n), TRUE);
+            std::mt19937 random(11);
+            for (int k = 0; k < 300; ++k) {
+                std::size_t a = n ? random() % (n + 1) : 0;
+                std::size_t b = n ? random() % (n + 2) : 0;
+                if (a > b)
+                    std::swap(a, b);
+                ExpectSame(data.Query(a, b), Brute(s.Y, a, b));
+            }
+            ExpectSame(data.Query(0, n), Brute(s.Y, 0, n));
+            ExpectSame(data.Query(n, n + 5), Brute(s.Y, n, n + 5));
+        }
+    }
+}
+
+TEST(GraphControlData, ColumnsHoldTheSamplesOfTheirXRange)
+{
+    for (bool uniform : {true, false}) {
+        for (bool gaps : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "uniform " << uniform << ", gaps " << gaps);
+            Samples s = Random(20000, gaps, uniform, 3 + uniform * 2 + gaps);
+            CGraphPlotData data;
+            data.Assign(s.X.data(), s.Y.data(), s.X.size());
+            ASSERT_TRUE(data.XAscending());
+            const double lo = s.X[1234] + 0.3;
+            const double hi = s.X[17000] - 0.7;
+            for (std::size_t count : {1u, 7u, 333u, 1600u, 40000u}) {
+                std::vector<CGraphPlotData::Column> columns;
+                data.Columns(lo, hi, count, columns);
+                ASSERT_EQ(columns.size(), count);
+                const double width = (hi - lo) / static_cast<double>(count);
+                std::size_t expectedStart = data.LowerBound(lo);
+                for (std::size_t c = 0; c < count; ++c) {
+                    const auto& column = columns[c];
+                    ASSERT_EQ(column.Start, expectedStart) << "column " << c;
+                    ASSERT_GE(column.End, column.Start);
+                    const double right = (c + 1 == count) ? hi : lo + static_cast<double>(c + 1) * width;
+                    for (std::size_t i = column.Start; i < column.End; ++i)
+                        ASSERT_TRUE(s.X[i] >= lo && (c + 1 == count ? s.X[i] <= hi : s.X[i] < right)) << i;
+                    if (column.End < s.X.size() && c + 1 < count) {
+                        ASSERT_GE(s.X[column.End], right);
+                    }
+                    ExpectSame(column.Values, Brute(s.Y, column.Start, column.End));
+                    expectedStart = column.End;
+                }
+                EXPECT_EQ(columns.back().End, data.UpperBound(hi));
+            }
+        }
+    }
+}
+
+TEST(GraphControlData, AscendingAndRangesOfFiniteValues)
+{
+    CGraphPlotData data;
+    const float x[] = {0, 1, 1, 2};
+    const float y[] = {NAN, 5, -INFINITY, 7};
+    data.Assign(x, y, 4);
+    EXPECT_TRUE(data.XAscending()) << "equal X in a row still ascends";
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(data.YRange(lo, hi));
+    EXPECT_EQ(lo, 5);
+    EXPECT_EQ(hi, 7);
+    EXPECT_EQ(data.LowerBound(1), 1u);
+    EXPECT_EQ(data.UpperBound(1), 3u);
+    EXPECT_EQ(data.LowerBound(NAN), 4u);
+
+    const float descending[] = {3, 2, 1};
+    data.Assign(descending, descending, 3);
+    EXPECT_FALSE(data.XAscending());
+    const float withNan[] = {0, NAN, 2};
+    data.Assign(withNan, withNan, 3);
+    EXPECT_FALSE(data.XAscending());
+    ASSERT_TRUE(data.XRange(lo, hi));
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 2);
+    std::vector<CGraphPlotData::Column> columns;
+    data.Columns(0, 2, 10, columns);
+    EXPECT_TRUE(columns.empty()) << "columns need ascending X";
+
+    const float nothing[] = {NAN};
+    data.Assign(nothing, nothing, 1);
+    EXPECT_FALSE(data.YRange(lo, hi));
+    EXPECT_FALSE(data.XRange(lo, hi));
+}
+
+}  // namespace
