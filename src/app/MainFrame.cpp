@@ -6,6 +6,7 @@
 #include "logger/CommView.h"
 #include "platform/Prompts.h"
 #include "platform/RecentFiles.h"
+#include "table/TableView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,8 +46,6 @@ const UINT NotYetAvailableCommands[] = {
     ID_LOGGER_STOP, ID_TOOLBAR_STOP, ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_SET_CELSIUS, ID_LOGGER_SET_FAHRENHEIT,
     ID_LOGGER_CALIBRATION, ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD,
     ID_LOGGER_REPEATER_SETUP, ID_LOGGER_RECEIVER_BEEPER, ID_LOGGER_CONNECT_MODEM, ID_LOGGER_DISCONNECT_MODEM,
-    // the table's grid
-    ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
 };
 
 // The rights check of the close. This program has no user accounts, so every right is
@@ -598,7 +597,8 @@ void CMainFrame::OnCommand(UINT id)
             Document->OnCommand(id);
         break;
     case CommandRoute::TableGrid:
-        // The table's grid takes the Edit commands once it is built (disabled until then).
+        if (Document && Document->TableView)
+            Document->TableView->OnCmdMsg(id);
         break;
     case CommandRoute::None: break;
     }
@@ -608,7 +608,10 @@ void CMainFrame::OnCommand(UINT id)
 void CMainFrame::ApplyState(QAction* action, UINT id)
 {
     const CommandState state = GetCommandState(id);
-    action->setEnabled(state.Enabled && !IsNotYetAvailable(id));
+    bool enabled = state.Enabled && !IsNotYetAvailable(id);
+    if (RouteOf(id) == CommandRoute::TableGrid)
+        enabled = Document && Document->TableView && Document->TableView->IsCommandEnabled(id);
+    action->setEnabled(enabled);
     if (state.Checkable) {
         action->setCheckable(true);
         action->setChecked(state.Checked);

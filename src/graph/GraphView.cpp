@@ -4,10 +4,89 @@
 #include "app/CorvantaDoc.h"
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
+#include "core/CommonHelpers.h"
+#include "graph/control/GraphControl.h"
+#include "platform/Prompts.h"
 
+#include <QComboBox>
 #include <QMenu>
+#include <QVBoxLayout>
 
-CGraphView::CGraphView(CCorvantaDoc* document, QWidget* parent) : QWidget(parent), Document(document) {}
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* DEGREES_CELSIUS = "\xC2\xB0" "C";
+constexpr const char* DEGREES_FAHRENHEIT = "\xC2\xB0" "F";
+constexpr COLORREF AXIS_GRID_COLOUR = 0xFFE6CC;
+
+bool IsContactType(WORD type) { return type == 3 || type == 5; }
+
+GraphLinesInfoStruct DefaultLineFormat(COLORREF colour)
+{
+    GraphLinesInfoStruct format;
+    format.LineColor = colour;
+    format.LineStyle = 1;
+    format.LineWidth = 1;
+    format.LineVisible = 1;
+    format.MarkerColor = 0;
+    format.MarkerStyle = 0;
+    format.MarkersVisible = 0;
+    return format;
+}
+
+// A slot emptied: its range, plot and counts back to their start, its channel kept.
+void ResetSlot(GraphPlotInfo& slot, short k)
+{
+    slot.Minimum = 9999999.0;
+    slot.Maximum = -99999999.0;
+    slot.Branch = nullptr;
+    slot.PlottedCount = 0;
+    slot.Autoscale = 1;
+    slot.GridLines = k == 0 ? 1 : 0;
+    slot.Decimals = 2;
+    slot.FormatText.clear();
+    slot.ScannedCount = 0;
+    if (slot.ChannelIndex < 0)
+        slot.ChannelIndex = -1;
+}
+
+std::string GraphCaptionOf(const CDataTreeBranch& plot)
+{
+    std::string serial = plot.SerialNumber == 0 ? std::string("N/A") : std::to_string(plot.SerialNumber);
+    return "Comment: " + plot.Comment + "     S/N: " + serial;
+}
+
+}  // namespace
+
+CGraphView::CGraphView(CCorvantaDoc* document, QWidget* parent) : QWidget(parent), Document(document)
+{
+    GraphCtrl = new CGraphControl(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(GraphCtrl);
+    ResetLineFormats(TRUE, 0);
+    for (short k = 0; k < MAX_PLOTS; ++k)
+        Plots[k].GridLines = k == 0 ? 1 : 0;
+    TimeAxisInfo.GridLines = 1;
+}
+
+CGraphView::~CGraphView()
+{
+    KillTimer(TIMER_GRAPH_REFRESH);
+}
+
+BOOL CGraphView::Celsius() const
+{
+    return Document ? (Document->Settings.Celsius != 0 ? TRUE : FALSE) : TRUE;
+}
+
+short CGraphView::DateFormat() const
+{
+    return Document ? static_cast<short>(Document->Settings.DateFormat) : 0;
+}
 
 void CGraphView::OnInitialUpdate()
 {
@@ -30,6 +109,10 @@ void CGraphView::OnInitialUpdate()
         frame->showMaximized();
     else
         frame->showNormal();
+
+    UpdateDisplayProperties(static_cast<short>(settings.TemperatureDecimals),
+                            static_cast<short>(settings.HumidityDecimals),
+                            static_cast<short>(settings.ExternalDecimals), TRUE);
 
     const QSize client = frame->ClientSize();
     Document->ArrangeViews(client.width(), client.height());
@@ -57,7 +140,47 @@ void CGraphView::OnInitialUpdate()
     frame->SetToolbarBitmap(settings.Celsius);
 }
 
-// ---------------------------------------------------------------------------- plot slots
+// ---------------------------------------------------------------------------- slots, formats
+
+void CGraphView::ResetLineFormats(BOOL all, short slot)
+{
+    if (all) {
+        for (int k = 0; k < MAX_PLOTS; ++k)
+            LineFormats[k] = DefaultLineFormat(DefaultColours[k]);
+        LineFormats[MAX_PLOTS] = GraphLinesInfoStruct{0, 0, 0, 0, 0, 0, 0};
+    } else if (slot >= 0 && slot < MAX_PLOTS) {
+        LineFormats[slot] = DefaultLineFormat(DefaultColours[slot]);
+    }
+}
+
+void CGraphView::ResetTimeAxisInfo()
+{
+    GraphPlotInfo& info = TimeAxisInfo;
+    info.Minimum = 9999999.0;
+    info.Maximum = -99999999.0;
+    info.Branch = nullptr;
+    info.PlottedCount = 0;
+    info.Autoscale = 1;
+    info.GridLines = 1;
+    info.Decimals = 2;
+    info.FormatText.clear();
+    info.ScannedCount = 0;
+    info.LineFormat = GraphLinesInfoStruct{0, 0, 0, 1, 0, 0, 0};
+}
+
+void CGraphView::GetScaleRange(WORD sensorType, double* pMin, double* pMax) const
+{
+    double lo = 0.0;
+    double hi = 10.0;
+    if (sensorType < SENSOR_TYPE_COUNT && Document) {
+        lo = Document->Settings.ScaleRanges[sensorType].Min;
+        hi = Document->Settings.ScaleRanges[sensorType].Max;
+    }
+    if (pMin)
+        *pMin = lo;
+    if (pMax)
+        *pMax = hi;
+}
 
 void CGraphView::MarkPlotShown(DWORD plotId, BYTE shown)
 {
@@ -76,23 +199,154 @@ short CGraphView::FindSlot(DWORD plotId) const
     return -1;
 }
 
+void CGraphView::SetProgressiveDisplay(BOOL on)
+{
+    ProgressiveDisplay = on ? 1 : 0;
+    if (on)
+        for (short k = 0; k < PlotCount; ++k)
+            Plots[k].PlottedCount = 0;
+}
+
+void CGraphView::StartRefreshTimer()
+{
+    FitPending = 0;
+    if (RefreshTimerRunning)
+        return;
+    if (!SetTimer(TIMER_GRAPH_REFRESH, GRAPH_REFRESH_PERIOD_MS)) {
+        ShowMessage(SET_TIMER_FAILED_MESSAGE);
+        return;
+    }
+    RefreshTimerRunning = 1;
+}
+
+void CGraphView::StopRefreshTimer()
+{
+    UpdateTimeAxis(FALSE);
+    if (RefreshTimerRunning)
+        KillTimer(TIMER_GRAPH_REFRESH);
+    RefreshTimerRunning = 0;
+    if (FitPending)
+        FitTimeAxis();
+}
+
+void CGraphView::OnTimer(UINT id)
+{
+    if (id == TIMER_GRAPH_REFRESH)
+        UpdateTimeAxis(FALSE);
+}
+
+void CGraphView::UpdateDewPointCommands()
+{
+    CMainFrame* frame = Document ? Document->MainFrame.data() : nullptr;
+    if (!frame)
+        return;
+    bool internal = false;
+    bool external = false;
+    bool humidity = false;
+    for (short k = 0; k < PlotCount; ++k) {
+        const CDataTreeBranch* plot = Plots[k].Branch;
+        if (!plot)
+            continue;
+        const WORD type = plot->SensorType;
+        internal = internal || type == 1 || type == 15;
+        external = external || type == 4 || type == 10 || type == 11;
+        humidity = humidity || type == 2;
+    }
+    if ((!internal && !external) || !humidity) {
+        frame->DewPointInternalEnabled = 0;
+        frame->DewPointExternalEnabled = 0;
+        frame->DewPointInternalChecked = 0;
+        frame->DewPointExternalChecked = 0;
+        return;
+    }
+    frame->DewPointInternalEnabled = internal;
+    if (!internal)
+        frame->DewPointInternalChecked = 0;
+    frame->DewPointExternalEnabled = external;
+    if (!external)
+        frame->DewPointExternalChecked = 0;
+    if (Plots[0].Branch) {
+        const DWORD dataSet = Document->DataTree.GetDataSetId(Plots[0].Branch->Id);
+        if (const CDataTreeBranch* dew = Document->DataTree.FindDewPointPlot(dataSet)) {
+            if (dew->DewPointSource == 1)
+                frame->DewPointInternalChecked = 1;
+            else if (dew->DewPointSource == 2)
+                frame->DewPointExternalChecked = 1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------- building
+
+COLORREF CGraphView::PlotColour(const CDataTreeBranch& plot)
+{
+    if (plot.DewPointSource != 0)
+        return 0x3E9EFF;
+    switch (plot.SensorType) {
+    case 1:
+    case 15: return 0x0000FF;
+    case 2: return 0xFF0000;
+    case 3: return 0xDD22BC;
+    default: return 0x4B964B;
+    }
+}
+
+std::string CGraphView::AxisCaptionOf(const CDataTreeBranch& plot)
+{
+    if (IsContactType(plot.SensorType))
+        return plot.Name;
+    return plot.Name + "(" + plot.Unit + ")";
+}
+
+std::string CGraphView::DecimalsFormat(short decimals)
+{
+    return "." + std::string(static_cast<std::size_t>(std::clamp<int>(decimals, 0, 15)), '#');
+}
+
 void CGraphView::ClearGraph(BOOL resetSlots)
 {
+    SetTimeAxisFormat(CPreciseTime::GetCurrentTime(), 10);
     EnableGraphCommands(FALSE);
+    CursorCount = 0;
+    CursorPlots[0] = CursorPlots[1] = -1;
     for (short k = 0; k < PlotCount; ++k)
         if (Plots[k].Branch)
             MarkPlotShown(Plots[k].Branch->Id, 0);
     ProgressiveDisplay = 0;
     if (resetSlots) {
-        for (GraphPlotInfo& slot : Plots) {
-            const short channel = slot.ChannelIndex < 0 ? short(-1) : slot.ChannelIndex;
-            slot = GraphPlotInfo();
-            slot.ChannelIndex = channel;
-        }
+        for (short k = 0; k < MAX_PLOTS; ++k)
+            ResetSlot(Plots[k], k);
         PlotCount = 0;
         ShownSessionItem = 0;
     }
+    for (GraphPlotInfo& slot : Plots)
+        slot.DewPartner = -1;
+
+    CGraphControl& graph = Graph();
+    graph.ClearData();
+    while (graph.Plots().Count() > 2)
+        graph.Plots().Remove(graph.Plots().Count());
+    FitTimeAxis();
+    while (graph.Axes().Count() > 2)
+        graph.Axes().Remove(graph.Axes().Count());
+    SetAxisCaption(1, "");
+    SetAxisCaption(2, "");
+    if (CGraphAxis* y = graph.Axes().Item(2)) {
+        y->Ticks().SetAutoDivisions(true);
+        y->ValuePairs().RemoveAll();
+    }
+    graph.SetCaption("");
     Caption.clear();
+
+    if (Document) {
+        Document->AlarmLevelsShown = 0;
+        if (CMainFrame* frame = Document->MainFrame) {
+            frame->AlarmLevelsChecked = 0;
+            frame->AlarmComboEnabled = 0;
+        }
+    }
+    ShownAxis = 3;
+    ActiveAxis = 3;
 }
 
 void CGraphView::LoadGraphTemplate(BOOL barGraph)
@@ -100,13 +354,61 @@ void CGraphView::LoadGraphTemplate(BOOL barGraph)
     if ((barGraph != FALSE) == (BarGraphMode != 0))
         return;
     ClearGraph(TRUE);
+    std::string folder = GetApplicationDirectory();
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    Graph().ImportStyle(folder + (barGraph ? "\\BarGraph.cwx" : "\\StdGraph.cwx"));
     BarGraphMode = barGraph ? 1 : 0;
+    if (!barGraph) {
+        CursorCount = 0;
+        CursorPlots[0] = CursorPlots[1] = -1;
+        if (CGraphCursor* cursor = Graph().Cursors().Item(1)) {
+            cursor->SetX(0.0);
+            cursor->SetY(0.0);
+        }
+    }
+    // The template brings its own axes: the time axis is labelled again for the clear graph.
+    SetTimeAxisFormat(CPreciseTime::GetCurrentTime(), 10);
+}
+
+void CGraphView::SetPlotColour(short k)
+{
+    CGraphPlot* plot = Graph().Plots().Item(Plots[k].PlotNumber);
+    if (!plot)
+        return;
+    const COLORREF colour = Plots[k].LineFormat.LineColor;
+    if (BarGraphMode)
+        plot->SetFillColor(colour);
+    else
+        plot->SetLineColor(colour);
+}
+
+void CGraphView::MakeControlPlot(short k)
+{
+    CGraphControl& graph = Graph();
+    CGraphPlot* plot = graph.Plots().Add();
+    if (!plot)
+        return;
+    const short n = graph.Plots().Count();
+    plot->SetLineColor(Plots[k].LineFormat.LineColor);
+    if (n - 1 == 2)
+        SetAxisColour(2, plot->LineColor());
+    else
+        AddAxis(n - 1 == 3 ? TRUE : FALSE);
+    plot->SetYAxis(graph.Axes().Item(static_cast<short>(n - 1)));
+    plot->SetName(std::to_string(n));
+    Plots[k].PlotNumber = n;
+    Plots[k].PlottedCount = 0;
 }
 
 short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
 {
-    if (plot)
-        LoadGraphTemplate(plot->IsHistogram() != 0);
+    if (plot) {
+        if (plot->IsHistogram() != 0)
+            LoadGraphTemplate(TRUE);
+        else if (BarGraphMode)
+            LoadGraphTemplate(FALSE);
+    }
     if (BarGraphMode && PlotCount > 0)
         ClearGraph(TRUE);  // a histogram is always alone on the graph
     if (plot) {
@@ -114,55 +416,170 @@ short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
         if (shown >= 0)
             return shown;
     }
+    // A ninth plot is refused: no slot is overwritten and the caller tells the user.
     if (PlotCount >= MAX_PLOTS)
         return -1;
+
     const short k = PlotCount;
     GraphPlotInfo& slot = Plots[k];
-    slot = GraphPlotInfo();
     slot.ChannelIndex = channelIndex;
     slot.Branch = plot;
-    if (plot)
+    slot.DewPartner = -1;
+    if (plot) {
+        plot->LineFormat.LineColor = PlotColour(*plot);
         slot.LineFormat = plot->LineFormat;
+    } else {
+        slot.LineFormat = LineFormats[k];
+    }
+    MakeControlPlot(k);
+
+    if (plot && plot->IsHistogram() == 0) {
+        slot.Autoscale = 0;
+        GetScaleRange(plot->SensorType, &slot.Minimum, &slot.Maximum);
+    } else {
+        slot.Autoscale = 1;
+        slot.Minimum = 999999.0;
+        slot.Maximum = -999999.0;
+    }
+    slot.GridLines = k == 0 ? 1 : 0;
+    slot.Decimals = 2;
+    slot.FormatText.clear();
+    slot.ScannedCount = 0;
+
+    // Dew-point pairs: a dew-point plot and its temperature plot name each other.
+    if (plot) {
+        for (short i = 0; i < k; ++i) {
+            const CDataTreeBranch* other = Plots[i].Branch;
+            if (!other)
+                continue;
+            if ((plot->DewPointSource != 0 || other->DewPointSource != 0) && plot->DewPointPartner != 0 &&
+                plot->DewPointPartner == other->Id && plot->Id == other->DewPointPartner) {
+                Plots[i].DewPartner = k;
+                slot.DewPartner = i;
+            }
+        }
+    }
+
     PlotCount = static_cast<short>(k + 1);
     EnableGraphCommands(TRUE);
     return k;
-}
-
-void CGraphView::AddPlot(short slot, BOOL fitTime)
-{
-    (void)fitTime;
-    if (slot < 0 || slot >= PlotCount)
-        return;
-    CDataTreeBranch* plot = Plots[slot].Branch;
-    if (!plot || plot->ValueCount() == 0)
-        return;
-    MarkPlotShown(plot->Id, 1);
 }
 
 void CGraphView::AddPlotFromDocument(CDataTreeBranch** plots, short count)
 {
     if (!plots)
         return;
+    CursorCount = 0;
+    ClearTimeAxisFormat();
     for (short k = 0; k < PlotCount; ++k) {
         GraphPlotInfo& slot = Plots[k];
         const short c = slot.ChannelIndex;
         if (slot.Branch || c < 0 || c >= count || !plots[c])
             continue;
-        slot.Branch = plots[c];
-        if (slot.Branch->ValueCount() > 0)
-            MarkPlotShown(slot.Branch->Id, 1);
+        CDataTreeBranch* plot = plots[c];
+        slot.Branch = plot;
+        slot.LineFormat = LineFormats[k];
+        slot.LineFormat.LineColor = PlotColour(*plot);
+        slot.Autoscale = 0;
+        GetScaleRange(plot->SensorType, &slot.Minimum, &slot.Maximum);
+        SetAxisCaption(static_cast<short>(k + 2), AxisCaptionOf(*plot));
+        SetPlotColour(k);
+        SetAxisColour(static_cast<short>(k + 2), slot.LineFormat.LineColor);
+        if (CGraphAxis* axis = Graph().Axes().Item(static_cast<short>(k + 2)))
+            axis->SetLabelFormat(DecimalsFormat(slot.Decimals));
+        SetAxisValuePairs(k);
+        ApplyPlotFormat(k + 1);
+        ApplyScale(k + 1);
+        if (plot->ValueCount() > 0)
+            MarkPlotShown(plot->Id, 1);
     }
+    ResetTimeAxisInfo();
+    TimeAxisInfo.Branch = plots[0];
+    TimeAxisInfo.Caption = TIME_AXIS_CAPTION;
+    TimeAxisInfo.Decimals = 2;
+    if (Plots[0].Branch)
+        SetTimeAxisFormat(Plots[0].Branch->StartTime, Plots[0].Branch->IntervalSeconds);
+    SetAxisCaption(1, TIME_AXIS_CAPTION);
+    SetAxisColour(1, 0);
+    TimeAxisInfo.LineFormat.LineColor = 0;
+    SetTemperatureUnit(Celsius(), -1);
+    FillAlarmPlotCombo();
 }
 
-void CGraphView::FormatPlot(int controlPlot, BOOL applyScale)
+void CGraphView::AddPlot(short slot, BOOL fitTime)
 {
-    (void)controlPlot;
-    (void)applyScale;
+    if (slot < 0 || slot >= PlotCount)
+        return;
+    ClearTimeAxisFormat();
+    GraphPlotInfo& info = Plots[slot];
+    CDataTreeBranch* plot = info.Branch;
+    if (!plot)
+        return;
+    info.PlottedCount = plot->ValueCount();
+    if (info.PlottedCount == 0)
+        return;
+    MarkPlotShown(plot->Id, 1);
+    const short axisNumber = static_cast<short>(slot + 2);
+    SetAxisCaption(axisNumber, AxisCaptionOf(*plot));
+    SetPlotColour(slot);
+    CGraphPlot* controlPlot = Graph().Plots().Item(info.PlotNumber);
+    if (controlPlot && controlPlot->YAxis())
+        controlPlot->YAxis()->SetLabelFormat(DecimalsFormat(info.Decimals));
+    SetAxisColour(axisNumber, info.LineFormat.LineColor);
+
+    TimeAxisInfo.Decimals = 2;
+    TimeAxisInfo.Caption = TIME_AXIS_CAPTION;
+    const CDataTreeBranch* first = Plots[0].Branch ? Plots[0].Branch : plot;
+    SetTimeAxisFormat(first->StartTime, plot->IntervalSeconds);
+    SetAxisCaption(1, TIME_AXIS_CAPTION);
+    SetAxisColour(1, 0);
+
+    if (controlPlot) {
+        // X is the sample position; a plot whose arrays differ in length sends the common part.
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(info.PlottedCount),
+                                                    plot->Times ? plot->Times->size() : 0);
+        controlPlot->PlotXvsY(plot->Times ? plot->Times->data() : nullptr, plot->Values->data(), n);
+    }
+    if (fitTime && CursorCount != 2)
+        FitTimeAxis();
+    AutoscaleAxis(axisNumber, info.ScannedCount, plot->ValueCount());
+    FillAlarmPlotCombo();
+    ApplyPlotFormat(slot + 1);
+    SetTemperatureUnit(Celsius(), -1);
 }
 
-void CGraphView::SetAxisValuePairs(int slot)
+void CGraphView::FormatPlot(int slotFrom1, BOOL applyScale)
 {
-    (void)slot;
+    if (slotFrom1 < 1 || slotFrom1 > PlotCount)
+        return;
+    ApplyPlotFormat(slotFrom1);
+    if (applyScale)
+        ApplyScale(slotFrom1);
+    SetTemperatureUnit(Celsius(), static_cast<short>(slotFrom1 - 1));
+}
+
+void CGraphView::ApplyPlotFormat(int slotFrom1)
+{
+    const int s = slotFrom1 - 1;
+    if (s < 0 || s >= PlotCount)
+        return;
+    CGraphPlot* plot = Graph().Plots().Item(static_cast<short>(slotFrom1 + 2));
+    SetAxisColour(1, TimeAxisInfo.LineFormat.LineColor);
+    if (!plot)
+        return;
+    const GraphLinesInfoStruct& format = Plots[s].LineFormat;
+    if (BarGraphMode)
+        plot->SetFillColor(format.LineColor);
+    else
+        plot->SetLineColor(format.LineColor);
+    SetAxisColour(static_cast<short>(s + 2), format.LineColor);
+    plot->SetLineWidth(static_cast<short>(std::min<WORD>(format.LineWidth, 50)));
+    plot->SetPointColor(format.MarkerColor);
+    plot->SetPointStyle(static_cast<short>(format.MarkerStyle));
+    if (!BarGraphMode)
+        plot->SetLineStyle(format.LineVisible ? static_cast<short>(format.LineStyle) : short(0));
+    if (!format.MarkersVisible)
+        plot->SetPointStyle(0);
 }
 
 void CGraphView::RemovePlot(DWORD plotId, short slot)
@@ -171,45 +588,454 @@ void CGraphView::RemovePlot(DWORD plotId, short slot)
         slot = FindSlot(plotId);
     if (slot < 0 || slot >= PlotCount)
         return;
-    for (short k = slot; k + 1 < PlotCount; ++k)
-        Plots[k] = Plots[k + 1];
+
+    bool rebuildDewPairs = true;
+    const short partner = Plots[slot].DewPartner;
+    if (partner >= 0 && partner < PlotCount) {
+        Plots[partner].DewPartner = -1;
+        rebuildDewPairs = false;
+    }
+    if (slot + 1 < PlotCount) {
+        for (short k = slot; k + 1 < PlotCount; ++k)
+            Plots[k] = Plots[k + 1];
+    } else {
+        SetAxisColour(static_cast<short>(PlotCount + 1), 0);
+        SetAxisRange(static_cast<short>(PlotCount + 1), 0.0, 10.0);
+    }
     --PlotCount;
-    Plots[PlotCount] = GraphPlotInfo();
+    // The freed slot takes no plot with it.
+    ResetSlot(Plots[PlotCount], PlotCount);
+    Plots[PlotCount].ChannelIndex = -1;
+    Plots[PlotCount].PlotNumber = 0;
+    ClearGraph(FALSE);
+
+    for (short k = 0; k < PlotCount; ++k) {
+        MakeControlPlot(k);
+        Plots[k].GridLines = k == 0 ? 1 : 0;
+    }
+    if (rebuildDewPairs) {
+        short d = -1;
+        for (short k = 0; k < PlotCount && d < 0; ++k)
+            if (Plots[k].Branch && Plots[k].Branch->DewPointSource != 0)
+                d = k;
+        if (d >= 0) {
+            const CDataTreeBranch* dew = Plots[d].Branch;
+            for (short i = 0; i < PlotCount; ++i) {
+                const CDataTreeBranch* other = Plots[i].Branch;
+                if (i != d && other && other->DewPointPartner == dew->Id && dew->DewPointPartner == other->Id) {
+                    Plots[i].DewPartner = d;
+                    Plots[d].DewPartner = i;
+                }
+            }
+        }
+    }
     if (AlarmLevelsDataSetId == plotId)
         AlarmLevelsDataSetId = 0;
     MarkPlotShown(plotId, 0);
-    EnableGraphCommands(PlotCount > 0);
+
+    for (short k = 0; k < PlotCount; ++k) {
+        if (!Plots[k].Branch)
+            continue;
+        SetAxisValuePairs(k);
+        AddPlot(k, TRUE);
+        ApplyPlotFormat(k + 1);
+        ApplyScale(k + 1);
+        SetTemperatureUnit(Celsius(), k);
+    }
+    EnableGraphCommands(PlotCount > 0 ? TRUE : FALSE);
+    FillAlarmPlotCombo();
+    RestoreCaptionFromSlot0();
+}
+
+void CGraphView::RestoreCaptionFromSlot0()
+{
+    if (PlotCount > 0 && Plots[0].Branch)
+        SetGraphCaption(GraphCaptionOf(*Plots[0].Branch));
 }
 
 void CGraphView::EnableGraphCommands(BOOL enable)
 {
     if (Document && Document->MainFrame)
         Document->MainFrame->GraphPropertiesEnabled = enable;
+    UpdateDewPointCommands();
 }
 
-void CGraphView::SetProgressiveDisplay(BOOL on)
+void CGraphView::FillAlarmPlotCombo()
 {
-    ProgressiveDisplay = on ? 1 : 0;
-}
-
-void CGraphView::StartRefreshTimer()
-{
-    RefreshTimerRunning = 1;
-}
-
-void CGraphView::StopRefreshTimer()
-{
-    RefreshTimerRunning = 0;
-}
-
-void CGraphView::ShowTimeRange() {}
-
-void CGraphView::UpdateTimeAxis(BOOL plotSync)
-{
-    (void)plotSync;
+    AlarmComboPlots.clear();
+    CMainFrame* frame = Document ? Document->MainFrame.data() : nullptr;
+    QComboBox* combo = frame && frame->ToolBar ? frame->ToolBar->AlarmPlotCombo : nullptr;
+    if (combo)
+        combo->clear();
+    for (short k = 0; k < PlotCount; ++k) {
+        const CDataTreeBranch* plot = Plots[k].Branch;
+        if (!plot)
+            continue;
+        if (plot->SensorType == 3 && plot->LowAlarm == -1.0f)
+            continue;
+        if (plot->SensorType == 5 && plot->HighAlarm == -1.0f && plot->LowAlarm == -1.0f)
+            continue;
+        if (plot->DewPointSource != 0)
+            continue;
+        AlarmComboPlots.push_back(k);
+        if (combo)
+            combo->addItem(QString::fromStdString(plot->Name));
+    }
+    if (combo && combo->count() > 0)
+        combo->setCurrentIndex(0);
 }
 
 void CGraphView::ShowAlarmLevelsForSensor(DWORD plotId)
 {
     AlarmLevelsDataSetId = plotId;
+}
+
+void CGraphView::SetGraphCaption(const std::string& caption)
+{
+    Caption = caption;
+    Graph().SetCaption(caption);
+}
+
+// ---------------------------------------------------------------------------- axes
+
+void CGraphView::SetTimeAxisFormat(const CPreciseTime& start, short intervalSeconds)
+{
+    CGraphAxis* axis = Graph().XAxis();
+    if (!axis)
+        return;
+    if (BarGraphMode) {
+        axis->SetLabelFormat("*1");
+        return;
+    }
+    if (!axis->SetTimeMapping(start, intervalSeconds, DateFormat()))
+        axis->SetLabelFormat("");
+}
+
+void CGraphView::ClearTimeAxisFormat()
+{
+    if (CGraphAxis* axis = Graph().XAxis())
+        axis->SetLabelFormat("");
+}
+
+std::string CGraphView::FormatTimeAxis(const CPreciseTime& start, short intervalSeconds, BYTE axisFormat,
+                                       short mode, int sampleIndex, BYTE fourDigitYear) const
+{
+    if (axisFormat) {
+        if (BarGraphMode)
+            return "*1";
+        CGraphTimeMapping mapping;
+        if (!start.IsValid() || !CGraphTimeMapping::Make(start.Ticks, intervalSeconds, DateFormat(), mapping))
+            return "";
+        return mapping.LabelFormatText();
+    }
+    if (mode != 1)
+        return "";
+    const std::int64_t seconds = static_cast<std::int64_t>(intervalSeconds) * sampleIndex;
+    const CPreciseTime sample = start + CPreciseTimeSpan(seconds * PRECISE_TICKS_PER_SECOND);
+    return sample.Format(fourDigitYear ? short(4) : DateFormat(), false);
+}
+
+double CGraphView::GetAxisMinimum(short axis) const
+{
+    const CGraphAxis* item = Graph().Axes().Item(axis);
+    return item ? item->Minimum() : 0.0;
+}
+
+double CGraphView::GetAxisMaximum(short axis) const
+{
+    const CGraphAxis* item = Graph().Axes().Item(axis);
+    return item ? item->Maximum() : 0.0;
+}
+
+void CGraphView::AddAxis(BOOL visible)
+{
+    CGraphControl& graph = Graph();
+    CGraphAxis* axis = graph.Axes().Add();
+    if (!axis)
+        return;
+    const short a = graph.Axes().Count();
+    const CGraphPlot* plot = graph.Plots().Item(graph.Plots().Count());
+    const COLORREF colour = plot ? plot->LineColor() : 0;
+    axis->Ticks().SetOppositeSide(true);
+    axis->Ticks().SetNormalSide(false);
+    axis->Labels().SetOppositeSide(true);
+    axis->Labels().SetNormalSide(false);
+    axis->SetName(std::to_string(a));
+    axis->Ticks().SetGridColor(AXIS_GRID_COLOUR);
+    SetAxisColour(a, colour);
+    axis->SetVisible(visible != FALSE);
+}
+
+void CGraphView::SetAxisColour(short axis, COLORREF colour)
+{
+    CGraphAxis* item = Graph().Axes().Item(axis);
+    if (!item)
+        return;
+    item->SetColor(colour);
+    item->Ticks().SetMajorTickColor(colour);
+    item->Ticks().SetMinorTickColor(colour);
+    item->Labels().SetColor(colour);
+}
+
+void CGraphView::SetAxisCaption(short axis, const std::string& caption)
+{
+    if (CGraphAxis* item = Graph().Axes().Item(axis))
+        item->SetCaption(caption);
+}
+
+void CGraphView::SetAxisValuePairs(int slot)
+{
+    if (slot < 0 || slot >= PlotCount || !Plots[slot].Branch)
+        return;
+    CGraphAxis* axis = Graph().Axes().Item(static_cast<short>(slot + 2));
+    if (!axis)
+        return;
+    const CDataTreeBranch& plot = *Plots[slot].Branch;
+    axis->ValuePairs().RemoveAll();
+    if (!IsContactType(plot.SensorType)) {
+        axis->Ticks().SetAutoDivisions(true);
+        return;
+    }
+    std::string open;
+    std::string close;
+    if (Document && plot.SensorType < SENSOR_TYPE_COUNT) {
+        const SensorTypeStruct& row = Document->Settings.SensorTypes[plot.SensorType];
+        open = row.OpenText;
+        close = row.CloseText;
+    }
+    axis->AddValuePair(open, 0.0);
+    axis->AddValuePair(close, 1.0);
+    axis->Ticks().SetMajorDivisions(0);
+}
+
+void CGraphView::SetTemperatureUnit(BOOL celsius, short slot)
+{
+    const short last = slot < 0 ? static_cast<short>(PlotCount - 1) : std::min<short>(slot, PlotCount - 1);
+    for (short k = 0; k <= last; ++k) {
+        GraphPlotInfo& info = Plots[k];
+        if (!info.Branch || !IsTemperatureSensorType(info.Branch->SensorType))
+            continue;
+        const short axisNumber = BarGraphMode ? short(1) : static_cast<short>(k + 2);
+        CGraphAxis* axis = Graph().Axes().Item(axisNumber);
+        if (celsius) {
+            if (axis)
+                axis->SetLabelFormat("");
+            SetAxisCaption(axisNumber, info.Branch->Name + "(" + DEGREES_CELSIUS + ")");
+            info.FormatText.clear();
+        } else {
+            if (axis)
+                axis->SetLabelFormat(FAHRENHEIT_AXIS_FORMAT);
+            SetAxisCaption(axisNumber, info.Branch->Name + "(" + DEGREES_FAHRENHEIT + ")");
+            info.FormatText = FAHRENHEIT_FORMAT_TEXT;
+        }
+    }
+}
+
+void CGraphView::UpdateDisplayProperties(short temperatureDecimals, short humidityDecimals, short otherDecimals,
+                                         BOOL apply)
+{
+    TemperatureDecimals = temperatureDecimals;
+    HumidityDecimals = humidityDecimals;
+    OtherDecimals = otherDecimals;
+    if (apply && PlotCount > 0) {
+        if (const CDataTreeBranch* plot = Plots[0].Branch)
+            SetTimeAxisFormat(plot->StartTime, plot->IntervalSeconds);
+        return;
+    }
+    SetTimeAxisFormat(CPreciseTime::GetCurrentTime(), 10);
+}
+
+void CGraphView::UpdateTimeAxis(BOOL force)
+{
+    for (short k = 0; k < PlotCount; ++k) {
+        GraphPlotInfo& info = Plots[k];
+        if (ProgressiveDisplay) {
+            RefreshPlotData(info, k);
+        } else if (info.Branch && (info.Branch->ValueCount() > info.PlottedCount || force)) {
+            info.PlottedCount = info.Branch->ValueCount();
+            RefreshPlotData(info, k);
+        }
+    }
+    if (force && PlotCount > 0 && Plots[0].Branch)
+        SetTimeAxisFormat(Plots[0].Branch->StartTime, Plots[0].Branch->IntervalSeconds);
+}
+
+void CGraphView::RefreshPlotData(GraphPlotInfo slotCopy, short slot)
+{
+    const CDataTreeBranch* plot = slotCopy.Branch;
+    if (slotCopy.PlottedCount <= 0 || !plot || slot < 0 || slot >= PlotCount)
+        return;
+    FitPending = 1;
+    const std::size_t n = std::min({static_cast<std::size_t>(slotCopy.PlottedCount),
+                                    static_cast<std::size_t>(plot->ValueCount()),
+                                    plot->Times ? plot->Times->size() : std::size_t(0)});
+    MarkPlotShown(plot->Id, 1);
+    if (CGraphPlot* controlPlot = Graph().Plots().Item(slotCopy.PlotNumber))
+        controlPlot->PlotXvsY(plot->Times->data(), plot->Values->data(), n);
+    Plots[slot].Autoscale = 1;
+    FitTimeAxis();
+    AutoscaleAxis(static_cast<short>(slot + 2), slotCopy.ScannedCount, plot->ValueCount());
+}
+
+void CGraphView::ShowTimeRange()
+{
+    if (PlotCount < 1 || !Plots[0].Branch || !Document)
+        return;
+    const CDataTreeBranch& plot = *Plots[0].Branch;
+    const std::int64_t interval = plot.IntervalSeconds;
+    if (interval == 0)
+        return;
+    const CPreciseTime& start = plot.StartTime;
+    const double minimum = GetAxisMinimum(1);
+    const std::int64_t m = std::isfinite(minimum) ? static_cast<std::int64_t>(minimum) : 0;
+    const CPreciseTime first = start + CPreciseTimeSpan(m * interval * PRECISE_TICKS_PER_SECOND);
+    PreciseTimeFields day;
+    if (!first.GetFields(day))
+        return;
+
+    auto atTimeOf = [&day](const CPreciseTime& clock) {
+        PreciseTimeFields fields = day;
+        fields.Hour = clock.GetHour();
+        fields.Minute = clock.GetMinute();
+        fields.Second = clock.GetSecond();
+        fields.Millisecond = fields.Microsecond = fields.Nanosecond = 0;
+        std::int64_t ticks = 0;
+        CPreciseTime::FieldsToTicks(fields, ticks);
+        return CPreciseTime::FromTicks(ticks);
+    };
+    const CPreciseTime a = atTimeOf(Document->Settings.DefaultZoomStart);
+    const CPreciseTime b = atTimeOf(Document->Settings.DefaultZoomEnd);
+    const std::int64_t secondsA = (a - start).GetTotalSeconds();
+    std::int64_t secondsB = (b - start).GetTotalSeconds();
+    if (secondsA > secondsB)
+        secondsB += 86400;
+    TimeAxisInfo.Autoscale = 0;
+    SetAxisRange(1, static_cast<double>(secondsA / interval), static_cast<double>(secondsB / interval));
+}
+
+// ---------------------------------------------------------------------------- ranges
+
+void CGraphView::ScanRange(const FloatArray* values, int first, int end, float* pMin, float* pMax)
+{
+    if (!values || !pMin || !pMax)
+        return;
+    const int last = std::min<int>(end, static_cast<int>(values->size()));
+    for (int i = std::max(first, 0); i < last; ++i) {
+        const float v = (*values)[static_cast<std::size_t>(i)];
+        if (v > *pMax)
+            *pMax = v;
+        if (v < *pMin)
+            *pMin = v;
+    }
+}
+
+void CGraphView::AutoscaleAxis(short axis, int first, int end)
+{
+    const int s = axis - 2;
+    if (PlotCount < 1 || s < 0 || s >= PlotCount || !Plots[s].Branch || !Plots[s].Autoscale)
+        return;
+    GraphPlotInfo& info = Plots[s];
+    CDataTreeBranch& plot = *info.Branch;
+    float lo = plot.ScaleMinimum;
+    float hi = plot.ScaleMaximum;
+    if (end == 0)
+        end = plot.ValueCount();
+    ScanRange(plot.Values ? &*plot.Values : nullptr, first, end, &lo, &hi);
+    plot.ScaleMinimum = lo;
+    plot.ScaleMaximum = hi;
+    info.ScannedCount = end;
+
+    const short partner = info.DewPartner;
+    if (partner >= 0 && partner < PlotCount && Plots[partner].Branch) {
+        const CDataTreeBranch& other = *Plots[partner].Branch;
+        float partnerLo = other.ScaleMinimum;
+        float partnerHi = other.ScaleMaximum;
+        ScanRange(other.Values ? &*other.Values : nullptr, first, other.ValueCount(), &partnerLo, &partnerHi);
+        lo = std::min(lo, partnerLo);
+        hi = std::max(hi, partnerHi);
+    }
+
+    const float upperFactor = 0.9f;
+    const float lowerFactor = 0.1f;
+    double top = hi > 0 ? hi / upperFactor : hi * upperFactor;
+    double bottom = lo > 0 ? lo * upperFactor : lo / upperFactor;
+    if (!BarGraphMode && bottom == 0.0)
+        bottom = -std::fabs(top * lowerFactor);
+    SetAxisRange(axis, bottom, top);
+}
+
+void CGraphView::FitTimeAxis()
+{
+    if (PlotCount < 1)
+        return;
+    if (Document && Document->DefaultZoomActive) {
+        ShowTimeRange();
+        return;
+    }
+    float lo = 9999999.0f;
+    float hi = -9999999.0f;
+    for (short k = 0; k < PlotCount; ++k) {
+        const CDataTreeBranch* plot = Plots[k].Branch;
+        if (plot && plot->Times)
+            ScanRange(&*plot->Times, 0, Plots[k].PlottedCount, &lo, &hi);
+    }
+    // Nothing sent yet: the time axis keeps its range.
+    if (lo > hi)
+        return;
+    TimeAxisInfo.Minimum = lo;
+    TimeAxisInfo.Maximum = hi;
+    SetAxisRange(1, lo, hi);
+}
+
+void CGraphView::SetAxisRange(short axis, double min, double max)
+{
+    CGraphAxis* item = Graph().Axes().Item(axis);
+    if (item) {
+        item->SetAutoscale(false);
+        item->SetMinMax(min, max);
+    }
+    if (axis == 1) {
+        TimeAxisInfo.Minimum = min;
+        TimeAxisInfo.Maximum = max;
+        return;
+    }
+    const int s = axis - 2;
+    if (s < 0 || s >= MAX_PLOTS)
+        return;
+    Plots[s].Minimum = min;
+    Plots[s].Maximum = max;
+    const short partner = Plots[s].DewPartner;
+    if (partner >= 0 && partner < PlotCount) {
+        Plots[partner].Minimum = min;
+        Plots[partner].Maximum = max;
+        if (CGraphAxis* other = Graph().Axes().Item(static_cast<short>(partner + 2))) {
+            other->SetAutoscale(false);
+            other->SetMinMax(min, max);
+        }
+    }
+}
+
+void CGraphView::ApplyScale(int slotFrom1)
+{
+    const int s = slotFrom1 - 1;
+    if (s < 0 || s >= PlotCount)
+        return;
+    CGraphControl& graph = Graph();
+    if (!TimeAxisInfo.Autoscale && !(Document && Document->DefaultZoomActive))
+        SetAxisRange(1, TimeAxisInfo.Minimum, TimeAxisInfo.Maximum);
+    else
+        FitTimeAxis();
+    if (CGraphAxis* x = graph.XAxis())
+        x->Ticks().SetGridLines(TimeAxisInfo.GridLines != 0);
+
+    GraphPlotInfo& info = Plots[s];
+    CGraphAxis* y = graph.Axes().Item(static_cast<short>(s + 2));
+    if (info.Autoscale) {
+        AutoscaleAxis(static_cast<short>(slotFrom1 + 1), 0, 0);
+    } else if (y) {
+        y->SetAutoscale(false);
+        y->SetMinMax(info.Minimum, info.Maximum);
+    }
+    if (y)
+        y->Ticks().SetGridLines(info.GridLines != 0);
 }

@@ -1,80 +1,181 @@
 #pragma once
-// The graph. Until the graph control joins it, the view keeps only the book-keeping the
-// document and the data map rely on: the eight plot slots with the plot each shows, the
-// data set whose plots are shown, the caption, and each plot's Displayed byte with its
-// check image in the data map. Nothing is drawn yet. Its first update already finishes
-// the main window's start-up (views ready, placement, layout, menu trimming).
+// The graph window's view: the program's graph control with up to eight data plots, each
+// in a plot slot. Inside the control the data plot of slot s is plot s + 3 (plots 1 and 2
+// are the alarm-level lines), named with its number, on Y axis s + 2; axis 1 is the time
+// axis, whose positions are sample numbers turned into dates and times by an exact time
+// mapping. Axis 2 stands on the left, axis 3 on the right, the others are hidden.
+//
+// Slots point at records of the document's data tree. The tree keeps each record at a
+// stable address for as long as it holds it (adding records never moves one), and the
+// document takes a plot off the graph before it removes the plot from the tree, so a
+// slot's pointer is valid while the slot is in use.
 #include "core/DataTree.h"
+#include "core/PreciseTime.h"
+#include "platform/Timer.h"
 #include "platform/Types.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class CCorvantaDoc;
+class CGraphControl;
 
-// One plot slot of the graph.
+constexpr UINT TIMER_GRAPH_REFRESH = 1;
+constexpr UINT GRAPH_REFRESH_PERIOD_MS = 100;
+
+// The label format of a temperature axis in Fahrenheit as the slot records it, and the
+// transform the axis is given: v x 1.8 + 32 with 1.8 taken as a single-precision value.
+constexpr const char* FAHRENHEIT_FORMAT_TEXT = "*1.8+32";
+constexpr const char* FAHRENHEIT_AXIS_FORMAT = "*1.7999999523162842+32";
+constexpr const char* SET_TIMER_FAILED_MESSAGE = "SetTimer failed";
+constexpr const char* TIME_AXIS_CAPTION = "Time";
+
+// One plot slot of the graph (and the record of the time axis).
 struct GraphPlotInfo {
     short ChannelIndex = -1;               // download channel the slot was made for; the data map stores the plot's channel word
     CDataTreeBranch* Branch = nullptr;     // the plot shown; null while a download's slot is not filled
+    short PlotNumber = 0;                  // number of the slot's plot in the control, 0 none
+    int PlottedCount = 0;                  // samples sent to the control plot
+    std::string Caption;                   // axis caption (the time-axis record's "Time")
+    BOOL Autoscale = 1;                    // the record's axis scales to its data
+    double Minimum = 9999999.0;            // last range set on the record's axis
+    double Maximum = -99999999.0;
+    BOOL GridLines = 0;                    // grid lines on the record's axis
     GraphLinesInfoStruct LineFormat;       // line and marker format of the slot
     short Decimals = 2;                    // decimals of the Y-axis labels (the plot's format word)
-    std::string FormatText;                // the plot's format text
+    std::string FormatText;                // temperature label format last applied ("*1.8+32" or empty)
+    int ScannedCount = 0;                  // samples already taken into the autoscale range
+    short DewPartner = -1;                 // slot of the other plot of a dew-point pair
 };
 
-class CGraphView : public QWidget {
+class CGraphView : public QWidget, public CTimerHost {
     Q_OBJECT
 public:
     static constexpr int MAX_PLOTS = 8;
 
     explicit CGraphView(CCorvantaDoc* document, QWidget* parent = nullptr);
+    ~CGraphView() override;
 
+    COLORREF DefaultColours[MAX_PLOTS] = {0x0000FF, 0x399350, 0xFF00FF, 0x800080,
+                                          0xFF0000, 0x00B700, 0x3E9EFF, 0x008080};
     BYTE ControlReady = 0;                 // the first update ran
     GraphPlotInfo Plots[MAX_PLOTS];
+    GraphLinesInfoStruct LineFormats[MAX_PLOTS + 1];  // per slot, the ninth for the time axis
     short PlotCount = 0;                   // slots in use, 0 to 8
+    GraphPlotInfo TimeAxisInfo;            // record of the time axis (axis 1)
+    short CursorCount = 0;
+    short ActiveAxis = 3;
+    short ShownAxis = 3;
+    short CursorPlots[2] = {-1, -1};
     DWORD ShownSessionItem = 0;            // data-map item (Id) of the data set whose plots are shown
     DWORD AlarmLevelsDataSetId = 0;        // Id of the plot whose alarm lines are shown, 0 none
-    BYTE BarGraphMode = 0;                 // the graph shows a histogram
+    std::vector<short> AlarmComboPlots;    // slot of each entry of the alarm-plot combo box
+    short TemperatureDecimals = 2;
+    short HumidityDecimals = 1;
+    short OtherDecimals = 2;
+    BYTE AnnotationsShown = 1;
+    BYTE BarGraphMode = 0;                 // the control holds the bar-graph template
     BYTE ProgressiveDisplay = 0;
     BYTE RefreshTimerRunning = 0;
+    BYTE FitPending = 0;                   // plot data were re-sent while the refresh timer ran
     BYTE StatisticsShown = 0;
     std::string Caption;                   // the graph's caption
 
+    CGraphControl& Graph() const { return *GraphCtrl; }
+
     void OnInitialUpdate();
 
-    // Takes every plot off (each plot's Displayed byte and check image cleared) and the
-    // caption; with resetSlots the slots are emptied and ShownSessionItem cleared.
-    void ClearGraph(BOOL resetSlots);
-    // Loads the standard (FALSE) or bar-graph (TRUE) template; a change clears the graph.
-    void LoadGraphTemplate(BOOL barGraph);
-    // Claims a slot for the plot (null: a slot for download channel channelIndex): the slot
-    // that already shows the plot, else the next free one. -1 when all eight are in use:
-    // nothing is added.
-    short CreateGraph(CDataTreeBranch* plot, short channelIndex);
-    // Shows the plot held in the slot (a slot outside the used ones, or without a plot or
-    // values, shows nothing).
-    void AddPlot(short slot, BOOL fitTime);
-    // Puts the plots of a download into the slots that CreateGraph(NULL, channel) made.
-    void AddPlotFromDocument(CDataTreeBranch** plots, short count);
-    void FormatPlot(int controlPlot, BOOL applyScale);
-    void SetAxisValuePairs(int slot);
-    // Takes a plot off the graph (slot -1: found by its Id); the later slots move down.
-    void RemovePlot(DWORD plotId, short slot);
-    void EnableGraphCommands(BOOL enable);
-    void SetProgressiveDisplay(BOOL on);
-    void StartRefreshTimer();
-    void StopRefreshTimer();
-    void ShowTimeRange();
-    void UpdateTimeAxis(BOOL plotSync);
-    void ShowAlarmLevelsForSensor(DWORD plotId);
-    void SetGraphCaption(const std::string& caption) { Caption = caption; }
-
+    // ---- slots and line formats
+    void ResetLineFormats(BOOL all, short slot);
+    void ResetTimeAxisInfo();
+    // The settings' scale range of a sensor type; 0 to 10 for type 16 and above.
+    void GetScaleRange(WORD sensorType, double* pMin, double* pMax) const;
     // The plot's Displayed byte and its check image in the data map.
     void MarkPlotShown(DWORD plotId, BYTE shown);
     // The slot that shows the plot, -1 when none.
     short FindSlot(DWORD plotId) const;
+    void SetProgressiveDisplay(BOOL on);
+    void StartRefreshTimer();
+    void StopRefreshTimer();
+    void OnTimer(UINT id) override;
+    void UpdateDewPointCommands();
+
+    // ---- building the graph
+    // Takes every plot off the graph (each plot's Displayed byte and check image cleared)
+    // and the caption; with resetSlots the slots are emptied and ShownSessionItem cleared.
+    void ClearGraph(BOOL resetSlots);
+    // Loads the standard (FALSE) or bar-graph (TRUE) template; a change clears the graph.
+    void LoadGraphTemplate(BOOL barGraph);
+    // Claims a slot for the plot (null: a slot for download channel channelIndex): the slot
+    // that already shows the plot, else the next free one with its control plot and axis.
+    // -1 when all eight are in use: nothing is added.
+    short CreateGraph(CDataTreeBranch* plot, short channelIndex);
+    // Sends the plot held in the slot to the control (a slot outside the used ones, or
+    // without a plot or values, shows nothing).
+    void AddPlot(short slot, BOOL fitTime);
+    // Puts the plots of a download (indexed by channel) into the slots that
+    // CreateGraph(NULL, channel) made; the refresh sends their samples.
+    void AddPlotFromDocument(CDataTreeBranch** plots, short count);
+    void FormatPlot(int slotFrom1, BOOL applyScale);
+    void ApplyPlotFormat(int slotFrom1);
+    // Takes a plot off the graph (slot -1: found by its Id); the later slots move down and
+    // the control's plots and axes are made again from the slots.
+    void RemovePlot(DWORD plotId, short slot);
+    void EnableGraphCommands(BOOL enable);
+    void FillAlarmPlotCombo();
+    void ShowAlarmLevelsForSensor(DWORD plotId);
+    void SetGraphCaption(const std::string& caption);
+
+    // The colour a plot is drawn in, and the caption of its axis.
+    static COLORREF PlotColour(const CDataTreeBranch& plot);
+    static std::string AxisCaptionOf(const CDataTreeBranch& plot);
+    // ".##" for 2 decimals.
+    static std::string DecimalsFormat(short decimals);
+
+    // ---- axes, time axis, temperature unit
+    // bAxisFormat: the time axis's label-format text for start and interval ("*1" in the
+    // bar graph). Else mode 1: the time of sample sampleIndex in the date format of the
+    // settings (format 4 when fourDigitYear); any other mode "".
+    std::string FormatTimeAxis(const CPreciseTime& start, short intervalSeconds, BYTE axisFormat, short mode,
+                               int sampleIndex, BYTE fourDigitYear) const;
+    double GetAxisMinimum(short axis) const;
+    double GetAxisMaximum(short axis) const;
+    void AddAxis(BOOL visible);
+    void SetAxisColour(short axis, COLORREF colour);
+    void SetAxisCaption(short axis, const std::string& caption);
+    // A contact plot's axis shows its open text at 0 and its close text at 1; any other
+    // plot's axis shows numbers.
+    void SetAxisValuePairs(int slot);
+    // °C or °F labels and captions on the temperature axes of slots 0 to slot (-1: all).
+    void SetTemperatureUnit(BOOL celsius, short slot);
+    void UpdateDisplayProperties(short temperatureDecimals, short humidityDecimals, short otherDecimals,
+                                 BOOL apply);
+    void UpdateTimeAxis(BOOL force);
+    void RefreshPlotData(GraphPlotInfo slotCopy, short slot);
+    // The default zoom window on the day of the first visible sample.
+    void ShowTimeRange();
+
+    // ---- ranges
+    void AutoscaleAxis(short axis, int first, int end);
+    static void ScanRange(const FloatArray* values, int first, int end, float* pMin, float* pMax);
+    void FitTimeAxis();
+    void SetAxisRange(short axis, double min, double max);
+    void ApplyScale(int slotFrom1);
 
 private:
+    // The time axis labelled from start and interval (the bar graph: "*1"), and emptied.
+    void SetTimeAxisFormat(const CPreciseTime& start, short intervalSeconds);
+    void ClearTimeAxisFormat();
+    // Adds the control plot and axis of slot k (CreateGraph's and RemovePlot's common part).
+    void MakeControlPlot(short k);
+    void SetPlotColour(short k);
+    void RestoreCaptionFromSlot0();
+    BOOL Celsius() const;
+    short DateFormat() const;
+
     QPointer<CCorvantaDoc> Document;
+    CGraphControl* GraphCtrl = nullptr;
 };

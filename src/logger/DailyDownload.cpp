@@ -59,7 +59,7 @@ void CDailyDownloadCollector::Fail()
 {
     DailyDownloadDataArray.reset();
     DailyEnded = 1;
-    Host.ShowDownloadMessage(TEXT_DOWNLOAD_FAILED);
+    Host.ShowDownloadMessage(DOWNLOAD_TEXT_FAILED);
 }
 
 void CDailyDownloadCollector::OnPacket(const StatusContext& ctx, DWORD headerSum, std::span<const BYTE> packet)

@@ -121,7 +121,7 @@ void CSampleMemory::OnWatchdogTick()
     FetchBuffer.reset();
     DownloadIdle = 1;
     if (!wasDone)
-        Host.ShowDownloadMessage(TEXT_DOWNLOAD_FAILED);
+        Host.ShowDownloadMessage(DOWNLOAD_TEXT_FAILED);
 }
 
 void CSampleMemory::FailDownload()
@@ -132,7 +132,7 @@ void CSampleMemory::FailDownload()
     DownloadDone = 1;
     DownloadIdle = 1;
     Host.FetchProgress(PROGRESS_CLOSE, 0);
-    Host.ShowDownloadMessage(TEXT_DOWNLOAD_FAILED);
+    Host.ShowDownloadMessage(DOWNLOAD_TEXT_FAILED);
 }
 
 void CSampleMemory::EndDownload()
@@ -195,7 +195,7 @@ void CSampleMemory::OnDownloadPacket(const StatusContext& ctx, std::span<const B
     if (good)
         Host.FetchProgress(PROGRESS_STEP, number);
     else
-        TraceLog(TEXT_INVALID_CHECKSUM);  // its samples become a gap
+        TraceLog(DOWNLOAD_TEXT_INVALID_CHECKSUM);  // its samples become a gap
 
     if (static_cast<DWORD>(number) + 1 != PacketTotal)
         return;
@@ -269,7 +269,7 @@ void CSampleMemory::OnDownloadPacketLegacy(const StatusContext& ctx, DWORD start
     const DWORD sum = startSum + number + SumOf(data);
     const bool bypass = wirelessUnitFound && ctx.WirelessStatus.FirmwareVersion <= 0.0;
     if (static_cast<BYTE>(sum & 0xFF) != packet.back() && !bypass) {
-        TraceLog(TEXT_INVALID_CHECKSUM);
+        TraceLog(DOWNLOAD_TEXT_INVALID_CHECKSUM);
         DownloadAborted = 1;
         Host.CancelInLogger();
         return;
@@ -309,7 +309,7 @@ void CSampleMemory::OnBrisolaneDownloadPacket(const StatusContext& ctx, std::spa
         EndDownload();
         if (open)
             Host.FetchProgress(PROGRESS_CLOSE, 0);
-        Host.ShowDownloadMessage(TEXT_DOWNLOAD_CORRUPTED);
+        Host.ShowDownloadMessage(DOWNLOAD_TEXT_CORRUPTED);
     };
 
     if (number == 0) {
@@ -352,7 +352,7 @@ void CSampleMemory::OnBrisolaneDownloadPacket(const StatusContext& ctx, std::spa
     std::copy(data.begin(), data.end(), FetchBuffer->begin() + static_cast<std::ptrdiff_t>(index) * DataLength);
     const DWORD sum = BRISOLANE_CHECKSUM_PRESET + number + SumOf(data);
     if (static_cast<BYTE>(sum & 0xFF) != packet.back()) {
-        TraceLog(TEXT_INVALID_CHECKSUM);
+        TraceLog(DOWNLOAD_TEXT_INVALID_CHECKSUM);
         abortCorrupted();
         return;
     }

@@ -50,9 +50,9 @@ constexpr WPARAM DOWNLOAD_KIND_DAILY = 1;
 constexpr std::uint64_t DOWNLOAD_SILENCE_LIMIT_SECONDS = 2;
 
 // Texts the downloads show.
-constexpr const char* TEXT_DOWNLOAD_FAILED = "Download failed";
-constexpr const char* TEXT_DOWNLOAD_CORRUPTED = "Download was aborted because of corrupted data";
-constexpr const char* TEXT_INVALID_CHECKSUM = "Invalid CheckSum !!!!";
+constexpr const char* DOWNLOAD_TEXT_FAILED = "Download failed";
+constexpr const char* DOWNLOAD_TEXT_CORRUPTED = "Download was aborted because of corrupted data";
+constexpr const char* DOWNLOAD_TEXT_INVALID_CHECKSUM = "Invalid CheckSum !!!!";
 
 // What the downloads set off in the engine. The engine sends the first three as its
 // window messages (WM_FETCH_PROGRESS, WM_CHANNELS_ALLOCATED, WM_DOWNLOAD_COMPLETE).

@@ -13,6 +13,7 @@
 // the parser delivers (status decoding, downloads, echo checks, modem replies, cradle logs)
 // and the other tick handlers are reached through the entry points declared below.
 #include "logger/CommandParameters.h"
+#include "logger/SampleConversion.h"
 #include "logger/SerialPort.h"
 #include "logger/TarsenixStatus.h"
 #include "core/PreciseTime.h"
@@ -181,7 +182,7 @@ struct FrameEntryTally {
 constexpr int CRADLE_LOG_FILE_COUNT = 201;   // cradle IDs 0-200
 constexpr int ENGINE_CHANNEL_COUNT = 4;
 
-class CTarsenix {
+class CTarsenix : public IStatusDecodeHost {
 public:
     CTarsenix();
     virtual ~CTarsenix();
@@ -253,7 +254,7 @@ public:
     BYTE DownloadAborted = 1;                // download packets are skipped
     std::optional<std::vector<BYTE>> FetchBuffer;
     std::optional<std::vector<BYTE>> DailyDownloadBuffer;
-    std::int64_t LastDataTime = 0;           // run-time clock seconds of the last packet
+    std::int64_t LastDataTime = 0;           // run-time clock (ms) of the last packet
 
     // Modem link.
     BYTE ModemMode = 0;
@@ -423,12 +424,184 @@ public:
     void OnModemHangUpTimer();
 
     // ---- command queue, dispatcher and command API (TarsenixDispatch.cpp)
+
+    // The status bar of the main frame shows this line; the window layer reads it after
+    // each WM_COMMAND_PROGRESS and at the end of a list ("Ready").
+    std::string StatusBarText;
+    void ShowStatusBar(const std::string& text);
+
+    // Starts the queue: the port made ready (FALSE, queue kept, when it vanished), the try
+    // state cleared and, with bKeepCopy, the list kept for "Resend" and the status window
+    // opened; then one tick at once and TIMER_COMMAND_DISPATCH armed, unless it runs.
+    // FALSE also when the timer cannot be armed.
+    BOOL SendCommandList(BOOL bKeepCopy);
+    // The status window's "Resend": the kept list is queued again and started.
+    BOOL ResendLastCommandList();
+
+    // First try of Download: packets are accepted again and the watchdog runs.
+    void BeginDownload();
+    // A cradle offers a daily download: the logger's serial number and the start time are
+    // taken, the collection starts over and TIMER_DAILY_DOWNLOAD_POLL runs.
+    void StartDailyDownloadPoll();
+    CPreciseTime DownloadStartTime;          // time of the first sample of the coming download
+
+    // Command operations: each appends its record(s); "start" ones then start the queue as
+    // SendCommandList (FALSE) does, without the status window.
+    void Download();
+    void Stop(BOOL bStart);
+    void WakeUp(BOOL bStart);
+    void Run(BOOL bStart);                   // cyclic run from firmware 10 in cyclic mode
+    void SetSerialNumber(DWORD serial);
+    void SetFahrenheit();
+    void SetCelsius();
+    void ResetDailyDownload();
+    void RestoreDefaultRHCalibration(BOOL bStart);
+    // Below firmware 6.0: queues the cancel and marks the download aborted; later: nothing.
+    void CancelDownload();
+    // Two-point humidity calibration from four raw humidity words (the logger's two
+    // readings, then the two reference values). FALSE, nothing queued, for equal readings,
+    // a zero current factor, factors the packet cannot carry, or (below 6.0) a word that
+    // is not a byte.
+    BOOL SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart);
+    void SetRHCalibrationLegacy(DWORD a, DWORD b, BOOL bStart);
+    // The twelve table strings, started with the status window.
+    void SetTables();
+    void RepeaterReceiverSetup(BYTE unit, BOOL celsius, BOOL beeperOn, BOOL transmissionsOn);
+    // FALSE, nothing queued, for an offset or scale that does not fit its field (or is not
+    // a number).
+    BOOL ExternalSensorSetup(const std::string& name, const std::string& unit, double offset, double scale,
+                             BYTE iconMask, BYTE baseType, WORD rawLow, WORD rawHigh, const std::string& openText,
+                             const std::string& closeText, BOOL flag5, BOOL flag6, BOOL bStart);
+    void IRPrintSetup(BYTE enabled, BYTE interval);
+    void CalibrateInternalTemperature(BYTE gain, BYTE offset);
+    void CalibrateExternalTemperature(BYTE gain, BYTE offset);
+    void SetRHCalibrationLow(BYTE gain, BYTE offset);
+    void SetRHCalibrationHigh(BYTE gain, BYTE offset);
+    void SetSerialNumberEx(DWORD serial, BYTE memoryCode);
+    void SetTestMode();
+
+    // Append only; the caller starts the list.
+    void AddCradleWakeUp();
+    void AddLookForCradle();
+    void AddGetStatus();
+    void AddDailyDownloadTime(BYTE hour, BYTE minute);
+    void AddSetCradleId(BYTE id);
+    void AddSetCradleComment(const std::string& comment);
+    // FALSE, nothing queued, for an offset the hundredths pair cannot carry.
+    BOOL AddSetTemperatureOffset(double offset);
+
+    // Dispatcher state beyond the try counter: a step other than the wake-up preamble (Get
+    // status) was given up in this list; the step removed last was given up; the second
+    // after an acknowledged Stop is running (the next tick ends the list).
+    BYTE StepFailed = 0;
+    BYTE LastStepFailed = 0;
+    BYTE StopWaitPending = 0;
+
+private:
+    // The start sequence of the command operations: port, try state, one tick, timer.
+    BOOL StartCommandQueue();
+    BOOL RunDispatcher();
+    // One try of the head, by its code; bursts and a cradle search that is off remove the
+    // record at once.
+    void SendHeadTry();
+    void WriteCommandPacket(const CommandParametersStruct& record);
+    void EndCommandList(BOOL acknowledgedStop);
+    void FinishCommandList();
+    void MarkStepFailed(BYTE code);
+    void Enqueue(const CommandParametersStruct& record, BOOL start);
+
+public:
     // (end of command queue block)
 
     // ---- status decoding, acknowledgements and sensor configuration (TarsenixDecode.cpp)
+    // The status decoders (LoggerStatus.h, CradleStatus.h) work on these members through a
+    // StatusContext built for each call.
+    BYTE NoDailyData = 0;                    // the receiver holds no samples for a daily download
+    BrisolaneBreakpointTable BrisolaneTable = BrisolaneFirstTable();   // small-logger table in use
+    WORD BrisolaneMemorySize = 16000;        // samples the small logger's memory holds
+    std::string BrisolaneSerialText;         // the small logger's serial number as text
+    std::vector<std::string> SensorTypeNames;   // beside SensorTypeIds: the names the set-up lists
+    StatusContext MakeStatusContext();
+
+    // IStatusDecodeHost. WriteCradleLog (above), StartDailyDownloadPoll (dispatcher block)
+    // and StopCradleLogging (download work) are the engine's own operations of those names;
+    // while one is not declared the interface's do-nothing version stands.
+    void OnLoggerStatusDecoded() override;
+    void OnRealTimeReading() override;
+    CTarsenixSensorsCalibrationInfo GetLoggerCalibration(DWORD serialNumber) override;
+
+    // The sensor byte of a set-up for the three channel types (0 when two external inputs
+    // are chosen). With bSend, from firmware 10.0, the external-sensor definition the list
+    // needs is queued as well.
+    BYTE SetupExternalSensors(const BYTE types[3], BOOL bSend);
+    // Queues the definition of a built-in external type (4, 6-14) from the sensor-type table,
+    // without starting the dispatcher.
+    void SetupBuiltInExternalSensor(BYTE type);
+
+private:
+    // Shared by both echo checks: the verdict and its side effects ("OK" once, the status bar).
+    void FinishEcho(bool statusBar);
+    void CompleteHumidityCalibration();
+
+public:
     // (end of decoding block)
 
     // ---- device detection and the modem link (TarsenixDetection.cpp, TarsenixModem.cpp)
+
+    // Stores the window of every timer and notification, then StartDetection(FALSE).
+    void StartDetection(CCommView* pNotifyWnd);
+    // A new search; a quiet one sends no detection notifications.
+    void StartDetection(BOOL bQuiet);
+    // The candidate ports alone when there are any; else the last known port, then every
+    // available port from 1 up. In modem mode the modem search instead.
+    BOOL StartPortSearch();
+    // The next port of the search, or the end of the search ("... was not found").
+    void ProbeNextPort();
+    // Opens the port (not over a modem line) and starts the probe sequence on it.
+    BOOL StartProbing(int nPort);
+    // Work offline: the search stops and the port is closed (nothing while a modem link is used).
+    void CancelDetection();
+    // Before a command list: reopens the port; FALSE, and a new search, when it vanished.
+    BOOL EnsurePortOpen();
+
+    void StartModemSearch();
+    void ProbeNextModemPort();
+    BOOL StartModemProbe(WORD nPort);
+    void StopModemDial();
+    void StartModemHangUp();
+    void StopModemHangUp();
+    // TRUE for a phone number that may go into the dial command: one or more digits.
+    static BOOL IsDialableNumber(const std::string& number);
+
+    // The last port of the search (of the modem search) came from CandidatePorts; kept
+    // from one search to the next, cleared when the candidates are used up.
+    BYTE PortFromCandidates = 0;
+    BYTE ModemPortFromCandidates = 0;
+    // A tick of that timer is running (a notification inside it may pump further ticks).
+    BYTE DetectionTickBusy = 0;
+    BYTE ModemTickBusy = 0;
+    BYTE HangUpTickBusy = 0;
+    // Connect To Modem and Disconnect Modem of the main frame, as the modem link sets them.
+    BYTE ConnectModemEnabled = 1;
+    BYTE DisconnectModemEnabled = 0;
+
+private:
+    // The next available port above ScanPort, or the next candidate; FALSE: none left.
+    BOOL ChooseNextPort(BYTE& fromCandidates);
+    // Port opened for detection at the speed of the device kind being probed.
+    void OpenDetectionPort(DWORD baud);
+    void DetectionUpdate();
+    void AddDetectionDot(bool skipWhenQuiet);
+    void RememberPort();
+    void FinishFound();
+    void RebuildSensorTypes();
+    void RunDetectionTick();
+    void RunModemTick();
+    void RunHangUpTick();
+    void ModemDialFailed(const std::string& text);
+    void ReopenModemPort();
+
+public:
     // (end of detection block)
 
     // ---- downloads: sample memory, daily downloads, small-logger memory, cradle logs

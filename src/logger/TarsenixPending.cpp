@@ -3,15 +3,6 @@
 // when its work lands in its own source file.
 #include "logger/Tarsenix.h"
 
-// Status decoding.
-void CTarsenix::DecodeLoggerStatus(const BYTE*, std::size_t) {}
-void CTarsenix::DecodeLoggerStatusLong(const BYTE*, std::size_t) {}
-void CTarsenix::DecodeBrisolaneStatus(const BYTE*, std::size_t) {}
-void CTarsenix::DecodeRealTimeReading(const BYTE*, std::size_t) {}
-void CTarsenix::DecodeCradleStatus(const BYTE*, std::size_t) {}
-void CTarsenix::DecodeCradleStatusLong(const BYTE*, std::size_t) {}
-void CTarsenix::DecodeWirelessUnitStatus(const BYTE*, std::size_t) {}
-
 // Downloads.
 void CTarsenix::OnDownloadPacket(const BYTE*, std::size_t, int*, int*) {}
 void CTarsenix::OnDownloadPacketLegacy(int, const BYTE*, std::size_t, int*, int*) {}
@@ -19,15 +10,7 @@ void CTarsenix::OnBrisolaneDownloadPacket(const BYTE*, std::size_t, int*, int*) 
 void CTarsenix::OnDailyDownloadPacket(int, const BYTE*, std::size_t, int*, int*, BOOL) {}
 
 // Echo checks, modem replies, cradle logs.
-void CTarsenix::CheckLoggerEcho() {}
-void CTarsenix::CheckCradleEcho() {}
-void CTarsenix::ParseModemReplies() {}
 void CTarsenix::WriteCradleLog(short, const std::string&) {}
 
 // Tick operations of the detection, dispatcher, download watchdog, daily download and modem.
-void CTarsenix::OnDetectionTimer() {}
-void CTarsenix::OnCommandTimer() {}
-void CTarsenix::OnDownloadWatchdogTimer() {}
 void CTarsenix::OnDailyDownloadTimer() {}
-void CTarsenix::OnModemTimer() {}
-void CTarsenix::OnModemHangUpTimer() {}

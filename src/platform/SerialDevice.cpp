@@ -76,6 +76,7 @@ public:
         speed_t speed;
         if (Gone || !SpeedFor(baud, &speed))
             return FALSE;
+        DrainOutput();
         termios settings {};
         if (tcgetattr(Fd, &settings) != 0)
             return NoteFailure();
@@ -85,6 +86,20 @@ public:
             return NoteFailure();
         Baud = baud;
         return TRUE;
+    }
+
+    // Lets what waits in the output queue leave at the current speed (a wake-up burst must
+    // not go out at the next speed), bounded by the line time of those bytes plus a second.
+    void DrainOutput()
+    {
+        int pending = 0;
+        if (ioctl(Fd, TIOCOUTQ, &pending) != 0 || pending <= 0)
+            return;
+        using Clock = std::chrono::steady_clock;
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(WriteAllowanceMs(static_cast<std::size_t>(pending), Baud));
+        while (ioctl(Fd, TIOCOUTQ, &pending) == 0 && pending > 0 && Clock::now() < deadline)
+            poll(nullptr, 0, 2);
     }
 
     BOOL SetDtr(BOOL raise) override { return SetModemLine(TIOCM_DTR, raise); }

@@ -4,6 +4,8 @@
 
 #include "app/CommandIds.h"
 #include "platform/qt/ModalRunner.h"
+#include "table/TableView.h"
+#include "table/grid/GridCtrl.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -326,4 +328,24 @@ TEST(MainFrameRules, ToolbarBitmapFollowsTheUnit)
     EXPECT_EQ(frame.ToolbarBitmap, 170u);
     frame.SetToolbarBitmap(TRUE);
     EXPECT_EQ(frame.ToolbarBitmap, 169u);
+}
+
+// The Edit commands belong to the table's grid: its cells are read-only, so Cut, Paste and
+// Undo stay off, and Copy follows the grid's selection.
+TEST_F(CommandRouting, EditCommandsFollowTheTableGrid)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Doc().TableView, nullptr);
+    Frame().UpdateCommandUI();
+    for (UINT id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_COPY}) {
+        SCOPED_TRACE(id);
+        QAction* action = Frame().FindAction(id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->isEnabled());
+    }
+    Doc().TableView->Grid->selectAll();
+    Frame().UpdateCommandUI();
+    EXPECT_EQ(Frame().FindAction(ID_EDIT_COPY)->isEnabled(),
+              static_cast<bool>(Doc().TableView->IsCommandEnabled(ID_EDIT_COPY)));
+    EXPECT_FALSE(Frame().FindAction(ID_EDIT_PASTE)->isEnabled());
 }

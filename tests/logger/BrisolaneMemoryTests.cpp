@@ -99,7 +99,7 @@ protected:
     }
     bool Refused() const
     {
-        return Recorder.Completions.empty() && Recorder.Messages == std::vector<std::string>{TEXT_DOWNLOAD_CORRUPTED} &&
+        return Recorder.Completions.empty() && Recorder.Messages == std::vector<std::string>{DOWNLOAD_TEXT_CORRUPTED} &&
                !Memory->Channels[0].Values.has_value();
     }
 };
@@ -213,20 +213,20 @@ TEST_F(BrisolaneMemoryTest, BadPacketsAndEmptyStatus)
     SmallLogger(0);
     Memory->BeginDownload();
     Memory->OnBrisolaneDownloadPacket(Ctx(), BrisolanePacket(0, Bytes(240, 0)));
-    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{TEXT_DOWNLOAD_CORRUPTED});
+    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_CORRUPTED});
 
     // A packet before packet 0.
     Recorder = RecordingDownloadHost();
     SmallLogger(200);
     Memory->BeginDownload();
     Memory->OnBrisolaneDownloadPacket(Ctx(), BrisolanePacket(1, Bytes(240, 0)));
-    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{TEXT_DOWNLOAD_CORRUPTED});
+    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_CORRUPTED});
 
     // An interval of 0 places nothing.
     Recorder = RecordingDownloadHost();
     SmallLogger(8, 2.1, 0);
     Download(Records(RawPattern(8, 1, 30000)));
-    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{TEXT_DOWNLOAD_FAILED});
+    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
     EXPECT_TRUE(Recorder.Completions.empty());
 }
 

@@ -13,6 +13,7 @@ using CommView = EngineTest;
 
 TEST_F(CommView, EngineTimersReachTheEngineAndDocumentTimersTheDocument)
 {
+    Engine->DetectionState = DETECTION_IDLE;  // no search: the detection tick does nothing
     for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers())
         ASSERT_TRUE(View->SetTimer(timer.Id, 50));
     ASSERT_TRUE(View->SetTimer(TIMER_LOGGER_COMMAND, 100));

@@ -110,6 +110,7 @@ protected:
     void OpenAndPoll()
     {
         ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+        Engine->CurrentPort = Com;
         ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
     }
     // Bytes arrive; one poll period passes.

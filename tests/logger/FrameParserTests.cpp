@@ -2,6 +2,8 @@
 // whole, or is dropped; junk, split frames, cut frames, a full ring, a nested tick and a
 // device that goes away.
 #include "logger/EngineFixture.h"
+#include "sim/SimFrames.h"
+#include "sim/SimLogger.h"
 
 #include <functional>
 #include <regex>
@@ -160,7 +162,8 @@ TEST_F(FrameParser, AReceiverAnswerMakesTheNextLoggerStatusAReceiverStatus)
     EXPECT_EQ(Engine->ReceiverFound, 1);
     EXPECT_EQ(Engine->LoggerStatus.HumidityAvailable, 1);
 
-    Receive(LoggerStatusFrame(0x02));
+    // What a receiver sends in place of a logger status.
+    Receive(Concat({{0xEB, 0x90, 0x02}, SimReceiverFixedReply()}));
     EXPECT_EQ(Engine->DetectionState, DETECTION_RECEIVER_FOUND);
     EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 0u);
 }
@@ -261,7 +264,8 @@ TEST_F(FrameParser, AcknowledgementByteIsComparedWithTheHeadsTableEntry)
         Engine->CommandReceived = 1;
         Document.Calls.clear();
         // The status of kind 4, the answer byte, and one more byte the parser waits for.
-        Receive(Concat({LoggerStatusFrame(0x04), {c.Answer, 0x00}}));
+        // (a logger of that firmware's own status: the decoded firmware stays what the case says)
+        Receive(Concat({CSimLogger(c.Firmware).StatusFrame(4).Bytes, {c.Answer, 0x00}}));
 
         EXPECT_EQ(Engine->CommandReceived, c.Accepted ? 1 : 0);
         const auto replies = Document.Named("StatusDialog");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,7 +230,7 @@ TEST_F(SampleMemoryTest, Fw10BadPacketBecomesAGapAndTheDownloadCompletes)
         Send(p);
 
     ASSERT_EQ(Recorder.Completions.size(), 1u);
-    EXPECT_EQ(Count(TEXT_INVALID_CHECKSUM), 1);
+    EXPECT_EQ(Count(DOWNLOAD_TEXT_INVALID_CHECKSUM), 1);
     // Groups 102 (bytes 510-514) to 153 (765-769) touch packet 2: samples 408 to 615.
     ASSERT_EQ(Memory->Channels[0].Gaps.size(), 1u);
     EXPECT_EQ(Memory->Channels[0].Gaps[0].Start, 408);
@@ -272,7 +273,7 @@ TEST_F(SampleMemoryTest, Fw10PacketOutOfOrderOrRepeatedEndsInDownloadFailed)
         Silence(2900);
         EXPECT_TRUE(Recorder.Messages.empty());
         Silence(400);
-        EXPECT_EQ(Recorder.Messages, std::vector<std::string>{TEXT_DOWNLOAD_FAILED});
+        EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
         EXPECT_EQ(Recorder.WatchdogStops, 1);
         EXPECT_EQ(Recorder.ReceiverResets, 1);
         EXPECT_EQ(Memory->DownloadIdle, 1);
@@ -297,7 +298,7 @@ TEST_F(SampleMemoryTest, WatchdogEndsAStalledDownloadUnlessItWasCancelled)
     Silence(2900);
     EXPECT_TRUE(Recorder.Messages.empty());
     Silence(400);
-    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{TEXT_DOWNLOAD_FAILED});
+    EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
     EXPECT_EQ(Recorder.Steps.back(), (RecordingDownloadHost::Progress{0, 0}));
     Send(packets[2]);   // late packets are skipped
     EXPECT_TRUE(Recorder.Completions.empty());
@@ -325,7 +326,7 @@ TEST_F(SampleMemoryTest, Fw10StatusWithoutChannelsIntervalOrSamples)
         Memory->BeginDownload();
         Send(Fw10Packet(0, Bytes(256, 0x55)));
         Send(Fw10Packet(1, Bytes(256, 0x55)));
-        EXPECT_EQ(Recorder.Messages, std::vector<std::string>{TEXT_DOWNLOAD_FAILED});
+        EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
         EXPECT_TRUE(Recorder.Completions.empty());
         EXPECT_EQ(Memory->DownloadIdle, 1);
         Silence(4000);
@@ -407,19 +408,44 @@ TEST_F(SampleMemoryTest, LegacyDownloadWithAShortLastPacket)
     EXPECT_EQ(Count("FetchDataArraySize = 600"), 1);
 }
 
-TEST_F(SampleMemoryTest, LegacyDownloadOfWholePackets)
+TEST_F(SampleMemoryTest, LegacyDownloadsKnownMemory)
 {
-    ShortFormLogger(SENSORS_T, 512);
-    const std::vector<int> t = RawPattern(512, 4, 256);
-    const std::vector<Bytes> chunks = Chunks(Pack8Bit({}, t, {}), 256);
-    Memory->BeginDownload();
-    SendLegacy(LegacyPacket(0, chunks[0], 0x300), 0x300);
-    EXPECT_TRUE(Recorder.Completions.empty());
-    SendLegacy(LegacyPacket(1, chunks[1], 0x300), 0x300);
-    ASSERT_EQ(Recorder.Completions.size(), 1u);   // packet 1 is the last
-    EXPECT_EQ(Recorder.Steps, (std::vector<RecordingDownloadHost::Progress>{{1, 2}, {2, 1}, {2, 2}, {0, 0}}));
-    EXPECT_EQ(ValuesOf(0).size(), 512u);
-    EXPECT_EQ(ValuesOf(0)[511], Convert(SENSOR_TEMPERATURE, t[511]));
+    struct Case {
+        BYTE Sensors;
+        WORD Samples;
+        std::vector<RecordingDownloadHost::Progress> Steps;
+    };
+    const Case cases[] = {
+        // 512 bytes: two whole packets, packet 1 is the last and the steps count from 1.
+        {SENSORS_T, 512, {{1, 2}, {2, 1}, {2, 2}, {0, 0}}},
+        // 3000 bytes: 11 whole packets and 184 bytes.
+        {SENSORS_THE, 1000, {}},
+        {SENSORS_TE, 77, {{1, 0}, {2, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Sensors));
+        Recorder = RecordingDownloadHost();
+        ShortFormLogger(c.Sensors, c.Samples);
+        const std::vector<int> e = Logger.ExternalOn ? RawPattern(c.Samples, 3, 256) : std::vector<int>{};
+        const std::vector<int> t = RawPattern(c.Samples, 1, 256);
+        const std::vector<int> h = Logger.HumidityOn ? RawPattern(c.Samples, 2, 256) : std::vector<int>{};
+        const std::vector<Bytes> chunks = Chunks(Pack8Bit(e, t, h), 256);
+        Memory->BeginDownload();
+        for (std::size_t k = 0; k < chunks.size(); ++k)
+            SendLegacy(LegacyPacket(static_cast<BYTE>(k), chunks[k], 0x300), 0x300);
+        ASSERT_EQ(Recorder.Completions.size(), 1u);
+        if (!c.Steps.empty()) {
+            EXPECT_EQ(Recorder.Steps, c.Steps);
+        }
+        const int external = Logger.ChannelCount - 1;
+        for (std::size_t i = 0; i < c.Samples; ++i) {
+            ASSERT_EQ(ValuesOf(0)[i], Convert(SENSOR_TEMPERATURE, t[i])) << i;
+            if (!e.empty()) {
+                ASSERT_EQ(ValuesOf(external)[i], Convert(Logger.ExternalSensorType, e[i])) << i;
+            }
+        }
+        EXPECT_EQ(TimesOf(Logger.ChannelCount - 1), Numbers(c.Samples));
+    }
 }
 
 TEST_F(SampleMemoryTest, LegacyBadPacketCancelsTheDownload)
@@ -445,7 +471,7 @@ TEST_F(SampleMemoryTest, LegacyBadPacketCancelsTheDownload)
         SendLegacy(LegacyPacket(2, chunks[2], 0x200), 0x200);
         EXPECT_TRUE(Recorder.Completions.empty());
         Silence(3300);
-        EXPECT_EQ(Recorder.Messages, std::vector<std::string>{TEXT_DOWNLOAD_FAILED});
+        EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
     }
 
     // Units of old wireless firmware are not held to the checksum.
@@ -517,6 +543,68 @@ TEST_F(SampleMemoryTest, ChannelInfoForTheDocument)
     ASSERT_TRUE(Memory->GetChannelInfo(Ctx(), 0, info, FALSE));
     EXPECT_EQ(info.Name, "Tank level");
     EXPECT_EQ(info.Unit, "cm");
+}
+
+// Packets of any length, number and content, in any order, with any status: nothing is
+// read or written outside its buffer (the address sanitizer watches), and every channel
+// handed on has one time per value and gaps inside its samples.
+TEST_F(SampleMemoryTest, ArbitraryPacketsKeepTheMemorySound)
+{
+    CDailyDownloadCollector daily(*Memory, Recorder);
+    std::mt19937 random(20260105);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const BYTE sensorBytes[] = {0x00, SENSORS_T, SENSORS_TH, SENSORS_TE, SENSORS_THE, 0x07, 0x2F};
+    for (int round = 0; round < 400; ++round) {
+        const BYTE sensors = sensorBytes[pick(0, 6)];
+        const DWORD samples = static_cast<DWORD>(pick(0, 1) ? pick(0, 40) : pick(0, 3000));
+        ReceiverFound = static_cast<BYTE>(pick(0, 3) == 0);
+        Cradle.CradleModel = static_cast<BYTE>(pick(0, 4));
+        Cradle.TenBitSamples = static_cast<BYTE>(pick(0, 1));
+        Cradle.CradleContactOn = static_cast<BYTE>(pick(0, 1));
+        Cradle.SensorByte = sensors;
+        Cradle.NumberOfSamples = samples;
+        Cradle.Interval = static_cast<WORD>(pick(0, 2));
+        const int form = pick(0, 3);
+        if (form == 1)
+            ShortFormLogger(sensors, static_cast<WORD>(samples), static_cast<WORD>(pick(0, 2)));
+        else
+            LongFormLogger(sensors, samples, static_cast<WORD>(pick(0, 2)), form == 2 ? 2.1 : 10.0);
+        Memory->BeginDownload();
+        daily.Start(Ctx());
+        for (int k = 0, packets = pick(1, 40); k < packets; ++k) {
+            const int number = pick(0, 5) == 0 ? pick(0, 300) : k;
+            Bytes p(static_cast<std::size_t>(pick(0, 4) == 0 ? pick(0, 300) : (form == 2 ? 242 : form == 3 ? 76 : 259)));
+            for (BYTE& b : p)
+                b = static_cast<BYTE>(pick(0, 255));
+            if (p.size() > 1) {
+                p[0] = static_cast<BYTE>(form == 0 ? number >> 8 : number);
+                if (form == 0)
+                    p[1] = static_cast<BYTE>(number);
+            }
+            switch (form) {
+            case 0: Memory->OnDownloadPacket(Ctx(), p); break;
+            case 1: Memory->OnDownloadPacketLegacy(Ctx(), 0x17B, p, pick(0, 1)); break;
+            case 2: Memory->OnBrisolaneDownloadPacket(Ctx(), p); break;
+            default: daily.OnPacket(Ctx(), DAILY_HEADER_SUM, p); break;
+            }
+            if (pick(0, 9) == 0)
+                daily.OnPollTick(Ctx());
+        }
+        daily.Finish(Ctx());
+        for (const ChannelDataInfo& c : Memory->Channels) {
+            if (!c.Values)
+                continue;
+            ASSERT_TRUE(c.Times.has_value());
+            ASSERT_EQ(c.Times->size(), c.Values->size()) << "round " << round;
+            for (const PlotGapStruct& g : c.Gaps) {
+                ASSERT_LE(0, g.Start);
+                ASSERT_LE(g.Start, g.End);
+                ASSERT_LT(static_cast<std::size_t>(g.End), c.Values->size()) << "round " << round;
+            }
+        }
+        Silence(3300);
+    }
+    EXPECT_GT(Recorder.Completions.size(), 20u);   // the decoders ran on many of them
 }
 
 }  // namespace

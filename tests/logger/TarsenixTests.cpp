@@ -98,6 +98,7 @@ TEST_F(Tarsenix, TimersAreArmedOnceOnTheViewAtTheirPeriods)
         {TIMER_MODEM_DIAL, 250, &CTarsenix::ModemTimerRunning},
         {TIMER_MODEM_HANGUP, 250, &CTarsenix::HangUpTimerRunning},
     };
+    Engine->DetectionState = DETECTION_IDLE;  // no search: the detection tick does nothing
     for (const Expected& t : timers) {
         SCOPED_TRACE(t.Id);
         ASSERT_TRUE(Engine->ArmTimer(t.Id));

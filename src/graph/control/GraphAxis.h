@@ -50,8 +50,8 @@ public:
 
     bool Visible() const { return Shown; }
     void SetVisible(bool visible);
-    // The colour of the axis line; ticks and labels have their own (SetAxisColor-style
-    // callers set all three).
+    // The colour of the axis line; ticks and labels have colours of their own (colouring a
+    // whole axis sets all three).
     COLORREF Color() const { return Colour; }
     void SetColor(COLORREF color);
 

@@ -172,10 +172,10 @@ BOOL CGraphLabelFormat::Parse(std::string_view text, CGraphLabelFormat& out)
             i += run;
         }
     } else {
-        // A number: literal text, then the digits spec ("0", "#", ",", "."), then literal text.
-        std::string spec;
-        bool inSpec = false;
-        bool specDone = false;
+        // A number: literal text, then the digit pattern ("0", "#", ",", "."), then literal text.
+        std::string digits;
+        bool inDigits = false;
+        bool digitsDone = false;
         quoted = false;
         for (std::size_t i = 0; i < pattern.size(); ++i) {
             char c = pattern[i];
@@ -190,30 +190,30 @@ BOOL CGraphLabelFormat::Parse(std::string_view text, CGraphLabelFormat& out)
                 c = pattern[++i];
                 literal = true;
             }
-            bool specChar = !literal && !specDone && (c == '0' || c == '#' || c == '.' || c == ',');
-            if (specChar) {
-                inSpec = true;
-                spec.push_back(c);
+            bool digit = !literal && !digitsDone && (c == '0' || c == '#' || c == '.' || c == ',');
+            if (digit) {
+                inDigits = true;
+                digits.push_back(c);
                 continue;
             }
-            if (inSpec)
-                specDone = true;
-            (specDone ? format.Suffix : format.Prefix).push_back(c);
+            if (inDigits)
+                digitsDone = true;
+            (digitsDone ? format.Suffix : format.Prefix).push_back(c);
         }
-        std::size_t point = spec.find('.');
+        std::size_t point = digits.find('.');
         if (point != std::string::npos) {
             int fixed = 0;
             int optional = 0;
-            for (std::size_t i = point + 1; i < spec.size(); ++i) {
-                if (spec[i] == '0')
+            for (std::size_t i = point + 1; i < digits.size(); ++i) {
+                if (digits[i] == '0')
                     ++fixed;
-                else if (spec[i] == '#')
+                else if (digits[i] == '#')
                     ++optional;
             }
             format.FormatKind = Kind::Decimals;
             format.MinimumDecimals = fixed > 15 ? 15 : fixed;
             format.MaximumDecimals = fixed + optional > 15 ? 15 : fixed + optional;
-        } else if (!spec.empty()) {
+        } else if (!digits.empty()) {
             format.FormatKind = Kind::Decimals;
             format.MinimumDecimals = 0;
             format.MaximumDecimals = 0;

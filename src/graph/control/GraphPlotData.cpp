@@ -52,47 +52,40 @@ void CGraphPlotData::Build()
 
     Levels.clear();
     const float inf = std::numeric_limits<float>::infinity();
+    const Block empty{inf, -inf, 0};
     // The first level straight from the samples, the others from the level below.
-    std::size_t blocks = (n + Fan - 1) / Fan;
     if (n > 0) {
-        Level level;
-        level.Min.assign(blocks, inf);
-        level.Max.assign(blocks, -inf);
-        level.Gap.assign(blocks, 0);
+        Level level((n + Fan - 1) / Fan, empty);
         for (std::size_t i = 0; i < n; ++i) {
             float v = Ys[i];
-            std::size_t b = i / Fan;
+            Block& block = level[i / Fan];
             if (std::isfinite(v)) {
-                if (v < level.Min[b])
-                    level.Min[b] = v;
-                if (v > level.Max[b])
-                    level.Max[b] = v;
+                if (v < block.Min)
+                    block.Min = v;
+                if (v > block.Max)
+                    block.Max = v;
             } else {
-                level.Gap[b] = 1;
+                block.Gap = 1;
             }
         }
         Levels.push_back(std::move(level));
     }
-    while (!Levels.empty() && Levels.back().Min.size() > 1) {
+    while (!Levels.empty() && Levels.back().size() > 1) {
         const Level& below = Levels.back();
-        std::size_t count = (below.Min.size() + Fan - 1) / Fan;
-        Level level;
-        level.Min.assign(count, inf);
-        level.Max.assign(count, -inf);
-        level.Gap.assign(count, 0);
-        for (std::size_t i = 0; i < below.Min.size(); ++i) {
-            std::size_t b = i / Fan;
-            level.Min[b] = std::min(level.Min[b], below.Min[i]);
-            level.Max[b] = std::max(level.Max[b], below.Max[i]);
-            level.Gap[b] |= below.Gap[i];
+        Level level((below.size() + Fan - 1) / Fan, empty);
+        for (std::size_t i = 0; i < below.size(); ++i) {
+            Block& block = level[i / Fan];
+            block.Min = std::min(block.Min, below[i].Min);
+            block.Max = std::max(block.Max, below[i].Max);
+            block.Gap |= below[i].Gap;
         }
         Levels.push_back(std::move(level));
     }
-    AnyGap = !Levels.empty() && Levels.back().Gap[0];
-    if (!Levels.empty() && Levels.back().Min[0] <= Levels.back().Max[0]) {
+    AnyGap = !Levels.empty() && Levels.back()[0].Gap;
+    if (!Levels.empty() && Levels.back()[0].Min <= Levels.back()[0].Max) {
         HasY = true;
-        YLo = Levels.back().Min[0];
-        YHi = Levels.back().Max[0];
+        YLo = Levels.back()[0].Min;
+        YHi = Levels.back()[0].Max;
     }
 }
 
@@ -135,10 +128,10 @@ CGraphPlotData::Summary CGraphPlotData::Query(std::size_t first, std::size_t end
         }
     };
     auto takeBlock = [&](std::size_t level, std::size_t b) {
-        const Level& l = Levels[level];
-        lo = std::min(lo, l.Min[b]);
-        hi = std::max(hi, l.Max[b]);
-        gap = gap || l.Gap[b];
+        const Block& block = Levels[level][b];
+        lo = std::min(lo, block.Min);
+        hi = std::max(hi, block.Max);
+        gap = gap || block.Gap;
     };
 
     // Level -1 is the samples; a block of level k holds Fan^(k+1) samples. At each level
@@ -306,7 +299,24 @@ void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vecto
     // corrected against the samples (float positions are not exact multiples).
     const double first = Uniform ? (lo - UniformStart) / UniformStep : 0.0;
     const double perColumn = Uniform ? width / UniformStep : 0.0;
+    // Each column reads the samples and blocks around its two ends; with many samples those
+    // lie far apart in memory, so the ends of a column some way ahead are fetched early.
+    constexpr std::size_t ahead = 8;
+    auto prefetch = [this, n](double position) {
+        if (!(position >= 0.0) || position >= static_cast<double>(n))
+            return;
+        const auto i = static_cast<std::size_t>(position);
+        __builtin_prefetch(Ys.data() + i);
+        __builtin_prefetch(Ys.data() + (i >= Fan ? i - Fan : 0));
+        std::size_t block = i;
+        for (const Level& level : Levels) {
+            block /= Fan;
+            __builtin_prefetch(level.data() + block);
+        }
+    };
     for (std::size_t c = 0; c < count; ++c) {
+        if (Uniform && c + ahead < count)
+            prefetch(first + static_cast<double>(c + ahead + 1) * perColumn);
         std::size_t end = 0;
         if (c + 1 == count) {
             end = std::max(start, UpperBound(hi));
@@ -316,9 +326,13 @@ void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vecto
             end = guess <= static_cast<double>(start) ? start
                   : guess >= static_cast<double>(n)   ? n
                                                       : static_cast<std::size_t>(guess) + 1;
-            while (end > start && static_cast<double>(Xs[end - 1]) >= bound)
+            // X[i] is exactly float(start + i·step): compare without reading the samples.
+            auto xAt = [this](std::size_t i) {
+                return static_cast<double>(static_cast<float>(UniformStart + static_cast<double>(i) * UniformStep));
+            };
+            while (end > start && xAt(end - 1) >= bound)
                 --end;
-            while (end < n && static_cast<double>(Xs[end]) < bound)
+            while (end < n && xAt(end) < bound)
                 ++end;
         } else {
             end = NextBound(lo + static_cast<double>(c + 1) * width, start);

@@ -53,11 +53,14 @@ public:
     std::size_t UpperBound(double x) const;
 
 private:
-    struct Level {
-        std::vector<float> Min;     // +inf for a block without finite values
-        std::vector<float> Max;     // -inf likewise
-        std::vector<std::uint8_t> Gap;
+    // One block of a level: its smallest and largest finite value (+inf and -inf when it
+    // has none) and whether a gap lies in it, side by side so that a block is one read.
+    struct Block {
+        float Min;
+        float Max;
+        std::uint32_t Gap;
     };
+    using Level = std::vector<Block>;
     static constexpr std::size_t Fan = 16;
     static constexpr unsigned FanBits = 4;
 

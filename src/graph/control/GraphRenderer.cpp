@@ -131,17 +131,8 @@ void FillRects(QPainter& painter, const GraphRasterTarget* raster, const std::ve
             y0 = std::max(clip.top(), static_cast<int>(std::floor(r.top() + dy)));
             y1 = std::min(clip.bottom() + 1, static_cast<int>(std::floor(r.bottom() + dy)));
         };
-        // Spans run down the rows, which the hardware does not fetch ahead: fetch the rows
-        // of the span a cache line further on while this one is written.
-        constexpr std::size_t ahead = 16;
         for (std::size_t i = 0; i < rects.size(); ++i) {
             int x0, x1, y0, y1;
-            if (i + ahead < rects.size()) {
-                bounds(rects[i + ahead], x0, x1, y0, y1);
-                if (x0 < x1)
-                    for (int y = y0; y < y1; ++y)
-                        __builtin_prefetch(bits + static_cast<qsizetype>(y) * stride + x0, 1);
-            }
             bounds(rects[i], x0, x1, y0, y1);
             for (int y = y0; y < y1; ++y) {
                 std::uint32_t* row = bits + static_cast<qsizetype>(y) * stride;

@@ -1,0 +1,121 @@
+// A whole logger download through the packet handlers and the memory decoders: a
+// firmware-10 logger's full memory of 52,000 one-channel samples (65,000 bytes in 254
+// packets), a three-channel memory of 16,000 samples, and an older logger's 16,000 8-bit
+// samples. Reports the CPU time per byte on the line; at 19200 baud a byte takes 520 us
+// on the line, at 38400 baud 260 us.
+#include "logger/SampleMemory.h"
+
+#include "logger/LoggerStatus.h"
+#include "logger/SampleConversion.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CQuietHost : public IDownloadHost {
+public:
+    void FetchProgress(WPARAM, LPARAM) override {}
+    void ChannelsAllocated() override {}
+    void DownloadComplete(WPARAM) override { ++Completions; }
+    void ShowDownloadMessage(const std::string&) override {}
+    int Completions = 0;
+};
+
+struct Engine {
+    LoggerStatusInfo Logger;
+    CradleStatusInfo Cradle;
+    WirelessUnitStatusInfo Wireless;
+    BYTE ReceiverFound = 0;
+    BYTE BrisolaneFound = 0;
+    BYTE NoDailyData = 0;
+    CTarsenixSensorsCalibrationInfo Calibration;
+    BrisolaneBreakpointTable Table = BrisolaneSecondTable();
+    WORD MemorySize = 16000;
+    std::string SerialText;
+    IStatusDecodeHost Host;
+
+    StatusContext Ctx()
+    {
+        return StatusContext{Logger,     Cradle, Wireless,   ReceiverFound, BrisolaneFound, NoDailyData, Calibration,
+                             Table,      MemorySize, SerialText, nullptr, nullptr, Host};
+    }
+};
+
+// The packets a logger sends for a memory image of pseudo-random samples.
+std::vector<std::vector<BYTE>> RecordedPackets(std::size_t imageBytes, bool current, unsigned startSum)
+{
+    std::vector<BYTE> image(imageBytes);
+    unsigned x = 12345;
+    for (BYTE& b : image) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<BYTE>(x >> 16);
+    }
+    std::vector<std::vector<BYTE>> packets;
+    for (std::size_t at = 0, k = 0; at < image.size(); at += DOWNLOAD_DATA_BYTES, ++k) {
+        std::vector<BYTE> p;
+        unsigned sum = current ? DOWNLOAD_CHECKSUM_PRESET : startSum;
+        if (current)
+            p = {static_cast<BYTE>(k >> 8), static_cast<BYTE>(k)};
+        else
+            p = {static_cast<BYTE>(k)};
+        for (std::size_t i = 0; i < DOWNLOAD_DATA_BYTES; ++i)
+            p.push_back(at + i < image.size() ? image[at + i] : 0);
+        for (BYTE b : p)
+            sum += b;
+        p.push_back(static_cast<BYTE>(sum));
+        packets.push_back(std::move(p));
+    }
+    return packets;
+}
+
+void Download(benchmark::State& state, BYTE sensors, DWORD samples, bool current)
+{
+    Engine e;
+    e.Logger.ShortFormat = current ? 0 : 1;
+    e.Logger.FirmwareVersion = current ? 10.0 : 7.0;
+    e.Logger.HumidityAvailable = 1;
+    e.Logger.Interval = 60;
+    e.Logger.NumberOfSamples = samples;
+    e.Logger.ShortSampleCount = static_cast<WORD>(samples);
+    DecodeSensorByte(e.Ctx(), sensors, FALSE);
+    const std::size_t imageBytes =
+        current ? CSampleMemory::TenBitImageBytes(e.Logger.ChannelCount, samples, FALSE) : e.Logger.ChannelCount * samples;
+    const auto packets = RecordedPackets(imageBytes, current, 0x200);
+    std::size_t lineBytes = 0;
+    for (const auto& p : packets)
+        lineBytes += p.size() + (current ? 2 : 51);   // the header, or the status frame before an older packet
+
+    CQuietHost host;
+    CSampleMemory memory(host);
+    const StatusContext ctx = e.Ctx();
+    for (auto _ : state) {
+        memory.BeginDownload();
+        for (const auto& p : packets) {
+            if (current)
+                memory.OnDownloadPacket(ctx, p);
+            else
+                memory.OnDownloadPacketLegacy(ctx, 0x200, p, FALSE);
+        }
+        benchmark::DoNotOptimize(memory.Channels[0].Values);
+    }
+    if (host.Completions != static_cast<int>(state.iterations()))
+        state.SkipWithError("a download did not complete");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lineBytes));
+    state.counters["line_bytes"] = static_cast<double>(lineBytes);
+    state.counters["cpu_ns_per_byte"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * lineBytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void Fw10OneChannel52000(benchmark::State& s) { Download(s, 0x02, 52000, true); }
+void Fw10ThreeChannels16000(benchmark::State& s) { Download(s, 0x0F, 16000, true); }
+void OlderOneChannel16000(benchmark::State& s) { Download(s, 0x02, 16000, false); }
+
+}  // namespace
+
+BENCHMARK(Fw10OneChannel52000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fw10ThreeChannels16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OlderOneChannel16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,455 @@
+// Device detection: the search over the serial ports and the probe sequence run on each
+// port by the 250 ms detection tick. Replies are recognised by the frame parser, which
+// moves DetectionState to a found state; the next tick records the device, remembers the
+// port in the settings and reports to the communication view.
+#include "logger/Tarsenix.h"
+
+#include "logger/CommView.h"
+#include "logger/LoggerPackets.h"
+#include "logger/SampleConversion.h"
+#include "storage/Settings.h"
+
+#include <cstdio>
+
+namespace {
+
+// Detection states that only the tick sets.
+constexpr WORD DETECTION_LOGGER_PROBE = 3;
+constexpr WORD DETECTION_CRADLE_PROBE = 4;
+constexpr WORD DETECTION_SMALL_LOGGER_WAKE_UP = 9;
+constexpr WORD DETECTION_HIGHEST_HANDLED = 10;
+
+constexpr int LAST_PORT = 255;
+
+std::string Format(const char* text, int number)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s %d \n", text, number);
+    return buffer;
+}
+
+std::string TrimTrailingBlanks(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// Clears a tick's busy flag however the tick ends.
+class CTickGuard {
+public:
+    explicit CTickGuard(BYTE& flag) : Flag(flag) { Flag = 1; }
+    ~CTickGuard() { Flag = 0; }
+    CTickGuard(const CTickGuard&) = delete;
+    CTickGuard& operator=(const CTickGuard&) = delete;
+
+private:
+    BYTE& Flag;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- starting a search
+
+void CTarsenix::StartDetection(CCommView* pNotifyWnd)
+{
+    SetNotifyWnd(pNotifyWnd);
+    StartDetection(FALSE);
+}
+
+void CTarsenix::StartDetection(BOOL bQuiet)
+{
+    QuietDetection = bQuiet ? 1 : 0;
+    DetectionActive = 1;
+    DetectionTicks = 0;
+    ReceiveState = RECEIVE_HUNT;
+    BytesNeeded = 1;
+    DownloadDone = 0;
+    FetchBuffer.reset();
+    Parsing = 0;
+    StatusText.clear();
+    StartPortSearch();
+}
+
+BOOL CTarsenix::StartPortSearch()
+{
+    if (ModemMode) {
+        StartModemSearch();
+        return TRUE;
+    }
+    if (ModemConnected) {
+        StartProbing(CurrentPort);
+        return TRUE;
+    }
+    if (SerialPort.IsOpen())
+        SerialPort.Close();
+    if (!QuietDetection) {
+        StatusText.clear();
+        Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
+    }
+    if (!CandidatePorts.empty()) {
+        ProbeNextPort();
+        return TRUE;
+    }
+    ScanPort = 0;
+    if (Settings && Settings->ComPortKnown && Settings->ComPort >= 1 && IsPortAvailable(Settings->ComPort)) {
+        DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+        StartProbing(Settings->ComPort);
+        if (!QuietDetection) {
+            StatusText = "Searching last known port\n";
+            Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
+        }
+    } else {
+        DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+        ProbeNextPort();
+    }
+    return TRUE;
+}
+
+BOOL CTarsenix::ChooseNextPort(BYTE& fromCandidates)
+{
+    if (!CandidatePorts.empty()) {
+        fromCandidates = 1;
+        while (!CandidatePorts.empty()) {
+            const DWORD candidate = CandidatePorts.front();
+            CandidatePorts.erase(CandidatePorts.begin());
+            // A number beyond the port range must not wrap into it.
+            if (candidate < LAST_PORT && IsPortAvailable(static_cast<WORD>(candidate))) {
+                ScanPort = static_cast<WORD>(candidate);
+                return TRUE;
+            }
+        }
+    }
+    if (fromCandidates) {
+        fromCandidates = 0;
+        return FALSE;
+    }
+    while (ScanPort < 256) {
+        ++ScanPort;
+        if (IsPortAvailable(ScanPort))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CTarsenix::ProbeNextPort()
+{
+    if (ChooseNextPort(PortFromCandidates)) {
+        StartProbing(ScanPort);
+        return;
+    }
+    DetectionState = DETECTION_SEARCH_OVER;
+    Connected = 0;
+    if (!QuietDetection) {
+        StatusText = LoggerStatus.BrisolaneMode ? "Brisolane was not found" : "Tarsenix was not found";
+        Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
+    }
+    if (Settings) {
+        Settings->ComPortKnown = 0;
+        Settings->Save();
+    }
+    // When no port was probed at all the tick was never armed; the search ends on its next
+    // tick like any other.
+    ArmTimer(TIMER_DETECTION);
+}
+
+void CTarsenix::OpenDetectionPort(DWORD baud)
+{
+    if (SerialPort.IsOpen())
+        SerialPort.Close();
+    SerialPort.SetBaudRate(baud);
+    SerialPort.SetOpen(TRUE);
+}
+
+BOOL CTarsenix::StartProbing(int nPort)
+{
+    ResetLoggerStatus();
+    ResetCradleStatus();
+    BrisolaneFound = 0;
+    TarsenixFound = 0;
+    ReceiverFound = 0;
+    CradleFound = 0;
+
+    ArmTimer(TIMER_SERIAL_POLL);
+    StopTimer(TIMER_DETECTION);
+
+    const bool cradleSearch = Settings && Settings->SearchReceiverAndCradle;
+    const bool gsm = Settings && Settings->GsmLoggerModeOnly;
+    if (!ModemConnected) {
+        if (SerialPort.IsOpen())
+            SerialPort.Close();
+        if (Settings)
+            Settings->ComPort = static_cast<BYTE>(nPort);
+        CurrentPort = static_cast<WORD>(nPort);
+        if (gsm)
+            DetectionState = cradleSearch ? DETECTION_CRADLE_PROBE : DETECTION_LOGGER_PROBE;
+        LoggerStatus.BrisolaneMode = DetectionState == DETECTION_SMALL_LOGGER_PROBE ? 1 : 0;
+        OpenDetectionPort(LoggerStatus.BrisolaneMode ? BAUD_SMALL_LOGGER : gsm ? BAUD_GSM_MODEM : BAUD_DEFAULT);
+        if (!QuietDetection)
+            StatusText = Format("Scanning port", nPort);
+    } else {
+        LoggerStatus.BrisolaneMode = 0;
+        DetectionState = cradleSearch ? DETECTION_CRADLE_PROBE : DETECTION_LOGGER_PROBE;
+        Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
+        StatusText += "\n";
+        StatusText += "Scanning port";
+    }
+    if (!QuietDetection)
+        Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
+
+    DetectionTicks = 0;
+    WriteBytes(LoggerStatus.BrisolaneMode ? BuildGetStatusPacket() : BuildProbePacket());
+    ArmTimer(TIMER_DETECTION);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- ending a search
+
+void CTarsenix::CancelDetection()
+{
+    if (ModemConnected || ModemMode)
+        return;
+    StopTimer(TIMER_DETECTION);
+    Connected = 0;
+    CandidatePorts.clear();
+    DetectionState = DETECTION_IDLE;
+    DetectionActive = 0;
+    BrisolaneFound = 0;
+    TarsenixFound = 0;
+    CradleFound = 0;
+    ReceiverFound = 0;
+    if (SerialPort.IsOpen())
+        SerialPort.Close();
+    Notify(WM_DETECTION_PROGRESS, DETECT_DLG_CLOSE);
+    RebuildSensorTypes();
+}
+
+BOOL CTarsenix::EnsurePortOpen()
+{
+    if (ModemConnected)
+        return TRUE;
+    if (!SerialPort.IsOpen())
+        return TRUE;
+    SerialPort.Close();
+    if (IsPortAvailable(CurrentPort)) {
+        SerialPort.SetOpen(TRUE);
+        return TRUE;
+    }
+    StartPortSearch();
+    return FALSE;
+}
+
+void CTarsenix::RebuildSensorTypes()
+{
+    SensorTypeList list;
+    BuildSensorTypeList(MakeStatusContext(), list);
+    SensorTypeCount = list.SensorTypeCount;
+    SensorTypeIds = std::move(list.SensorTypeIds);
+    SensorTypeNames = std::move(list.SensorTypeNames);
+}
+
+// ---------------------------------------------------------------- the detection tick
+
+void CTarsenix::DetectionUpdate()
+{
+    Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
+}
+
+void CTarsenix::AddDetectionDot(bool skipWhenQuiet)
+{
+    if (skipWhenQuiet && QuietDetection)
+        return;
+    StatusText += ".";
+    DetectionUpdate();
+}
+
+void CTarsenix::RememberPort()
+{
+    if (!Settings)
+        return;
+    Settings->ComPortKnown = 1;
+    Settings->Save();
+}
+
+void CTarsenix::FinishFound()
+{
+    DetectionUpdate();
+    Notify(WM_DETECTION_PROGRESS, DETECT_DLG_DETECTED);
+    CandidatePorts.clear();
+    DetectionActive = 0;
+    Notify(WM_DETECTION_FINISHED, 1);
+}
+
+void CTarsenix::OnDetectionTimer()
+{
+    if (DetectionTickBusy)
+        return;  // a tick pumped from inside the previous one
+    CTickGuard guard(DetectionTickBusy);
+    RunDetectionTick();
+}
+
+void CTarsenix::RunDetectionTick()
+{
+    const bool cradleSearch = Settings && Settings->SearchReceiverAndCradle;
+    const bool gsm = Settings && Settings->GsmLoggerModeOnly;
+    if (DetectionState > DETECTION_HIGHEST_HANDLED)
+        return;
+
+    switch (DetectionState) {
+    case DETECTION_SMALL_LOGGER_PROBE:
+        ++DetectionTicks;
+        if (DetectionTicks == 4) {
+            SerialPort.SetBaudRate(BAUD_SMALL_LOGGER_STOP);
+            WriteBytes(BuildWakeUpCommandPacket());
+            DetectionState = DETECTION_SMALL_LOGGER_WAKE_UP;
+        } else if (DetectionTicks >= 10) {
+            StopTimer(TIMER_DETECTION);
+            ArmTimer(TIMER_DETECTION);
+            LoggerStatus.BrisolaneMode = 0;
+            SerialPort.SetBaudRate(gsm ? BAUD_GSM_MODEM : BAUD_DEFAULT);
+            WriteBytes(BuildProbePacket());
+            DetectionTicks = 0;
+            DetectionState = cradleSearch ? DETECTION_CRADLE_PROBE : DETECTION_LOGGER_PROBE;
+        } else {
+            WriteBytes(BuildGetStatusPacket());
+            AddDetectionDot(true);
+        }
+        break;
+
+    case DETECTION_SMALL_LOGGER_WAKE_UP:
+        WriteBytes(BuildWakeUpCommandPacket());
+        if (DetectionTicks > 6) {
+            SerialPort.SetBaudRate(BAUD_SMALL_LOGGER);
+            DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+        }
+        ++DetectionTicks;
+        AddDetectionDot(true);
+        break;
+
+    case DETECTION_CRADLE_PROBE:
+        ++DetectionTicks;
+        if (DetectionTicks == 1) {
+            WriteBytes(CradleWakeUpBytes);
+            StatusText += "Cradle Wakeup";
+        }
+        if (DetectionTicks <= 10) {
+            WriteBytes(BuildLookForCradlePacket());
+            AddDetectionDot(false);
+        } else {
+            StatusText += "\n";
+            DetectionState = DETECTION_LOGGER_PROBE;
+            DetectionTicks = 0;
+        }
+        break;
+
+    case DETECTION_LOGGER_PROBE:
+        ++DetectionTicks;
+        if (DetectionTicks <= 21) {
+            WriteBytes(BuildGetStatusPacket());
+            if (DetectionTicks % 5 == 0) {
+                WriteBytes(LoggerWakeUpBytes);
+                StatusText += "TarsenixWakeUp";
+            }
+            AddDetectionDot(false);
+        } else if (cradleSearch && CradleFound) {
+            DetectionState = DETECTION_SEARCH_OVER;
+        } else {
+            DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+            ProbeNextPort();
+        }
+        break;
+
+    case DETECTION_CRADLE_FOUND:
+        RememberPort();
+        CradleFound = 1;
+        Connected = 1;
+        StatusText += "\n";
+        DetectionUpdate();
+        CandidatePorts.clear();
+        DetectionState = DETECTION_LOGGER_PROBE;
+        DetectionTicks = 0;
+        break;
+
+    case DETECTION_TARSENIX_FOUND: {
+        StopTimer(TIMER_DETECTION);
+        RememberPort();
+        TarsenixFound = 1;
+        Connected = 1;
+        DetectionTicks = 0;
+        const std::string name = TrimTrailingBlanks(LoggerStatus.Comment);
+        if (name.empty())
+            StatusText = CradleFound ? "Cradle with a Tarsenix is connected" : "Tarsenix was detected ";
+        else if (LoggerStatus.FirmwareVersion == 2.0)
+            StatusText = CradleFound ? "Cradle with Tarsenix\nwas detected " : "Tarsenix was detected ";
+        else
+            StatusText = CradleFound ? "\nCradle with\n" + name : name + "\nwas detected ";
+        FinishFound();
+        break;
+    }
+
+    case DETECTION_BRISOLANE_FOUND: {
+        StopTimer(TIMER_DETECTION);
+        RememberPort();
+        BrisolaneFound = 1;
+        Connected = 1;
+        DetectionTicks = 0;
+        const std::string name = TrimTrailingBlanks(LoggerStatus.Comment);
+        StatusText = name.empty() ? "Brisolane was detected" : name + "\nwas detected ";
+        if (QuietDetection)
+            Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
+        FinishFound();
+        break;
+    }
+
+    case DETECTION_RECEIVER_FOUND:
+    case DETECTION_WIRELESS_FOUND:
+        if (!cradleSearch) {
+            DetectionState = DETECTION_LOGGER_PROBE;
+            ProbeNextPort();
+            break;
+        }
+        RememberPort();
+        Connected = 1;
+        if (DetectionState == DETECTION_WIRELESS_FOUND && WirelessStatus.UnitKind == WIRELESS_TRANSMITTER)
+            StatusText = "Transmitter was detected ";
+        else if (DetectionState == DETECTION_WIRELESS_FOUND && WirelessStatus.UnitKind != WIRELESS_RECEIVER)
+            StatusText = "Repeater was detected";
+        else
+            StatusText = "Receiver was detected";
+        DetectionUpdate();
+        Notify(WM_DETECTION_PROGRESS, DETECT_DLG_DETECTED);
+        CandidatePorts.clear();
+        StopTimer(TIMER_DETECTION);
+        DetectionActive = 0;
+        Notify(WM_DETECTION_FINISHED, 1);
+        break;
+
+    case DETECTION_SEARCH_OVER: {
+        StopTimer(TIMER_DETECTION);
+        WPARAM result = 0;
+        if (LoggerStatus.BrisolaneMode) {
+            Connected = 0;
+            StatusText = "Brisolane was not found";
+        } else if (!CradleFound) {
+            Connected = 0;
+            StatusText = "Tarsenix was not found";
+        } else {
+            StatusText = "Cradle was found";
+            result = 1;
+        }
+        Notify(WM_DETECTION_FINISHED, result);
+        DetectionUpdate();
+        // A cradle that answered is reported found: its port stays open for the commands
+        // that follow.
+        if (!result && !ModemConnected && SerialPort.IsOpen())
+            SerialPort.Close();
+        CandidatePorts.clear();
+        DetectionActive = 0;
+        RebuildSensorTypes();
+        break;
+    }
+
+    default:
+        break;  // state 2: no action
+    }
+}
