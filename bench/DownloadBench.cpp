@@ -3,14 +3,25 @@
 // packets), a three-channel memory of 16,000 samples, and an older logger's 16,000 8-bit
 // samples. Reports the CPU time per byte on the line; at 19200 baud a byte takes 520 us
 // on the line, at 38400 baud 260 us.
+//
+// The engine case feeds the bytes a simulated firmware-10 logger sends for its 52,000
+// one-channel samples (the status, then 254 packets) through the protocol engine's receive
+// ring, frame parser, packet handler and decoder, in the pieces one 20 ms poll finds at
+// 19200 baud.
 #include "logger/SampleMemory.h"
 
 #include "logger/LoggerStatus.h"
 #include "logger/SampleConversion.h"
+#include "logger/Tarsenix.h"
+#include "sim/SimLogger.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -109,12 +120,69 @@ void Download(benchmark::State& state, BYTE sensors, DWORD samples, bool current
         benchmark::Counter(static_cast<double>(state.iterations() * lineBytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The line bytes of the simulated logger's download.
+std::vector<BYTE> RecordedLine(DWORD samples)
+{
+    CSimLogger logger(10.0);
+    SimLoggerState& s = logger.State();
+    s.SensorByte = 0x02;
+    s.Samples.Temperature.resize(samples);
+    unsigned x = 777;
+    for (WORD& v : s.Samples.Temperature) {
+        x = x * 1103515245u + 12345u;
+        v = static_cast<WORD>((x >> 16) % 1024);
+    }
+    std::vector<BYTE> line;
+    for (const SimFrame& frame : logger.DownloadFrames())
+        line.insert(line.end(), frame.Bytes.begin(), frame.Bytes.end());
+    return line;
+}
+
+void EngineFw10OneChannel52000(benchmark::State& state)
+{
+    // The engine reads its calibration and sensor files from the program folder.
+    const auto home = std::filesystem::temp_directory_path() / ("corvanta-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    setenv("CORVANTA_HOME", home.c_str(), 1);
+
+    const std::vector<BYTE> line = RecordedLine(52000);
+    constexpr std::size_t PollBytes = 38;   // one 20 ms poll at 19200 baud
+    CTarsenix engine;
+    engine.TarsenixFound = 1;
+    std::size_t completed = 0;
+    for (auto _ : state) {
+        engine.SampleMemory.BeginDownload();
+        engine.ReceiveState = RECEIVE_HUNT;
+        engine.BytesNeeded = 1;
+        for (std::size_t at = 0; at < line.size(); at += PollBytes) {
+            const std::size_t take = std::min(PollBytes, line.size() - at);
+            for (std::size_t i = 0; i < take; ++i) {
+                engine.ReceiveRing[engine.WriteIndex] = line[at + i];
+                engine.WriteIndex = (engine.WriteIndex + 1) % RECEIVE_RING_SIZE;
+            }
+            engine.ParseAvailable();
+        }
+        const ChannelDataInfo& channel = engine.SampleMemory.Channels[0];
+        if (engine.SampleMemory.DownloadDone && channel.Values && channel.Values->size() == 52000)
+            ++completed;
+        benchmark::DoNotOptimize(engine.SampleMemory.Channels[0].Values);
+    }
+    if (completed != state.iterations())
+        state.SkipWithError("a download did not complete");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+    state.counters["line_bytes"] = static_cast<double>(line.size());
+    state.counters["cpu_ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations() * line.size()),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::filesystem::remove_all(home);
+}
+
 void Fw10OneChannel52000(benchmark::State& s) { Download(s, 0x02, 52000, true); }
 void Fw10ThreeChannels16000(benchmark::State& s) { Download(s, 0x0F, 16000, true); }
 void OlderOneChannel16000(benchmark::State& s) { Download(s, 0x02, 16000, false); }
 
 }  // namespace
 
+BENCHMARK(EngineFw10OneChannel52000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fw10OneChannel52000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fw10ThreeChannels16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OlderOneChannel16000)->Unit(benchmark::kMillisecond);

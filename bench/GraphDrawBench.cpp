@@ -5,6 +5,7 @@
 //   ControlFrameWithoutData: the same frame with empty plots (background, grid, axes, labels);
 //   BackgroundFill: one QPainter fill of the whole image, the floor of any full frame.
 #include "graph/control/GraphControl.h"
+#include "graph/control/GraphRenderer.h"
 
 #include <QApplication>
 #include <QImage>
@@ -146,7 +147,27 @@ void BackgroundFill(benchmark::State& state)
     }
 }
 
+void ScratchLayout(benchmark::State& state)
+{
+    Scene& scene = SceneOf(52000);
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto l = CGraphRenderer::Layout(scene.Control, QRectF(0, 0, Width, Height), scene.Control.font(), &image);
+        benchmark::DoNotOptimize(l.PlotArea);
+    }
+}
+void ScratchPainter(benchmark::State& state)
+{
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.save(); painter.setClipRect(QRectF(0,0,Width,Height), Qt::IntersectClip); painter.restore();
+        painter.end();
+    }
+}
 }  // namespace
+BENCHMARK(ScratchLayout);
+BENCHMARK(ScratchPainter);
 
 BENCHMARK(ControlFrame)->Arg(52000)->Arg(520000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NaiveFrame)->Arg(52000)->Unit(benchmark::kMillisecond);

@@ -122,10 +122,12 @@ BOOL CCorvantaApp::InitInstance(const QStringList& arguments)
         FilterInstalled = true;
     }
 
-    // 17. Nothing can talk to a logger without the communication view. (The protocol
-    // engine is handed the view here once it is built.)
+    // 17. Nothing can talk to a logger without the communication view. The protocol engine
+    // sets its timers on it and reports to it from now on, and starts looking for a logger.
     if (!Document->CommView)
         return FALSE;
+    Document->Logger.SensorsDefinition.RecomputeAll();
+    Document->Logger.StartDetection(Document->CommView);
     Document->OpenCommandLineFile();
     return TRUE;
 }

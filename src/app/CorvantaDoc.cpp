@@ -118,6 +118,9 @@ std::string TrimRight(std::string text)
 
 CCorvantaDoc::CCorvantaDoc()
 {
+    // The engine and its port read the port number and the rest of their settings here.
+    Logger.Settings = &Settings;
+    Logger.SerialPort.Settings = &Settings;
     BusyMessage.hide();
     // The display modes always start as graph in the main area, table in the right column
     // and data map shown, whatever the settings file held.
@@ -128,7 +131,10 @@ CCorvantaDoc::CCorvantaDoc()
     ApplyRegionalSeparators();
 }
 
-CCorvantaDoc::~CCorvantaDoc() = default;
+CCorvantaDoc::~CCorvantaDoc()
+{
+    EndLoggerOperations();
+}
 
 void CCorvantaDoc::SetTitle(const std::string& title)
 {
@@ -444,7 +450,7 @@ std::vector<UINT> CCorvantaDoc::CommandIds()
 
 void CCorvantaDoc::OnCommViewTimer(UINT id)
 {
-    // TIMER_LOGGER_COMMAND polls a logger operation; it is not armed before that work lands.
+    // TIMER_LOGGER_COMMAND reaches OnCommandTimer directly.
     if (id == TIMER_DAILY_FILE_ROLLOVER)
         OnDailyDownloadTimer();
 }
@@ -493,21 +499,9 @@ void CCorvantaDoc::OnMoveAnnotations() {}
 void CCorvantaDoc::OnEditAnnotationCaption() {}
 void CCorvantaDoc::OnDeleteAnnotation() {}
 void CCorvantaDoc::OnPlotSync() {}            // the table's time alignment
-void CCorvantaDoc::OnLoggerSetup() {}         // the logger operations
-void CCorvantaDoc::OnLoggerDownload() {}
-void CCorvantaDoc::OnLoggerRun() {}
-void CCorvantaDoc::OnLoggerStop() {}
-void CCorvantaDoc::OnIRPrintSettings() {}
-void CCorvantaDoc::OnSetCelsius() {}
-void CCorvantaDoc::OnSetFahrenheit() {}
-void CCorvantaDoc::OnCalibration() {}
-void CCorvantaDoc::OnDefineNewSensors() {}
+void CCorvantaDoc::OnDefineNewSensors() {}    // the logger dialogs (operations: CorvantaDocLogger.cpp)
 void CCorvantaDoc::OnComSetup() {}
 void CCorvantaDoc::OpenDailyDownloadSettings() {}
-void CCorvantaDoc::OnRepeaterSetup() {}
-void CCorvantaDoc::OnReceiverBeeper() {}
-void CCorvantaDoc::OnConnectModem() {}
-void CCorvantaDoc::OnDisconnectModem() {}
 void CCorvantaDoc::OnDataReport() {}          // reports
 void CCorvantaDoc::OnLoggerReport() {}
 void CCorvantaDoc::OnAnalysisParameters() {}  // analysis

@@ -6,10 +6,12 @@
 // The protocol engine, the logger set-up dialogs and the USB port window join the
 // document as their own work lands; until then the commands that need them are shown
 // disabled by the main frame.
+#include "app/LoggerOperations.h"
 #include "app/MsgDialog.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
+#include "logger/Tarsenix.h"
 #include "platform/Types.h"
 #include "storage/DataSetSink.h"
 #include "storage/Settings.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@ class CCorvantaDoc;
 class CSensorCalibration;
 class IRecentFileList;
 class CDataTreeView;
+class CFetchProgressDialog;
 class CGraphView;
 class CMainFrame;
 class CTableView;
@@ -109,6 +113,7 @@ public:
     std::string ExportDecimalPoint = ".";
     BYTE CradleSearchTicks = 0;
     BYTE CommandTimerRunning = 0;
+    CTarsenix Logger;                             // the protocol engine
     CDataTreeList DataTree;
     BYTE GraphFormatChanged = 0;                  // line formats of the graph changed
     CCommView* CommView = nullptr;                // owned by its hidden child window
@@ -138,19 +143,8 @@ public:
     std::string OpenFileName;
     std::string OpenFileExt;
 
-    // The small logger model is connected: new plots take its scale range. The protocol
-    // engine's BrisolaneFound once the engine joins the document.
-    BYTE LoggerBrisolaneFound = 0;
-    // The sensor calibration store whose rows give new plots their scale range: the protocol
-    // engine's once it is built; until one is set the document loads the store itself.
-    CSensorCalibration* SensorCalibrationStore = nullptr;
-
     // What files reach of the document (see CCorvantaDocSink).
     CCorvantaDocSink DataSink{*this};
-
-    // The modem line is up. The protocol engine owns this state once it is built; until
-    // then nothing sets it but the tests.
-    BYTE ModemConnected = 0;
 
     // The main window, set by CMainFrame::SetDocument.
     QPointer<CMainFrame> MainFrame;
@@ -247,6 +241,84 @@ public:
     // empty data tree (unsaved data are first saved into the ending day's file).
     void OnDailyDownloadTimer();
 
+    // ---- data sets from a download; the progress window (CorvantaDocDownload.cpp)
+    // The plots the last download made, in channel order (kept until the next build).
+    CDataTreeBranch* NewPlots[100] = {};
+    WORD NewPlotCount = 0;
+    // The one progress window of downloads and calibrations, from its open step to its
+    // close step (its window may already be gone after Cancel).
+    struct FetchProgressDeleter {
+        void operator()(CFetchProgressDialog* dialog) const;
+    };
+    std::unique_ptr<CFetchProgressDialog, FetchProgressDeleter> FetchProgress;
+    // The engine finished a download (0) or a daily download (1).
+    void OnDownloadComplete(int mode) override;
+    // One new data set with a plot per downloaded channel, shown at once; a daily download
+    // also goes into the day's project files.
+    void BuildDownloadedDataSets(BOOL daily);
+    // Appends a daily download to a data set of the tree from the same logger and cradle
+    // with the same interval and the same sensors; the data set that took the samples, or
+    // nullptr (the new data set stays).
+    CDataTreeBranch* MergeIntoExistingDataSet(CDataTreeBranch* newSet);
+    // WM_FETCH_PROGRESS: close (0), open (1, value the total), step (2); 0x100 calibration.
+    void ShowFetchProgress(int action, int value) override;
+    // (end of download block)
+
+    // ---- logger operations (CorvantaDocLogger.cpp, the poll in CorvantaDocPolling.cpp)
+    // Starts operation LOGGER_OP_...: the state checks, the path (through a receiver or
+    // cradle, or direct), the first request or a full search, and TIMER_LOGGER_COMMAND,
+    // whose ticks then poll until the right device answered and run the operation.
+    void StartLoggerCommand(BYTE operation);
+    // TIMER_LOGGER_COMMAND: one tick of the poll of the path in use.
+    void OnCommandTimer() override;
+    void PollThroughCradle();
+    void PollDirect();
+    // WM_DEVICE_STATUS: a logger (0), cradle (1) or wireless-unit (2) status arrived.
+    void OnDeviceStatus(int kind) override;
+    // WM_DETECTION_PROGRESS and WM_COMMAND_PROGRESS: the search and the status windows.
+    void DetectionDialog(int action) override;
+    void StatusDialog(int action, int commandCode) override;
+    // WM_DETECTION_FINISHED: the operation that waited for the port.
+    BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
+    void ClearCommandPending() override { CommandPending = 0; }
+    void RestartPendingCommand() override { StartLoggerCommand(CurrentLoggerOperation); }
+    // Stop now, Run RUN_AFTER_STOP_MS later; the logger commands are off meanwhile.
+    void RunAfterStop();
+    void OpenCalibration();
+    void OpenIRPrintSettings();
+
+    // The device handled last by OnDeviceStatus.
+    double LastSeenFirmware = 255.0;
+    DWORD LastSeenSerial = 0;
+    // The period TIMER_LOGGER_COMMAND was armed with last.
+    UINT CommandTimerPeriod = 0;
+    // The Run of RunAfterStop is still to come.
+    BYTE RunAfterStopPending = 0;
+    // The two progress windows; each factory makes the window when the engine asks to open
+    // it (no window while a factory is empty).
+    std::function<std::unique_ptr<IDetectionWindow>()> CreateDetectionWindow;
+    std::function<std::unique_ptr<IStatusWindow>()> CreateStatusWindow;
+    std::unique_ptr<IDetectionWindow> DetectionWindow;
+    std::unique_ptr<IStatusWindow> StatusWindow;
+
+private:
+    BOOL ArmCommandTimer(UINT periodMs);
+    void KillCommandTimer();
+    void ShowLoggerStatusText();
+    void RunAnsweredOperation();
+    void StartRunAfterStop();
+    void RestoreLoggerCommands();
+    void SyncModemCommands();
+    void SetLoggerUnitItems(BOOL shown);
+    // The document goes: its timers and windows go first.
+    void EndLoggerOperations();
+    CDocumentTimer RunAfterStopTimer;
+    BOOL SavedLoggerFlags[8] = {};
+    std::string EngineStatusBarShown;
+
+public:
+    // (end of logger operations block)
+
     // ---- commands
     // Runs the handler of a command of the document's command table; FALSE when the
     // document has no handler for that id.
@@ -333,8 +405,6 @@ private:
     // The save of the Open questions' Yes: all data as a project.
     BOOL SaveAllAsProject();
     void AddToRecentFiles(const std::string& path);
-
-    std::unique_ptr<CSensorCalibration> OwnCalibration;
 
     std::string Title;
     BOOL Modified = FALSE;

@@ -191,11 +191,7 @@ CDataTreeBranch* CCorvantaDoc::AddDataSetToTree(DWORD dataSetId, FloatArray time
 
 CSensorCalibration& CCorvantaDoc::Calibration()
 {
-    if (SensorCalibrationStore)
-        return *SensorCalibrationStore;
-    if (!OwnCalibration)
-        OwnCalibration = std::make_unique<CSensorCalibration>();
-    return *OwnCalibration;
+    return Logger.SensorCalibration;
 }
 
 void CCorvantaDoc::GetNewPlotScaleRange(WORD sensorType, float& minimum, float& maximum)
@@ -207,7 +203,7 @@ void CCorvantaDoc::GetNewPlotScaleRange(WORD sensorType, float& minimum, float& 
         maximum = 9999999.0f;
         return;
     }
-    if (LoggerBrisolaneFound) {
+    if (Logger.BrisolaneFound) {
         minimum = -40.0f;
         maximum = 80.0f;
         return;

@@ -41,11 +41,10 @@ const UINT NotYetAvailableCommands[] = {
     ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION, ID_GRAPH_PLOT_SYNC,
     ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
     ID_TOOLBAR_TEMPERATURE_UNIT, ID_TOOLBAR_ALARM_LEVELS, ID_TOOLBAR_ALARM_PLOT_COMBO,
-    // the logger operations
-    ID_LOGGER_SETUP, ID_TOOLBAR_SETUP, ID_LOGGER_DOWNLOAD, ID_TOOLBAR_DOWNLOAD, ID_LOGGER_RUN, ID_TOOLBAR_RUN,
-    ID_LOGGER_STOP, ID_TOOLBAR_STOP, ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_SET_CELSIUS, ID_LOGGER_SET_FAHRENHEIT,
-    ID_LOGGER_CALIBRATION, ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD,
-    ID_LOGGER_REPEATER_SETUP, ID_LOGGER_RECEIVER_BEEPER, ID_LOGGER_CONNECT_MODEM, ID_LOGGER_DISCONNECT_MODEM,
+    // the logger dialogs (set-up, calibration, repeater, infrared print, user sensors, port,
+    // daily download)
+    ID_LOGGER_SETUP, ID_TOOLBAR_SETUP, ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
+    ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD, ID_LOGGER_REPEATER_SETUP,
 };
 
 // The rights check of the close. This program has no user accounts, so every right is
@@ -825,14 +824,15 @@ BOOL CMainFrame::OnClose()
     CCorvantaDoc& doc = *Document;
     const std::string privileges = doc.CommView ? doc.CommView->SessionPrivileges : std::string();
 
-    // The cradle log files and the summary log close before any question (with the
-    // protocol engine and the rotating log, once they are built).
+    // The cradle log files and the summary log close before any question.
+    if (doc.Settings.SummaryLogEnabled)
+        doc.Logger.CradleLogs.CloseAll();
 
     if (!CheckExitPrivilege(privileges, 6))
         return FALSE;
 
     // Only Yes goes on: No, the close box and Escape keep the program running.
-    if (doc.ModemConnected &&
+    if (doc.Logger.ModemConnected &&
         ShowMessage("The modem is still connected. Would you like to exit anyway?", MSG_TYPE_YES_NO) != IDYES)
         return FALSE;
 
@@ -850,7 +850,8 @@ BOOL CMainFrame::OnClose()
     doc.ClearData(FALSE);
     if (doc.CommView)
         doc.CommView->AddAuditTrailEntry(AUDIT_EXIT, -1, "", -1, "", "");
-    // The serial port closes here once the protocol engine owns it.
+    if (doc.Logger.SerialPort.IsOpen())
+        doc.Logger.SerialPort.SetOpen(FALSE);
     return TRUE;
 }
 

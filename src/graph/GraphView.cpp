@@ -94,8 +94,11 @@ void CGraphView::OnInitialUpdate()
     if (!Document)
         return;
     Document->GraphView = this;
+    // The serial port and the protocol engine read the document's settings.
+    Document->Logger.SerialPort.Settings = &Document->Settings;
     EnableGraphCommands(FALSE);
     ClearGraph(TRUE);
+    Document->Logger.Settings = &Document->Settings;
     CMainFrame* frame = Document->MainFrame;
     if (!frame)
         return;

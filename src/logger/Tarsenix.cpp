@@ -348,10 +348,7 @@ void CTarsenix::ResetCradleStatus()
 
 void CTarsenix::ClearChannels()
 {
-    for (ChannelDataInfo& channel : Channels) {
-        channel.Times.reset();
-        channel.Values.reset();
-    }
+    SampleMemory.ClearChannels();
 }
 
 void CTarsenix::HexDump(std::string& out, const BYTE* bytes, int count)
@@ -370,12 +367,12 @@ int CTarsenix::DownloadPacketLength() const
     // Packet number (two bytes from firmware 10.0, else one), the data (75 bytes when
     // relayed by the receiver, else 256) and the checksum.
     const int numberBytes = LoggerStatus.FirmwareVersion >= 10.0 ? 2 : 1;
-    const int dataBytes = ReceiverFound ? 75 : 256;
+    const int dataBytes = ReceiverFound ? RELAYED_DOWNLOAD_DATA_BYTES : DOWNLOAD_DATA_BYTES;
     return numberBytes + dataBytes + 1;
 }
 
 int CTarsenix::BrisolanePacketLength() const
 {
     // Packet number, 240 data bytes from firmware 2.0 (else 225), checksum.
-    return 1 + (LoggerStatus.FirmwareVersion >= 2.0 ? 240 : 225) + 1;
+    return 1 + (LoggerStatus.FirmwareVersion >= 2.0 ? BRISOLANE_DATA_BYTES : BRISOLANE_OLD_DATA_BYTES) + 1;
 }

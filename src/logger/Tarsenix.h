@@ -13,6 +13,9 @@
 // the parser delivers (status decoding, downloads, echo checks, modem replies, cradle logs)
 // and the other tick handlers are reached through the entry points declared below.
 #include "logger/CommandParameters.h"
+#include "logger/CradleLogs.h"
+#include "logger/DailyDownload.h"
+#include "logger/SampleMemory.h"
 #include "logger/SampleConversion.h"
 #include "logger/SerialPort.h"
 #include "logger/TarsenixStatus.h"
@@ -179,9 +182,6 @@ struct FrameEntryTally {
 
 // ---------------------------------------------------------------- the engine
 
-constexpr int CRADLE_LOG_FILE_COUNT = 201;   // cradle IDs 0-200
-constexpr int ENGINE_CHANNEL_COUNT = 4;
-
 class CTarsenix : public IStatusDecodeHost {
 public:
     CTarsenix();
@@ -192,21 +192,10 @@ public:
     // ---- members, in the order they are built
 
     CSerialPort SerialPort;
-    CRotatingLog SummaryLog;                 // the cradle summary log
     CSensorCalibration SensorCalibration;    // loads "Calibration.inf"
     CSensorsDefinition SensorsDefinition;    // loads "Defined Sensors.ds"
-    struct FileCloser {
-        void operator()(std::FILE* file) const
-        {
-            if (file)
-                std::fclose(file);
-        }
-    };
-    std::array<std::unique_ptr<std::FILE, FileCloser>, CRADLE_LOG_FILE_COUNT> CradleLogFiles;
-    std::array<BYTE, CRADLE_LOG_FILE_COUNT> CradleLogFileOpen{};
     std::vector<CommandParametersStruct> CommandQueue;     // head (element 0): the command being tried
     std::vector<CommandParametersStruct> LastCommandList;  // copy kept for "Resend"
-    ChannelDataInfo Channels[ENGINE_CHANNEL_COUNT];
 
     // The document's settings (stored before the first search) and the window of every
     // timer and notification (the communication view; null until detection stores it).
@@ -220,14 +209,9 @@ public:
     LoggerStatusInfo LoggerStatus;
     CradleStatusInfo CradleStatus;
     WirelessUnitStatusInfo WirelessStatus;
-    BYTE ChannelCount = 0;
     CTarsenixSensorsCalibrationInfo CalibrationInfo;
     BYTE SensorTypeCount = 0;
     std::vector<BYTE> SensorTypeIds;
-
-    BYTE LogFolderCreated = 0;
-    BYTE LogActive = 0;
-    std::string LogFolder;
 
     // Which devices answered on the open port.
     BYTE TarsenixFound = 0;
@@ -246,15 +230,6 @@ public:
     WORD DetectionState = 0;
     int DetectionTicks = 0;
     BYTE DetectionActive = 0;
-
-    // Download state.
-    BYTE DownloadIdle = 1;
-    BYTE DownloadDone = 0;
-    BYTE DownloadCancelled = 0;
-    BYTE DownloadAborted = 1;                // download packets are skipped
-    std::optional<std::vector<BYTE>> FetchBuffer;
-    std::optional<std::vector<BYTE>> DailyDownloadBuffer;
-    std::int64_t LastDataTime = 0;           // run-time clock (ms) of the last packet
 
     // Modem link.
     BYTE ModemMode = 0;
@@ -295,12 +270,10 @@ public:
     WORD BytesNeeded = 1;
     BYTE Parsing = 0;
     CPreciseTime LastReceiveTime;
-    // Kept by the parser from one frame to the next; the counters belong to the packet
-    // handlers, which alone read and write them.
+    // Kept by the parser from one frame to the next: the running sum of the frame being
+    // parsed (a packet after a status of kind 1 continues it). The packet counters and write
+    // positions belong to the sample memory and the daily-download collector.
     int RunningSum = 0;
-    int LastPacketNumber = 0;
-    int DownloadWritePosition = 0;
-    int DailyWritePosition = 0;
 
     // Frames delivered and dropped, per entry point; ticks handled, per timer id.
     std::array<FrameEntryTally, FRAME_ENTRY_COUNT> FrameEntries;
@@ -384,7 +357,7 @@ public:
 
     void ResetLoggerStatus();
     void ResetCradleStatus();
-    // Drops the channels' arrays (they belong to whoever took them).
+    // Drops the channels' arrays and gaps of the last download.
     void ClearChannels();
     void GetStatusText(std::string& out) const { out = StatusText; }
     // Two upper-case hexadecimal digits and a blank per byte.
@@ -395,24 +368,25 @@ public:
     void DecodeLoggerStatus(const BYTE* body, std::size_t size);
     void DecodeLoggerStatusLong(const BYTE* body, std::size_t size);
     // packet: the number (2 bytes), the data and the checksum.
-    void OnDownloadPacket(const BYTE* packet, std::size_t size, int* lastPacketNumber, int* writePosition);
-    // packet: the number (1 byte), the data and the checksum; startSum: the running sum so far.
-    void OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size, int* lastPacketNumber,
-                                int* writePosition);
+    void OnDownloadPacket(const BYTE* packet, std::size_t size);
+    // packet: the number (1 byte), the data and the checksum; startSum: the running sum of
+    // the status frame before it.
+    void OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size);
     void DecodeWirelessUnitStatus(const BYTE* body, std::size_t size);
     // Three raw bytes (short format) or three raw words, high byte first.
     void DecodeRealTimeReading(const BYTE* reading, std::size_t size);
     void DecodeCradleStatus(const BYTE* body, std::size_t size);
     void DecodeCradleStatusLong(const BYTE* body, std::size_t size);
-    void OnDailyDownloadPacket(int preset, const BYTE* packet, std::size_t size, int* lastPacketNumber,
-                               int* writePosition, BOOL flush);
+    // packet: the number, 74 data bytes and the checksum; preset: the header's byte sum.
+    // With flush the collection is finished with what has arrived (packet not looked at).
+    void OnDailyDownloadPacket(int preset, const BYTE* packet, std::size_t size, BOOL flush);
     void DecodeBrisolaneStatus(const BYTE* body, std::size_t size);
-    void OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size, int* lastPacketNumber,
-                                   int* writePosition);
+    void OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size);
     void CheckLoggerEcho();
     void CheckCradleEcho();
     void ParseModemReplies();
-    void WriteCradleLog(short cradleId, const std::string& text);
+    // One line for the cradle log of that id (0: a cradle status that failed its checksum).
+    void WriteCradleLog(short cradleId, const std::string& text) override;
 
     // ---- tick operations of the engine's timers
 
@@ -442,8 +416,7 @@ public:
     void BeginDownload();
     // A cradle offers a daily download: the logger's serial number and the start time are
     // taken, the collection starts over and TIMER_DAILY_DOWNLOAD_POLL runs.
-    void StartDailyDownloadPoll();
-    CPreciseTime DownloadStartTime;          // time of the first sample of the coming download
+    void StartDailyDownloadPoll() override;
 
     // Command operations: each appends its record(s); "start" ones then start the queue as
     // SendCommandList (FALSE) does, without the status window.
@@ -458,6 +431,9 @@ public:
     void RestoreDefaultRHCalibration(BOOL bStart);
     // Below firmware 6.0: queues the cancel and marks the download aborted; later: nothing.
     void CancelDownload();
+    // The user cancelled from the progress window: the cancel above, and the download is
+    // done, so that the watchdog shows no "Download failed".
+    void CancelDownloadByUser();
     // Two-point humidity calibration from four raw humidity words (the logger's two
     // readings, then the two reference values). FALSE, nothing queued, for equal readings,
     // a zero current factor, factors the packet cannot carry, or (below 6.0) a word that
@@ -524,8 +500,7 @@ public:
     StatusContext MakeStatusContext();
 
     // IStatusDecodeHost. WriteCradleLog (above), StartDailyDownloadPoll (dispatcher block)
-    // and StopCradleLogging (download work) are the engine's own operations of those names;
-    // while one is not declared the interface's do-nothing version stands.
+    // and StopCradleLogging (downloads block) are the engine's own operations of those names.
     void OnLoggerStatusDecoded() override;
     void OnRealTimeReading() override;
     CTarsenixSensorsCalibrationInfo GetLoggerCalibration(DWORD serialNumber) override;
@@ -605,11 +580,65 @@ public:
     // (end of detection block)
 
     // ---- downloads: sample memory, daily downloads, small-logger memory, cradle logs
+    // (TarsenixDownload.cpp)
+
+private:
+    // What the downloads set off, turned into the engine's window messages and commands.
+    class DownloadHostAdapter final : public IDownloadHost {
+    public:
+        explicit DownloadHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        void FetchProgress(WPARAM action, LPARAM value) override;
+        void ChannelsAllocated() override;
+        void DownloadComplete(WPARAM kind) override;
+        void ShowDownloadMessage(const std::string& text) override;
+        void CancelInLogger() override;
+        void StopWatchdog() override;
+        void ResetReceiver() override;
+        void StopDailyPoll() override;
+
+    private:
+        CTarsenix& Engine;
+    };
+    DownloadHostAdapter DownloadHost{*this};
+
+public:
+    CSampleMemory SampleMemory{DownloadHost};
+    CDailyDownloadCollector DailyDownload{SampleMemory, DownloadHost};
+    CCradleLogs CradleLogs;
+    BYTE DailyDownloadAnnounced = 0;         // a cradle offered a daily download in this run
+
+    // What the document reads of the last download (the sample memory's channel records).
+    BOOL GetChannelInfo(short channel, ChannelInfo& out, BOOL daily);
+    CPreciseTime GetStartTime() const;
+    BYTE GetChannelCount() const;
+    WORD GetInterval() const;
+
+    // CSV logging was switched off: every cradle log file is closed.
+    void StopCradleLogging() override;
     // (end of downloads block)
 
     // Lengths of the packets that follow a status or a header, by the device's state.
     int DownloadPacketLength() const;
     int BrisolanePacketLength() const;
+
+    // ---- what the document's logger operations send and refresh (TarsenixDocumentApi.cpp)
+    // Requests written at once, outside the queue: Get status (the next status is then
+    // checked as its echo), the probe and the cradle search (both only while a device is
+    // connected), the two wake-up bursts and the small logger's wake-up command.
+    void SendGetStatus();
+    void SendProbe();
+    void SendLookForCradle();
+    void SendCradleWakeUp();
+    void SendLoggerWakeUp();
+    void SendWakeUpCommand();
+    // Queues a Get status and starts the queue without the status window.
+    void RequestStatus();
+    // The sensor types the set-up offers, rebuilt for the connected logger (the free
+    // BuildSensorTypeList of SampleConversion.h over the engine's records).
+    void RebuildSensorTypeList();
+    // The calibration record of the logger the status names, from the calibration store.
+    void LoadSensorCalibration();
+    // (end of document block)
 
 private:
     // The port reported itself gone: closed, and nothing is connected any more.
@@ -626,6 +655,10 @@ private:
     // One turn of the parser; false when the parse is to stop.
     bool RunReceiveState();
     bool ReadSmall(int count, BYTE* out);
+    // A packet of length bytes (number, data, checksum) whose checksum starts at preset: whole
+    // when the checksum matches, else through the resynchronising ring read. false: cut by a
+    // header (the parser then hunts there).
+    bool ReadPacket(int length, DWORD preset, std::vector<BYTE>& packet);
 
     // Frame in progress: the type byte (EB 90, BE 09) and the wireless flag held before EB 80.
     BYTE PendingType = 0;

@@ -64,8 +64,7 @@ void CTarsenix::StartDetection(BOOL bQuiet)
     DetectionTicks = 0;
     ReceiveState = RECEIVE_HUNT;
     BytesNeeded = 1;
-    DownloadDone = 0;
-    FetchBuffer.reset();
+    SampleMemory.ResetForDetection();
     Parsing = 0;
     StatusText.clear();
     StartPortSearch();

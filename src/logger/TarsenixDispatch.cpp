@@ -24,7 +24,6 @@ namespace {
 
 constexpr BYTE MAX_TRIES = 10;                 // tries 1-9 send, the tenth gives up
 constexpr UINT STOP_SETTLE_MS = 1000;          // the logger's pause after it stopped
-constexpr std::int64_t DOWNLOAD_SILENCE_MS = 3000;
 
 constexpr const char* TEXT_READY = "Ready";
 constexpr const char* TEXT_COMPLETED = "Completed...";
@@ -32,7 +31,6 @@ constexpr const char* TEXT_NOT_COMPLETED = "Not completed...";
 constexpr const char* TEXT_STOPPED = "Logger was stopped successfully.";
 constexpr const char* TEXT_RESTORE_REFUSED =
     "Acknowledgment of default humidity calibration values was not accepted.\nTry to send again.";
-constexpr const char* TEXT_DOWNLOAD_FAILED = "Download failed";
 
 PacketContext MakePacketContext(const CTarsenix& engine)
 {
@@ -62,11 +60,6 @@ struct EngineStatusScope {
     {
     }
 };
-
-std::int64_t RunTimeMs()
-{
-    return static_cast<std::int64_t>(Clock().MonotonicMs());
-}
 
 CommandParametersStruct MakeCommand(BYTE code)
 {
@@ -325,7 +318,7 @@ void CTarsenix::WriteCommandPacket(const CommandParametersStruct& record)
         // A download in progress ends here; the parser waits for a header again.
         ReceiveState = RECEIVE_HUNT;
         BytesNeeded = 1;
-        DownloadDone = 1;
+        SampleMemory.DownloadDone = 1;
     }
     if (OpensCalibrationProgress(code))
         Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_OPEN | FETCH_PROGRESS_CALIBRATION, 100);
@@ -365,45 +358,6 @@ void CTarsenix::FinishCommandList()
     StopTimer(TIMER_COMMAND_DISPATCH);
     if (ListFailed && LastStepFailed && LastSentCommandCode == CMD_RESTORE_DEFAULT_RH_CALIBRATION)
         ShowMessage(TEXT_RESTORE_REFUSED, MSG_TYPE_OK);
-}
-
-// ---------------------------------------------------------------- download watchdog
-
-void CTarsenix::BeginDownload()
-{
-    LastDataTime = RunTimeMs();
-    ArmTimer(TIMER_DOWNLOAD_WATCHDOG);
-    DownloadDone = 0;
-    if (DownloadIdle == 1 && FetchBuffer)
-        FetchBuffer.reset();
-    DownloadAborted = 0;
-    DownloadIdle = 0;
-}
-
-void CTarsenix::OnDownloadWatchdogTimer()
-{
-    if (DownloadIdle != 0 || RunTimeMs() - LastDataTime < DOWNLOAD_SILENCE_MS)
-        return;
-    const BYTE wasDone = DownloadDone;
-    StopTimer(TIMER_DOWNLOAD_WATCHDOG);
-    Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CLOSE);
-    ReceiveState = RECEIVE_HUNT;
-    BytesNeeded = 1;
-    DownloadDone = 1;
-    FetchBuffer.reset();
-    DownloadIdle = 1;
-    if (!wasDone)
-        ShowMessage(TEXT_DOWNLOAD_FAILED, MSG_TYPE_OK);
-}
-
-// ---------------------------------------------------------------- daily-download poll
-
-void CTarsenix::StartDailyDownloadPoll()
-{
-    LoggerStatus.SerialNumber = CradleStatus.SerialNumber;
-    DownloadStartTime = CradleStatus.CradleModel > 1 ? CradleStatus.CradleClock : CPreciseTime::GetCurrentTime();
-    DailyDownloadBuffer.reset();
-    ArmTimer(TIMER_DAILY_DOWNLOAD_POLL);
 }
 
 // ---------------------------------------------------------------- command operations
@@ -463,8 +417,18 @@ void CTarsenix::CancelDownload()
 {
     if (LoggerStatus.FirmwareVersion >= 6.0)
         return;
-    DownloadAborted = 1;
+    SampleMemory.CancelDownload();
+    // The download is over: a Download still being tried goes, or the start below would
+    // make its next try a first one again and begin a new download.
+    if (!CommandQueue.empty() && CommandQueue.front().CommandCode == CMD_DOWNLOAD)
+        CommandQueue.erase(CommandQueue.begin());
     Enqueue(MakeCommand(CMD_CANCEL_DOWNLOAD), TRUE);
+}
+
+void CTarsenix::CancelDownloadByUser()
+{
+    CancelDownload();
+    SampleMemory.CancelByUser();
 }
 
 BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart)

@@ -182,6 +182,36 @@ bool CTarsenix::ReadSmall(int count, BYTE* out)
     return true;
 }
 
+bool CTarsenix::ReadPacket(int length, DWORD preset, std::vector<BYTE>& packet)
+{
+    packet.clear();
+    if (length <= 0 || RingBytesAvailable() < length)
+        return false;
+    // A packet whose checksum matches is taken whole, whatever its data bytes look like:
+    // sample values may form any header. Only a packet that fails it may be a cut one that
+    // a new frame follows; it is read with the resynchronising ring read, which stops at
+    // such a header and leaves the parser hunting there.
+    DWORD sum = preset;
+    for (int i = 0; i + 1 < length; ++i)
+        sum += ReceiveRing[(ReadIndex + i) % RECEIVE_RING_SIZE];
+    const BYTE checksum = ReceiveRing[(ReadIndex + length - 1) % RECEIVE_RING_SIZE];
+    packet.resize(static_cast<std::size_t>(length));
+    if (static_cast<BYTE>(sum & 0xFF) == checksum) {
+        for (int i = 0; i < length; ++i) {
+            packet[static_cast<std::size_t>(i)] = ReceiveRing[ReadIndex];
+            ReadIndex = (ReadIndex + 1) % RECEIVE_RING_SIZE;
+        }
+        return true;
+    }
+    int position = 0;
+    DWORD read = 0;
+    if (!ReadRingBytesInto(length, packet, &position, &read)) {
+        packet.clear();
+        return false;
+    }
+    return true;
+}
+
 bool CTarsenix::RunReceiveState()
 {
     switch (ReceiveState) {
@@ -309,20 +339,20 @@ bool CTarsenix::RunReceiveState()
         const int length = BytesNeeded;
         const bool current = LoggerStatus.FirmwareVersion >= 10.0;
         const FrameEntry entry = current ? ENTRY_DOWNLOAD_PACKET : ENTRY_DOWNLOAD_PACKET_LEGACY;
-        std::vector<BYTE> packet(static_cast<std::size_t>(length));
-        int position = 0;
-        DWORD sum = 0;
-        if (!ReadRingBytesInto(length, packet, &position, &sum)) {
+        // From firmware 10.0 the checksum starts at EB + 93 (also for the first packet, which
+        // comes without the header); below, it continues the status frame's running sum.
+        const DWORD preset = current ? DOWNLOAD_CHECKSUM_PRESET : static_cast<DWORD>(RunningSum);
+        std::vector<BYTE> packet;
+        if (!ReadPacket(length, preset, packet)) {
             Drop(entry);
             EnterHunt();
             return true;
         }
         Deliver(entry, packet.data(), packet.size());
         if (current)
-            OnDownloadPacket(packet.data(), packet.size(), &LastPacketNumber, &DownloadWritePosition);
+            OnDownloadPacket(packet.data(), packet.size());
         else
-            OnDownloadPacketLegacy(RunningSum, packet.data(), packet.size(), &LastPacketNumber,
-                                   &DownloadWritePosition);
+            OnDownloadPacketLegacy(RunningSum, packet.data(), packet.size());
         EnterHunt();
         return true;
     }
@@ -419,8 +449,6 @@ bool CTarsenix::RunReceiveState()
                 char time[16];
                 std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.Hour, now.Minute, now.Second);
                 const std::string line = std::string(time) + "," + ::HexDump(*body) + "\n";
-                ++FrameEntries[ENTRY_CRADLE_LOG].Calls;
-                FrameEntries[ENTRY_CRADLE_LOG].Last.assign(line.begin(), line.end());
                 WriteCradleLog(0, line);
             }
             return true;
@@ -460,17 +488,14 @@ bool CTarsenix::RunReceiveState()
     case RECEIVE_DAILY_PACKET: {
         const int length = BytesNeeded;
         RunningSum = DAILY_PACKET_PRESET;
-        std::vector<BYTE> packet(static_cast<std::size_t>(length));
-        int position = 0;
-        DWORD sum = 0;
-        if (!ReadRingBytesInto(length, packet, &position, &sum)) {
+        std::vector<BYTE> packet;
+        if (!ReadPacket(length, DAILY_PACKET_PRESET, packet)) {
             Drop(ENTRY_DAILY_DOWNLOAD_PACKET);
             EnterHunt();
             return true;
         }
         Deliver(ENTRY_DAILY_DOWNLOAD_PACKET, packet.data(), packet.size());
-        OnDailyDownloadPacket(DAILY_PACKET_PRESET, packet.data(), packet.size(), &LastPacketNumber,
-                              &DailyWritePosition, FALSE);
+        OnDailyDownloadPacket(DAILY_PACKET_PRESET, packet.data(), packet.size(), FALSE);
         EnterHunt();
         return true;
     }
@@ -553,16 +578,14 @@ bool CTarsenix::RunReceiveState()
 
     case RECEIVE_BRISOLANE_PACKET: {
         const int length = BytesNeeded;
-        std::vector<BYTE> packet(static_cast<std::size_t>(length));
-        int position = 0;
-        DWORD sum = 0;
-        if (!ReadRingBytesInto(length, packet, &position, &sum)) {
+        std::vector<BYTE> packet;
+        if (!ReadPacket(length, BRISOLANE_CHECKSUM_PRESET, packet)) {
             Drop(ENTRY_BRISOLANE_DOWNLOAD_PACKET);
             EnterHunt();
             return true;
         }
         Deliver(ENTRY_BRISOLANE_DOWNLOAD_PACKET, packet.data(), packet.size());
-        OnBrisolaneDownloadPacket(packet.data(), packet.size(), &LastPacketNumber, &DownloadWritePosition);
+        OnBrisolaneDownloadPacket(packet.data(), packet.size());
         EnterHunt();
         return true;
     }

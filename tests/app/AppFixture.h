@@ -1,6 +1,8 @@
 #pragma once
 // A started program for the window tests: its own program folder, the virtual clock as
-// timer service, scripted prompts, a recording desktop and an in-memory recent-file list.
+// timer service, scripted prompts, a recording desktop, an in-memory recent-file list and
+// in-process serial lines (no port is present unless a test attaches a device to Serial
+// before Start), so that no test ever opens a real serial port.
 #include "app/CorvantaApp.h"
 #include "app/CorvantaDoc.h"
 #include "app/DataTreeView.h"
@@ -10,6 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
+#include "sim/SimSerial.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -53,6 +56,7 @@ protected:
     void SetUp() override
     {
         Clock.Install();
+        Serial.Install();
         App = std::make_unique<CCorvantaApp>();
         App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
     }
@@ -77,6 +81,7 @@ protected:
     QList<QMdiSubWindow*> Children() { return Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder); }
 
     ProgramFolderScope Home;
+    CSimSerialFactory Serial;
     CVirtualClock Clock;
     CScriptedPrompts Prompts;
     CPromptsScope PromptsInstalled{&Prompts};

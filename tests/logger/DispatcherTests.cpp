@@ -291,20 +291,20 @@ TEST_F(DispatcherTest, SilentDownloadTripsTheWatchdogThreeSecondsAfterTheLastPac
         Start = Clock.ElapsedMs();
         Engine->Download();
         ASSERT_TRUE(View->IsTimerArmed(TIMER_DOWNLOAD_WATCHDOG));
-        EXPECT_EQ(Engine->DownloadIdle, 0);
-        EXPECT_EQ(Engine->DownloadAborted, 0);
+        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 0);
+        EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 0);
 
         RunUntil(600);
-        Engine->LastDataTime = static_cast<std::int64_t>(Clock.ElapsedMs());   // a packet came
+        Engine->SampleMemory.LastDataTimeMs = Clock.ElapsedMs();   // a packet came
         if (c.CancelledByUser)
-            Engine->DownloadDone = 1;
+            Engine->SampleMemory.CancelByUser();
         RunUntil(3300);
-        EXPECT_EQ(Engine->DownloadIdle, 0);
+        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 0);
         EXPECT_TRUE(Document.Named("ShowFetchProgress").empty());
 
         RunUntil(3600);
-        EXPECT_EQ(Engine->DownloadIdle, 1);
-        EXPECT_EQ(Engine->DownloadDone, 1);
+        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
+        EXPECT_EQ(Engine->SampleMemory.DownloadDone, 1);
         EXPECT_FALSE(View->IsTimerArmed(TIMER_DOWNLOAD_WATCHDOG));
         EXPECT_EQ(Document.Named("ShowFetchProgress"),
                   (std::vector<CRecordingDocument::Call>{{"ShowFetchProgress", FETCH_PROGRESS_CLOSE, 0}}));
@@ -325,7 +325,7 @@ TEST_F(DispatcherTest, CancelDownloadQueuesOnlyBelowFirmware6)
 
     Engine->LoggerStatus.FirmwareVersion = 5.0;
     Engine->CancelDownload();
-    EXPECT_EQ(Engine->DownloadAborted, 1);
+    EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
     RunUntil(0);
     EXPECT_EQ(Writes, (std::vector<Write>{{0, {0xEB, 0x92, 0x69}}}));
 }

@@ -17,8 +17,8 @@ TEST_F(Tarsenix, ConstructionState)
     EXPECT_EQ(Engine->WriteIndex, 0);
     EXPECT_TRUE(std::all_of(std::begin(Engine->ReceiveRing), std::end(Engine->ReceiveRing),
                             [](BYTE b) { return b == 0; }));
-    EXPECT_EQ(Engine->DownloadIdle, 1);
-    EXPECT_EQ(Engine->DownloadAborted, 1);
+    EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
+    EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
     EXPECT_EQ(Engine->Connected, 0);
     EXPECT_EQ(Engine->ListedPorts[Com], 1);   // the port list saw the line
     EXPECT_EQ(Engine->LoggerStatus.UserSensorSlot, 0xFF);

@@ -1,5 +1,6 @@
 #include "graph/control/GraphControl.h"
 
+#include "graph/control/GraphRenderCache.h"
 #include "graph/control/GraphRenderer.h"
 
 #include <QImage>
@@ -312,6 +313,14 @@ BOOL CGraphControl::SetTrackMode(short mode)
     return TRUE;
 }
 
+void CGraphControl::SetCaching(bool on)
+{
+    CacheOn = on;
+    if (!on)
+        Cache.reset();
+    Repaint();
+}
+
 void CGraphControl::SetColor(COLORREF color)
 {
     BackColour = color;
@@ -478,8 +487,10 @@ void CGraphControl::resizeEvent(QResizeEvent* event)
 
 void CGraphControl::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         AreaValid = false;
+        ++Changes;
+    }
     QWidget::changeEvent(event);
 }
 

@@ -21,10 +21,13 @@
 #include <QPicture>
 #include <QWidget>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QPainter;
+struct GraphRenderCache;
 
 using CGraphPlots = CGraphCollection<CGraphPlot>;
 using CGraphAxes = CGraphCollection<CGraphAxis>;
@@ -97,6 +100,14 @@ public:
     // Draws the whole graph into target: the same drawing serves the screen, printing and
     // images.
     void Render(QPainter& painter, const QRectF& target) const;
+    // Drawing into an image keeps the static picture (background, captions, axes and their
+    // labels) and the pixels of dense plots between frames, and redraws a part only when
+    // something it shows has changed (on by default). Off, every frame draws every part;
+    // the picture is the same.
+    bool Caching() const { return CacheOn; }
+    void SetCaching(bool on);
+    // Counts the changes of anything the control shows.
+    std::uint64_t Revision() const { return Changes; }
     // The control's picture of itself at its current size.
     QPicture ControlImage() const;
     // The graph drawn into an image of that size.
@@ -147,6 +158,7 @@ private:
     friend class CGraphObject;
     friend class CGraphAxis;
     friend class CGraphPlot;
+    friend class CGraphRenderer;
 
     enum class DragKind { None, Zoom, Pan, Cursor, Annotation };
     struct AxisRange {
@@ -154,9 +166,11 @@ private:
         double Hi = 0.0;
     };
 
-    // Every change ends here: the cached plot area goes and a repaint is asked for.
+    // Every change ends here: the cached plot area goes, the revision moves on (what the
+    // renderer keeps is checked against it) and a repaint is asked for.
     void Repaint()
     {
+        ++Changes;
         AreaValid = false;
         update();
     }
@@ -184,6 +198,9 @@ private:
     void SetRangeFromMouse(CGraphAxis& axis, double lo, double hi);
 
     QImage Frame;   // the last frame drawn for the screen
+    std::uint64_t Changes = 0;
+    bool CacheOn = true;
+    mutable std::unique_ptr<GraphRenderCache> Cache;   // the renderer's, for images
     mutable QRectF Area;            // the plot area at AreaSize
     mutable QSize AreaSize;
     mutable bool AreaValid = false;

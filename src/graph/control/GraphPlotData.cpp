@@ -1,8 +1,15 @@
 #include "graph/control/GraphPlotData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+
+std::uint64_t CGraphPlotData::NewStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 BOOL CGraphPlotData::Assign(const float* x, const float* y, std::size_t count)
 {
@@ -23,6 +30,9 @@ void CGraphPlotData::Clear()
 
 void CGraphPlotData::Build()
 {
+    SampleStamp = NewStamp();
+    Kept.Valid = false;
+    Kept.Result.clear();
     const std::size_t n = Xs.size();
     Ascending = true;
     HasX = HasY = false;
@@ -344,4 +354,17 @@ void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vecto
             column.Values = (end - start <= 64) ? Scan(start, end) : Query(start, end);
         start = end;
     }
+}
+
+const std::vector<CGraphPlotData::Column>& CGraphPlotData::Columns(double lo, double hi, std::size_t count) const
+{
+    // Exact comparison: the columns of a range a rounding step away are not these.
+    if (!Kept.Valid || Kept.Lo != lo || Kept.Hi != hi || Kept.Count != count) {
+        Columns(lo, hi, count, Kept.Result);
+        Kept.Valid = true;
+        Kept.Lo = lo;
+        Kept.Hi = hi;
+        Kept.Count = count;
+    }
+    return Kept.Result;
 }

@@ -4,6 +4,10 @@
 // binary search), and a minimum/maximum pyramid over Y that gives the smallest and
 // largest value and whether a gap (NaN or infinity) lies in any index range in a few
 // dozen steps. Values that are not finite are gaps: they break the line.
+//
+// Every assignment gets a stamp of its own (no two sample sets of a run share one), so
+// that what is drawn from the samples can be kept and known to be current; the last
+// column reduction is kept the same way.
 #include "platform/Types.h"
 
 #include <cstddef>
@@ -24,6 +28,10 @@ public:
     void Clear();
 
     std::size_t Count() const { return Xs.size(); }
+    CGraphPlotData() : SampleStamp(NewStamp()) {}
+
+    // Changes with every Assign and Clear; two objects share one only as copies.
+    std::uint64_t Stamp() const { return SampleStamp; }
     const std::vector<float>& X() const { return Xs; }
     const std::vector<float>& Y() const { return Ys; }
 
@@ -46,6 +54,9 @@ public:
     // with the samples whose X falls into it. Costs about count steps (a few dozen each),
     // whatever the number of samples.
     void Columns(double lo, double hi, std::size_t count, std::vector<Column>& out) const;
+    // The same, kept: a second call for the same range and count (and the same samples)
+    // returns the columns of the first. Valid until the next call or a change of samples.
+    const std::vector<Column>& Columns(double lo, double hi, std::size_t count) const;
 
     // For ascending X: the first index whose X is not below x (Count() when none), the
     // first whose X is above x.
@@ -65,6 +76,7 @@ private:
     static constexpr unsigned FanBits = 4;
 
     void Build();
+    static std::uint64_t NewStamp();
     // The first index from `from` on whose X is not below x (ascending X).
     std::size_t NextBound(double x, std::size_t from) const;
     Summary Scan(std::size_t first, std::size_t end) const;
@@ -80,4 +92,15 @@ private:
     bool HasX = false;
     bool HasY = false;
     double XLo = 0.0, XHi = 0.0, YLo = 0.0, YHi = 0.0;
+    std::uint64_t SampleStamp;
+
+    // The last reduction Columns(lo, hi, count) gave.
+    struct KeptColumns {
+        bool Valid = false;
+        double Lo = 0.0;
+        double Hi = 0.0;
+        std::size_t Count = 0;
+        std::vector<Column> Result;
+    };
+    mutable KeptColumns Kept;
 };

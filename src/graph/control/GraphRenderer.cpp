@@ -1,6 +1,7 @@
 #include "graph/control/GraphRenderer.h"
 
 #include "graph/control/GraphControl.h"
+#include "graph/control/GraphRenderCache.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -12,6 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -167,8 +174,7 @@ ColumnSpans LineSpans(const CGraphPlotData& data, double xlo, double xhi, const 
     const double spanWidth = std::max(width, columnWidth);
     const double spanShift = (spanWidth - columnWidth) / 2.0;
 
-    std::vector<CGraphPlotData::Column> summaries;
-    data.Columns(xlo, xhi, columns, summaries);
+    const std::vector<CGraphPlotData::Column>& summaries = data.Columns(xlo, xhi, columns);
     ColumnSpans result;
     result.Spans.reserve(columns);
     bool previousColumnHadSamples = false;
@@ -214,8 +220,7 @@ ColumnSpans BarSpans(const CGraphPlotData& data, double xlo, double xhi, const Q
 {
     const double base = std::clamp(mapY(0.0), area.top(), area.bottom());
     const double columnWidth = area.width() / static_cast<double>(columns);
-    std::vector<CGraphPlotData::Column> summaries;
-    data.Columns(xlo, xhi, columns, summaries);
+    const std::vector<CGraphPlotData::Column>& summaries = data.Columns(xlo, xhi, columns);
     ColumnSpans result;
     for (std::size_t c = 0; c < summaries.size(); ++c) {
         const CGraphPlotData::Summary& s = summaries[c].Values;
@@ -275,18 +280,6 @@ bool ViewOf(QPainter& painter, const CGraphPlot& plot, const CGraphAxis& xAxis, 
     return true;
 }
 
-// A dense plot's spans in device pixels, for compositing the plot area by rows.
-struct DeviceSpan {
-    int X0, X1, Y0, Y1;   // half open
-};
-struct SpanLayer {
-    std::uint32_t Pixel = 0;
-    QColor Colour;
-    double Width = 1.0;
-    std::vector<DeviceSpan> Spans;
-    std::vector<QLineF> Joins;   // drawn by QPainter after compositing
-};
-
 // Floor of a coordinate held within ±CoordinateLimit of the area (no library call).
 int FloorInt(double v)
 {
@@ -300,96 +293,275 @@ std::uint32_t PixelOf(const QColor& colour)
            (static_cast<std::uint32_t>(colour.green()) << 8) | static_cast<std::uint32_t>(colour.blue());
 }
 
-void ToLayer(const GraphRasterTarget& raster, ColumnSpans&& spans, const QColor& colour, double width,
-             SpanLayer& layer)
+// Rows of the plot area composited together: small enough to stay in the cache while
+// every layer writes its spans into them.
+constexpr int CompositeBand = 16;
+// Above this many bytes a picture is written to the image past the cache (streaming
+// stores): it would not stay there anyway, and the write needs no read of the old pixels.
+constexpr qsizetype StreamBytes = qsizetype(2) << 20;
+
+// Copies count pixels; streaming, when asked, bypasses the cache for the bulk.
+void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, int count, bool stream)
 {
-    layer.Pixel = PixelOf(colour);
-    layer.Colour = colour;
-    layer.Width = width;
+#if defined(__SSE2__)
+    if (stream) {
+        int i = 0;
+        for (; i < count && (reinterpret_cast<std::uintptr_t>(dst + i) & 15u) != 0; ++i)
+            dst[i] = src[i];
+        for (; i + 4 <= count; i += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        for (; i < count; ++i)
+            dst[i] = src[i];
+        return;
+    }
+#else
+    (void)stream;
+#endif
+    if (count > 0)
+        std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+}
+
+// Sets count pixels to one value, with the widest stores the processor has.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void FillPixels(std::uint32_t* dst, std::uint32_t pixel, int count)
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] = pixel;
+}
+
+// Orders streamed pixels before anything else that reads or writes them.
+void EndStreaming()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// The picture around the plot area is kept as runs, row by row: a run of one colour is a
+// header (count << 1 | 1) and the pixel, other pixels a header (count << 1) and the
+// pixels as they are. Most of it is the background colour, so it is read back in a
+// fraction of the time its pixels would take.
+constexpr int ShortestRun = 8;
+
+void PackRow(std::vector<std::uint32_t>& out, const std::uint32_t* row, int width)
+{
+    auto runAt = [&](int x) {
+        int run = 1;
+        while (x + run < width && row[x + run] == row[x])
+            ++run;
+        return run;
+    };
+    int x = 0;
+    while (x < width) {
+        const int run = runAt(x);
+        if (run >= ShortestRun) {
+            out.push_back(static_cast<std::uint32_t>(run) << 1 | 1u);
+            out.push_back(row[x]);
+            x += run;
+            continue;
+        }
+        int end = x + run;
+        while (end < width) {
+            const int next = runAt(end);
+            if (next >= ShortestRun)
+                break;
+            end += next;
+        }
+        out.push_back(static_cast<std::uint32_t>(end - x) << 1);
+        out.insert(out.end(), row + x, row + end);
+        x = end;
+    }
+}
+
+// Writes one packed row of width pixels to dst; returns where the next row starts.
+const std::uint32_t* UnpackRow(const std::uint32_t* src, std::uint32_t* dst, int width)
+{
+    for (int x = 0; x < width;) {
+        const std::uint32_t header = *src++;
+        const auto count = static_cast<int>(header >> 1);
+        if (header & 1u) {
+            std::fill(dst + x, dst + x + count, *src++);
+        } else {
+            std::memcpy(dst + x, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+            src += count;
+        }
+        x += count;
+    }
+    return src;
+}
+
+// A dense plot as a layer for compositing: each span clipped to the raster target and
+// cut into its pieces within the bands of rows, band by band, and the joins for QPainter.
+// Writing a piece costs a short loop of known length; the pieces stay valid as long as
+// the layer does.
+void MakeLayer(const GraphRasterTarget& raster, ColumnSpans&& spans, GraphPlotLayer& layer)
+{
+    static_assert(CompositeBand <= 255, "rows of a band fit a piece");
     layer.Joins = std::move(spans.Joins);
     const QRect& clip = raster.Clip;
     const double dx = raster.Dx + 0.5;
     const double dy = raster.Dy + 0.5;
-    layer.Spans.reserve(spans.Spans.size());
+    const int bands = (clip.height() + CompositeBand - 1) / CompositeBand;
+    struct Span {
+        int X0, X1, Y0, Y1;   // device pixels, half open
+    };
+    std::vector<Span> kept;
+    kept.reserve(spans.Spans.size());
     for (const QRectF& r : spans.Spans) {
-        DeviceSpan d{std::max(clip.left(), FloorInt(r.left() + dx)), std::min(clip.right() + 1, FloorInt(r.right() + dx)),
-                     std::max(clip.top(), FloorInt(r.top() + dy)), std::min(clip.bottom() + 1, FloorInt(r.bottom() + dy))};
+        Span d{std::max(clip.left(), FloorInt(r.left() + dx)), std::min(clip.right() + 1, FloorInt(r.right() + dx)),
+               std::max(clip.top(), FloorInt(r.top() + dy)), std::min(clip.bottom() + 1, FloorInt(r.bottom() + dy))};
         if (d.X0 < d.X1 && d.Y0 < d.Y1)
-            layer.Spans.push_back(d);
+            kept.push_back(d);
+    }
+    // Pieces per band (counted, then placed).
+    auto bandOf = [&](int y) { return static_cast<std::size_t>((y - clip.top()) / CompositeBand); };
+    std::vector<int>& head = layer.BandStarts;
+    head.assign(static_cast<std::size_t>(bands) + 1, 0);
+    constexpr int widest = 0xFFFF;
+    for (const Span& s : kept) {
+        const int cuts = (s.X1 - s.X0 + widest - 1) / widest;
+        for (std::size_t b = bandOf(s.Y0); b <= bandOf(s.Y1 - 1); ++b)
+            head[b + 1] += cuts;
+    }
+    for (int b = 0; b < bands; ++b)
+        head[static_cast<std::size_t>(b) + 1] += head[static_cast<std::size_t>(b)];
+    std::vector<int> fill(head.begin(), head.end() - 1);
+    layer.Pieces.resize(static_cast<std::size_t>(head.back()));
+    for (const Span& s : kept) {
+        for (std::size_t b = bandOf(s.Y0); b <= bandOf(s.Y1 - 1); ++b) {
+            const int top = clip.top() + static_cast<int>(b) * CompositeBand;
+            const auto y0 = static_cast<std::uint8_t>(std::max(s.Y0, top) - top);
+            const auto y1 = static_cast<std::uint8_t>(std::min(s.Y1, top + CompositeBand) - top);
+            for (int x = s.X0; x < s.X1; x += widest)
+                layer.Pieces[static_cast<std::size_t>(fill[b]++)] =
+                    GraphSpanPiece{x, static_cast<std::uint16_t>(std::min(widest, s.X1 - x)), y0, y1};
+        }
+    }
+    // Within a band the order is free (one colour): pieces of equal height in a row make
+    // the length of the loop that writes them predictable.
+    for (int b = 0; b < bands; ++b) {
+        auto first = layer.Pieces.begin() + head[static_cast<std::size_t>(b)];
+        auto last = layer.Pieces.begin() + head[static_cast<std::size_t>(b) + 1];
+        std::sort(first, last, [](const GraphSpanPiece& p, const GraphSpanPiece& q) {
+            const int hp = p.Y1 - p.Y0;
+            const int hq = q.Y1 - q.Y0;
+            return hp != hq ? hp < hq : p.X < q.X;
+        });
     }
 }
 
+// A layer with the colour it is written in this frame.
+struct CompositeLayer {
+    std::uint32_t Pixel = 0;
+    QColor Colour;
+    double Width = 1.0;
+    const GraphPlotLayer* Layer = nullptr;
+};
+
+
+// The static picture around the plot area, when it is kept (see GraphRenderCache).
+struct CompositePicture {
+    const GraphRenderCache* Cache = nullptr;   // nullptr: the image holds those pixels already
+};
+
 // Writes the plot area in bands of rows: its colour and the grid lines, then the spans
-// of each layer in order. Spans of a dense line run down the rows; written over the whole
-// area column by column, nearly every pixel of a steep line is a cache line fetched on
-// its own, while a band stays in the cache from its fill to its last span.
+// pieces of each layer in order. Spans of a dense line run down the rows; written over the
+// whole area column by column, nearly every pixel of a steep line is a cache line fetched
+// on its own, while a band stays in the cache from its fill to its last piece. Each band is
+// put together in a buffer and then copied to the image; with a picture, whole rows of
+// the target are put together (the picture beside the plot area) and the rows above and
+// below come straight from it, so that each row of the image is written once, in full.
 void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
                const std::vector<std::pair<int, std::uint32_t>>& gridRows,
-               const std::vector<std::pair<int, std::uint32_t>>& gridColumns, std::vector<SpanLayer>& layers)
+               const std::vector<std::pair<int, std::uint32_t>>& gridColumns, const std::vector<CompositeLayer>& layers,
+               const CompositePicture& picture, std::vector<std::uint32_t>& buffer)
 {
-    constexpr int Band = 16;
     const QRect& clip = raster.Clip;
-    const int bands = (clip.height() + Band - 1) / Band;
-    // Spans of each layer by the band of their first row (counting sort).
-    std::vector<std::vector<int>> starts(layers.size());
-    std::vector<std::vector<DeviceSpan>> sorted(layers.size());
-    for (std::size_t l = 0; l < layers.size(); ++l) {
-        std::vector<int>& head = starts[l];
-        head.assign(static_cast<std::size_t>(bands) + 1, 0);
-        auto bandOf = [&](const DeviceSpan& s) { return static_cast<std::size_t>((s.Y0 - clip.top()) / Band); };
-        for (const DeviceSpan& s : layers[l].Spans)
-            ++head[bandOf(s) + 1];
-        for (int r = 0; r < bands; ++r)
-            head[static_cast<std::size_t>(r) + 1] += head[static_cast<std::size_t>(r)];
-        std::vector<int> fill(head.begin(), head.end() - 1);
-        sorted[l].resize(layers[l].Spans.size());
-        for (const DeviceSpan& s : layers[l].Spans)
-            sorted[l][static_cast<std::size_t>(fill[bandOf(s)]++)] = s;
-    }
-    std::vector<std::vector<DeviceSpan>> active(layers.size());
-    std::size_t nextGridRow = 0;
+    const GraphRenderCache* const kept = picture.Cache;
+    const bool whole = kept != nullptr;
+    const int rowLeft = whole ? kept->PictureRect.left() : clip.left();
+    const int rowWidth = whole ? kept->PictureRect.width() : clip.width();
+    const int before = clip.left() - rowLeft;              // pixels left of the area in a row
+    const int after = rowLeft + rowWidth - (clip.right() + 1);
+    const int width = clip.width();
+    const int left = clip.left();
+    const int bands = (clip.height() + CompositeBand - 1) / CompositeBand;
+    buffer.resize(static_cast<std::size_t>(rowWidth) * CompositeBand);
     const qsizetype stride = raster.Stride;
+    const int rowsWritten = whole ? kept->PictureRect.height() : clip.height();
+    const bool stream = static_cast<qsizetype>(rowWidth) * rowsWritten * 4 > StreamBytes;
+    auto imageRow = [&](int y) { return raster.Bits + static_cast<qsizetype>(y) * stride + rowLeft; };
+
+    std::uint32_t* const rows = buffer.data();
+    if (whole) {
+        const std::uint32_t* source = kept->Above.data();
+        for (int y = kept->PictureRect.top(); y < clip.top(); ++y) {
+            source = UnpackRow(source, rows, rowWidth);
+            CopyPixels(imageRow(y), rows, rowWidth, stream);
+        }
+    }
+    const std::uint32_t* beside = whole ? kept->Beside.data() : nullptr;
+    const GraphOverPixel* over = whole ? kept->OverPixels.data() : nullptr;
+    const GraphOverPixel* const overEnd = whole ? over + kept->OverPixels.size() : nullptr;
+    std::size_t nextGridRow = 0;
     for (int band = 0; band < bands; ++band) {
-        const int top = clip.top() + band * Band;
-        const int end = std::min(top + Band, clip.bottom() + 1);
+        const int top = clip.top() + band * CompositeBand;
+        const int end = std::min(top + CompositeBand, clip.bottom() + 1);
         for (int y = top; y < end; ++y) {
-            std::uint32_t* row = raster.Bits + static_cast<qsizetype>(y) * stride;
+            std::uint32_t* line = rows + static_cast<qsizetype>(y - top) * rowWidth;
+            if (whole) {
+                beside = UnpackRow(beside, line, before);
+                beside = UnpackRow(beside, line + before + width, after);
+            }
+            std::uint32_t* row = line + before;
             std::uint32_t background = areaPixel;
             while (nextGridRow < gridRows.size() && gridRows[nextGridRow].first < y)
                 ++nextGridRow;
             if (nextGridRow < gridRows.size() && gridRows[nextGridRow].first == y)
                 background = gridRows[nextGridRow].second;
-            std::fill(row + clip.left(), row + clip.right() + 1, background);
+            FillPixels(row, background, width);
             if (background == areaPixel)
                 for (const auto& [x, pixel] : gridColumns)
-                    row[x] = pixel;
+                    row[x - left] = pixel;
         }
-        for (std::size_t l = 0; l < layers.size(); ++l) {
-            std::vector<DeviceSpan>& live = active[l];
-            const auto b = static_cast<std::size_t>(band);
-            for (int k = starts[l][b]; k < starts[l][b + 1]; ++k)
-                live.push_back(sorted[l][static_cast<std::size_t>(k)]);
-            // Locals throughout: the pixel stores could otherwise alias the span fields.
-            const std::uint32_t pixel = layers[l].Pixel;
-            DeviceSpan* spans = live.data();
-            std::size_t count = live.size();
-            for (std::size_t k = 0; k < count;) {
-                const DeviceSpan s = spans[k];
-                const int y0 = std::max(s.Y0, top);
-                const int y1 = std::min(s.Y1, end);
-                std::uint32_t* p = raster.Bits + static_cast<qsizetype>(y0) * stride + s.X0;
-                const int width = s.X1 - s.X0;
-                for (int y = y0; y < y1; ++y, p += stride)
-                    for (int x = 0; x < width; ++x)
-                        p[x] = pixel;
-                if (s.Y1 <= end)
-                    spans[k] = spans[--count];
-                else
-                    ++k;
+        const auto b = static_cast<std::size_t>(band);
+        std::uint32_t* const origin = rows - rowLeft;   // device column x of the band's first row
+        for (const CompositeLayer& composite : layers) {
+            const GraphPlotLayer& layer = *composite.Layer;
+            const std::uint32_t pixel = composite.Pixel;
+            const GraphSpanPiece* piece = layer.Pieces.data() + layer.BandStarts[b];
+            const GraphSpanPiece* const last = layer.Pieces.data() + layer.BandStarts[b + 1];
+            for (; piece < last; ++piece) {
+                std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
+                const int w = piece->Width;
+                if (w == 1) {
+                    for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                        *p = pixel;
+                } else {
+                    for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                        std::fill(p, p + w, pixel);
+                }
             }
-            live.resize(count);
+        }
+        // The border and axis lines over the plots (sorted by row).
+        for (; over < overEnd && over->Y < end; ++over)
+            if (over->Y >= top && over->X >= left && over->X <= clip.right())
+                origin[static_cast<qsizetype>(over->Y - top) * rowWidth + over->X] = over->Pixel;
+        for (int y = top; y < end; ++y)
+            CopyPixels(imageRow(y), rows + static_cast<qsizetype>(y - top) * rowWidth, rowWidth, stream);
+    }
+    if (whole) {
+        const std::uint32_t* source = kept->Below.data();
+        for (int y = clip.bottom() + 1; y <= kept->PictureRect.bottom(); ++y) {
+            source = UnpackRow(source, rows, rowWidth);
+            CopyPixels(imageRow(y), rows, rowWidth, stream);
         }
     }
+    if (stream)
+        EndStreaming();
 }
 
 // Dense drawing of a patterned line: a polyline through the smallest and largest sample
@@ -407,8 +579,7 @@ void DrawColumnPolyline(QPainter& painter, const CGraphPlotData& data, double xl
             painter.drawPolyline(run);
         run.clear();
     };
-    std::vector<CGraphPlotData::Column> summaries;
-    data.Columns(xlo, xhi, columns, summaries);
+    const std::vector<CGraphPlotData::Column>& summaries = data.Columns(xlo, xhi, columns);
     for (std::size_t c = 0; c < summaries.size(); ++c) {
         const CGraphPlotData::Column& column = summaries[c];
         if (column.End == column.Start)
@@ -749,44 +920,125 @@ void CGraphRenderer::DrawPlot(QPainter& painter, const CGraphPlot& plot, const C
 
 namespace {
 
-// The spans of a plot drawn per pixel column, as a layer for compositing; FALSE when the
-// plot needs QPainter (few samples, a patterned line).
-bool CollectSpans(QPainter& painter, const CGraphPlot& plot, const CGraphAxis& xAxis, const CGraphAxis& yAxis,
-                  const QRectF& area, double pixelScale, const GraphRasterTarget& raster, SpanLayer& layer)
+// How a plot in view is drawn on the image path.
+enum class LayerKind { Painter, Nothing, Bars, Line, Dots };
+
+LayerKind LayerKindOf(const CGraphPlot& plot, const PlotView& view)
 {
-    PlotView view;
-    if (!ViewOf(painter, plot, xAxis, area, view))
-        return true;   // nothing to draw
     if (!view.Dense)
-        return false;
+        return LayerKind::Painter;   // few samples: as they are, by QPainter
+    if (plot.Bars())
+        return LayerKind::Bars;
+    if (plot.LineStyle() != 0)
+        return PenStyleOf(plot.LineStyle()) == Qt::SolidLine ? LayerKind::Line : LayerKind::Painter;
+    return plot.PointStyle() != 0 ? LayerKind::Dots : LayerKind::Nothing;
+}
+
+// Fills layer with the spans of a dense plot, unless it already holds them: a layer is
+// kept with what it was made from, and made again when any of that differs.
+void UpdateLayer(GraphPlotLayer& layer, const CGraphPlot& plot, LayerKind kind, const PlotView& view,
+                 const CGraphAxis& xAxis, const CGraphAxis& yAxis, const QRectF& area, double width,
+                 const GraphRasterTarget& raster)
+{
+    double ylo = 0.0;
+    double yhi = 0.0;
+    yAxis.ViewRange(ylo, yhi);
+    const int kindCode = static_cast<int>(kind);
+    if (layer.Plot == &plot && layer.Stamp == plot.Data().Stamp() && layer.Kind == kindCode && layer.Width == width &&
+        layer.XLo == view.XLo && layer.XHi == view.XHi && layer.YLo == ylo && layer.YHi == yhi &&
+        layer.Area.left() == area.left() && layer.Area.top() == area.top() && layer.Area.width() == area.width() &&
+        layer.Area.height() == area.height() && layer.Columns == view.Columns && layer.Clip == raster.Clip &&
+        layer.Dx == raster.Dx && layer.Dy == raster.Dy)
+        return;
+    layer.Plot = &plot;
+    layer.Stamp = plot.Data().Stamp();
+    layer.Kind = kindCode;
+    layer.Width = width;
+    layer.XLo = view.XLo;
+    layer.XHi = view.XHi;
+    layer.YLo = ylo;
+    layer.YHi = yhi;
+    layer.Area = area;
+    layer.Columns = view.Columns;
+    layer.Clip = raster.Clip;
+    layer.Dx = raster.Dx;
+    layer.Dy = raster.Dy;
     const CGraphPlotData& data = plot.Data();
     const AxisMap mapX(xAxis, area);
     const AxisMap mapY(yAxis, area);
-    const double width = plot.LineWidth() * pixelScale;
-    if (plot.Bars()) {
-        ToLayer(raster, BarSpans(data, view.XLo, view.XHi, area, view.Columns, mapY), ToColor(plot.FillColor()), width,
-                layer);
-        return true;
-    }
-    if (plot.LineStyle() != 0) {
-        if (PenStyleOf(plot.LineStyle()) != Qt::SolidLine)
-            return false;
-        ToLayer(raster, LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, width),
-                ToColor(plot.LineColor()), width, layer);
-        return true;
-    }
-    if (plot.PointStyle() != 0)
-        ToLayer(raster, LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, 2.0 * pixelScale),
-                ToColor(plot.PointColor()), 2.0 * pixelScale, layer);
-    return true;
+    if (kind == LayerKind::Bars)
+        MakeLayer(raster, BarSpans(data, view.XLo, view.XHi, area, view.Columns, mapY), layer);
+    else
+        MakeLayer(raster, LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, width), layer);
 }
 
-}  // namespace
+// ---------------------------------------------------------------- static parts as steps
 
-namespace {
+GraphDrawStep FillStep(const QRectF& rect, const QColor& colour)
+{
+    GraphDrawStep step;
+    step.Type = GraphDrawStep::Kind::Fill;
+    step.Rect = rect;
+    step.Colour = colour;
+    return step;
+}
 
-void DrawAxis(QPainter& painter, const GraphAxisPlacement& place, const QRectF& area, const QFontMetricsF& metrics,
-              double ps)
+GraphDrawStep LinesStep(const QColor& colour, double width, std::vector<QLineF> lines)
+{
+    GraphDrawStep step;
+    step.Type = GraphDrawStep::Kind::Lines;
+    step.Colour = colour;
+    step.PenWidth = width;
+    step.Lines = std::move(lines);
+    return step;
+}
+
+GraphDrawStep TextStep(const QPointF& baseline, const QString& text, const QColor& colour)
+{
+    GraphDrawStep step;
+    step.Type = GraphDrawStep::Kind::Text;
+    step.Point = baseline;
+    step.Text = text;
+    step.Colour = colour;
+    return step;
+}
+
+GraphDrawStep TextInRectStep(const QRectF& rect, int flags, const QString& text, const QColor& colour)
+{
+    GraphDrawStep step;
+    step.Type = GraphDrawStep::Kind::TextInRect;
+    step.Rect = rect;
+    step.Flags = flags;
+    step.Text = text;
+    step.Colour = colour;
+    return step;
+}
+
+// Background and the graph's caption: what lies under the plots.
+GraphDrawSteps UnderSteps(const CGraphControl& control, const GraphLayout& layout)
+{
+    GraphDrawSteps steps;
+    const QRectF& target = layout.Target;
+    const QRectF& area = layout.PlotArea;
+    const QColor back = ToColor(control.Color());
+    // Each pixel once, the plot area left to its own colour.
+    if (area.isEmpty()) {
+        steps.push_back(FillStep(target, back));
+    } else {
+        steps.push_back(FillStep(QRectF(target.topLeft(), QPointF(target.right(), area.top())), back));
+        steps.push_back(FillStep(QRectF(QPointF(target.left(), area.bottom()), target.bottomRight()), back));
+        steps.push_back(FillStep(QRectF(QPointF(target.left(), area.top()), QPointF(area.left(), area.bottom())), back));
+        steps.push_back(FillStep(QRectF(QPointF(area.right(), area.top()), QPointF(target.right(), area.bottom())), back));
+    }
+    if (!control.Caption().empty())
+        steps.push_back(TextInRectStep(layout.CaptionRect, Qt::AlignHCenter | Qt::AlignTop, Text(control.Caption()),
+                                       QColor(Qt::black)));
+    return steps;
+}
+
+// One axis: its line, minor and major ticks, labels and caption.
+void AxisSteps(GraphDrawSteps& steps, const GraphAxisPlacement& place, const QRectF& area,
+               const QFontMetricsF& metrics, const QFont& font, const QPaintDevice* device, double ps)
 {
     const CGraphAxis& axis = *place.Axis;
     const double h = metrics.height();
@@ -804,8 +1056,7 @@ void DrawAxis(QPainter& painter, const GraphAxisPlacement& place, const QRectF& 
     if (axis.IsXAxis()) {
         const double y = place.Line;
         const double out = place.Opposite ? -1.0 : 1.0;   // below the area, or above
-        painter.setPen(QPen(axisColour, ps));
-        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        steps.push_back(LinesStep(axisColour, ps, {QLineF(QPointF(area.left(), y), QPointF(area.right(), y))}));
         for (const GraphTick& t : place.Ticks.Major) {
             double x = CGraphRenderer::ToPixel(axis, area, t.Position);
             if (x < area.left() - tolerance || x > area.right() + tolerance)
@@ -817,32 +1068,26 @@ void DrawAxis(QPainter& painter, const GraphAxisPlacement& place, const QRectF& 
             if (x >= area.left() - tolerance && x <= area.right() + tolerance)
                 minors.emplace_back(x, y, x, y + out * tick / 2.0);
         }
-        painter.setPen(QPen(minorColour, ps));
-        if (!minors.empty())
-            painter.drawLines(minors.data(), static_cast<int>(minors.size()));
-        painter.setPen(QPen(majorColour, ps));
-        if (!majors.empty())
-            painter.drawLines(majors.data(), static_cast<int>(majors.size()));
-        painter.setPen(labelColour);
+        steps.push_back(LinesStep(minorColour, ps, std::move(minors)));
+        steps.push_back(LinesStep(majorColour, ps, std::move(majors)));
         const double labelTop = place.Opposite ? y - tick - gap - h : y + tick + gap;
         for (const GraphTick& t : place.Ticks.Major) {
             double x = CGraphRenderer::ToPixel(axis, area, t.Position);
             if (x < area.left() - tolerance || x > area.right() + tolerance)
                 continue;
-            double w = LabelWidth(metrics, painter.font(), painter.device(), t.Label);
-            painter.drawText(QPointF(x - w / 2.0, labelTop + metrics.ascent()), Text(t.Label));
+            double w = LabelWidth(metrics, font, device, t.Label);
+            steps.push_back(TextStep(QPointF(x - w / 2.0, labelTop + metrics.ascent()), Text(t.Label), labelColour));
         }
         if (!axis.Caption().empty()) {
             double captionTop = place.Opposite ? labelTop - gap - h : labelTop + h + gap;
-            painter.drawText(QRectF(area.left(), captionTop, area.width(), h), Qt::AlignHCenter | Qt::AlignTop,
-                             Text(axis.Caption()));
+            steps.push_back(TextInRectStep(QRectF(area.left(), captionTop, area.width(), h),
+                                           Qt::AlignHCenter | Qt::AlignTop, Text(axis.Caption()), labelColour));
         }
         return;
     }
 
     const double x = place.Line;
-    painter.setPen(QPen(axisColour, ps));
-    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    steps.push_back(LinesStep(axisColour, ps, {QLineF(QPointF(x, area.top()), QPointF(x, area.bottom()))}));
     for (const GraphTick& t : place.Ticks.Major) {
         double y = CGraphRenderer::ToPixel(axis, area, t.Position);
         if (y >= area.top() - tolerance && y <= area.bottom() + tolerance)
@@ -853,37 +1098,298 @@ void DrawAxis(QPainter& painter, const GraphAxisPlacement& place, const QRectF& 
         if (y >= area.top() - tolerance && y <= area.bottom() + tolerance)
             minors.emplace_back(x, y, x + direction * tick / 2.0, y);
     }
-    painter.setPen(QPen(minorColour, ps));
-    if (!minors.empty())
-        painter.drawLines(minors.data(), static_cast<int>(minors.size()));
-    painter.setPen(QPen(majorColour, ps));
-    if (!majors.empty())
-        painter.drawLines(majors.data(), static_cast<int>(majors.size()));
-    painter.setPen(labelColour);
+    steps.push_back(LinesStep(minorColour, ps, std::move(minors)));
+    steps.push_back(LinesStep(majorColour, ps, std::move(majors)));
     for (const GraphTick& t : place.Ticks.Major) {
         double y = CGraphRenderer::ToPixel(axis, area, t.Position);
         if (y < area.top() - tolerance || y > area.bottom() + tolerance)
             continue;
         const double baseline = y - h / 2.0 + metrics.ascent();
         if (place.Opposite) {
-            painter.drawText(QPointF(x + tick + gap, baseline), Text(t.Label));
+            steps.push_back(TextStep(QPointF(x + tick + gap, baseline), Text(t.Label), labelColour));
         } else {
-            double w = LabelWidth(metrics, painter.font(), painter.device(), t.Label);
-            painter.drawText(QPointF(x - tick - gap - w, baseline), Text(t.Label));
+            double w = LabelWidth(metrics, font, device, t.Label);
+            steps.push_back(TextStep(QPointF(x - tick - gap - w, baseline), Text(t.Label), labelColour));
         }
     }
     if (!axis.Caption().empty()) {
         double centre = place.Opposite ? x + place.Band - h / 2.0 - 1.0 : x - place.Band + h / 2.0 + 1.0;
-        painter.save();
-        painter.translate(centre, area.center().y());
-        painter.rotate(-90.0);
-        painter.drawText(QRectF(-area.height() / 2.0, -h / 2.0, area.height(), h), Qt::AlignCenter,
-                         Text(axis.Caption()));
-        painter.restore();
+        GraphDrawStep step = TextInRectStep(QRectF(-area.height() / 2.0, -h / 2.0, area.height(), h), Qt::AlignCenter,
+                                            Text(axis.Caption()), labelColour);
+        step.Type = GraphDrawStep::Kind::TurnedText;
+        step.Point = QPointF(centre, area.center().y());
+        steps.push_back(std::move(step));
     }
 }
 
+// The border of the plot area and the axes: what lies over the plots.
+GraphDrawSteps OverSteps(const GraphLayout& layout, const QFontMetricsF& metrics, const QFont& font,
+                         const QPaintDevice* device)
+{
+    GraphDrawSteps steps;
+    if (layout.PlotArea.isEmpty())
+        return steps;
+    GraphDrawStep border;
+    border.Type = GraphDrawStep::Kind::Outline;
+    border.Rect = layout.PlotArea;
+    border.Colour = QColor(128, 128, 128);
+    border.PenWidth = layout.PixelScale;
+    steps.push_back(std::move(border));
+    for (const GraphAxisPlacement& place : layout.Axes)
+        AxisSteps(steps, place, layout.PlotArea, metrics, font, device, layout.PixelScale);
+    return steps;
+}
+
+bool IsText(GraphDrawStep::Kind kind)
+{
+    return kind == GraphDrawStep::Kind::Text || kind == GraphDrawStep::Kind::TextInRect ||
+           kind == GraphDrawStep::Kind::TurnedText;
+}
+
+// Draws the steps; withText FALSE leaves the texts out.
+void RunSteps(QPainter& painter, const GraphDrawSteps& steps, bool withText = true)
+{
+    for (const GraphDrawStep& step : steps) {
+        if (!withText && IsText(step.Type))
+            continue;
+        switch (step.Type) {
+        case GraphDrawStep::Kind::Fill:
+            painter.fillRect(step.Rect, step.Colour);
+            break;
+        case GraphDrawStep::Kind::Text:
+            painter.setPen(step.Colour);
+            painter.drawText(step.Point, step.Text);
+            break;
+        case GraphDrawStep::Kind::TextInRect:
+            painter.setPen(step.Colour);
+            painter.drawText(step.Rect, step.Flags, step.Text);
+            break;
+        case GraphDrawStep::Kind::TurnedText:
+            painter.setPen(step.Colour);
+            painter.save();
+            painter.translate(step.Point);
+            painter.rotate(-90.0);
+            painter.drawText(step.Rect, step.Flags, step.Text);
+            painter.restore();
+            break;
+        case GraphDrawStep::Kind::Lines:
+            painter.setPen(QPen(step.Colour, step.PenWidth));
+            if (!step.Lines.empty())
+                painter.drawLines(step.Lines.data(), static_cast<int>(step.Lines.size()));
+            break;
+        case GraphDrawStep::Kind::Outline:
+            painter.setPen(QPen(step.Colour, step.PenWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(step.Rect);
+            break;
+        }
+    }
+}
+
+bool SamePoint(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
+bool SameRect(const QRectF& a, const QRectF& b)
+{
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
+// Device pixels a text step may reach, generously: the ink and the layout box of the text
+// with a margin for antialiasing and glyphs that overhang.
+QRectF TextReach(const GraphDrawStep& step, const QFontMetricsF& metrics)
+{
+    const double h = metrics.height();
+    switch (step.Type) {
+    case GraphDrawStep::Kind::Text: {
+        QRectF ink = metrics.boundingRect(step.Text).translated(step.Point);
+        QRectF box(step.Point.x(), step.Point.y() - metrics.ascent(), metrics.horizontalAdvance(step.Text),
+                   metrics.ascent() + metrics.descent());
+        return ink.united(box).adjusted(-2, -2, 2, 2);
+    }
+    case GraphDrawStep::Kind::TextInRect: {
+        const double m = std::max(2.0, h / 2.0);
+        return step.Rect.adjusted(-m, -m, m, m);
+    }
+    case GraphDrawStep::Kind::TurnedText: {
+        const double m = std::max(2.0, h / 2.0);
+        QTransform turn;
+        turn.translate(step.Point.x(), step.Point.y());
+        turn.rotate(-90.0);
+        return turn.mapRect(step.Rect.adjusted(-m, -m, m, m));
+    }
+    default:
+        return QRectF();
+    }
+}
+
+bool SameContext(const GraphStaticContext& a, const GraphStaticContext& b, bool revisionToo)
+{
+    return (!revisionToo || a.Revision == b.Revision) && SameRect(a.Target, b.Target) && a.Font == b.Font &&
+           a.FontKey == b.FontKey && a.DotsX == b.DotsX && a.DotsY == b.DotsY && a.Format == b.Format &&
+           a.Dx == b.Dx && a.Dy == b.Dy && a.Hints == b.Hints && a.Direction == b.Direction;
+}
+
+// Device pixels a line step may reach: the boxes of its lines (or of the four sides of
+// an outline), widened by the pen and a pixel.
+void LineReach(const GraphDrawStep& step, std::vector<QRectF>& out)
+{
+    const double m = step.PenWidth / 2.0 + 1.0;
+    auto add = [&](const QPointF& a, const QPointF& b) {
+        out.push_back(QRectF(a, b).normalized().adjusted(-m, -m, m, m));
+    };
+    if (step.Type == GraphDrawStep::Kind::Lines) {
+        for (const QLineF& line : step.Lines)
+            add(line.p1(), line.p2());
+    } else if (step.Type == GraphDrawStep::Kind::Outline) {
+        const QRectF& r = step.Rect;
+        add(r.topLeft(), r.topRight());
+        add(r.bottomLeft(), r.bottomRight());
+        add(r.topLeft(), r.bottomLeft());
+        add(r.topRight(), r.bottomRight());
+    }
+}
+
+// Draws the static parts as they would be drawn straight into the image (same format,
+// resolution, hints and position within the pixel grid), keeps them around the plot area,
+// and finds the pixels of the border and axis lines that lie where the plots may draw.
+// The picture is usable when no text of the axes reaches there and those lines keep to
+// the edge of the plot area (then they are found exactly by drawing them alone).
+void DrawPicture(GraphRenderCache& cache, const CGraphControl& control, const QImage& image,
+                 const GraphRasterTarget& raster, const QRect& deviceTarget)
+{
+    const GraphStaticContext& context = cache.Context;
+    const GraphLayout& layout = cache.Layout;
+    cache.PictureValid = true;
+    cache.PictureUsable = false;
+    cache.PictureRect = deviceTarget;
+    cache.PictureClip = raster.Clip;
+    cache.Above.clear();
+    cache.Below.clear();
+    cache.Beside.clear();
+    cache.OverPixels.clear();
+    if (cache.Picture.size() != deviceTarget.size() || cache.Picture.format() != image.format())
+        cache.Picture = QImage(deviceTarget.size(), image.format());
+    cache.Picture.setDotsPerMeterX(image.dotsPerMeterX());
+    cache.Picture.setDotsPerMeterY(image.dotsPerMeterY());
+    // A painter set up as the caller's, drawing device pixels of the target.
+    auto prepare = [&](QPainter& painter, const QPoint& origin) {
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(context.Hints, true);
+        painter.setLayoutDirection(context.Direction);
+        painter.translate(context.Dx - origin.x(), context.Dy - origin.y());
+        painter.setClipRect(layout.Target, Qt::IntersectClip);
+        painter.setFont(context.Font);
+    };
+    {
+        QPainter painter(&cache.Picture);
+        prepare(painter, deviceTarget.topLeft());
+        RunSteps(painter, cache.Under);
+        painter.fillRect(layout.PlotArea, ToColor(control.PlotAreaColor()));
+        RunSteps(painter, cache.Over);
+    }
+
+    // What the plots, cursors and annotations may reach: the plot area's pixels and a
+    // pixel around them; the lines over the plots must keep to its edge.
+    const QRectF deviceArea = layout.PlotArea.translated(context.Dx, context.Dy);
+    const QRect guard = deviceArea.toAlignedRect().adjusted(-1, -1, 1, 1).united(raster.Clip).intersected(deviceTarget);
+    constexpr int Edge = 4;
+    const QRect inner = guard.adjusted(Edge, Edge, -Edge, -Edge);
+    const QFontMetricsF metrics(context.Font, &cache.Picture);
+    std::vector<QRectF> reach;
+    for (const GraphDrawStep& step : cache.Over) {
+        if (IsText(step.Type)) {
+            if (TextReach(step, metrics).translated(context.Dx, context.Dy).intersects(QRectF(guard)))
+                return;
+            continue;
+        }
+        reach.clear();
+        LineReach(step, reach);
+        for (const QRectF& r : reach)
+            if (!inner.isEmpty() && r.translated(context.Dx, context.Dy).intersects(QRectF(inner)))
+                return;
+    }
+    // The lines alone on clear strips along the edge (the whole guard when it is thin);
+    // each pixel they cover takes the picture's final colour.
+    std::vector<QRect> strips;
+    if (inner.isEmpty()) {
+        strips.push_back(guard);
+    } else {
+        strips.push_back(QRect(QPoint(guard.left(), guard.top()), QPoint(guard.right(), inner.top() - 1)));
+        strips.push_back(QRect(QPoint(guard.left(), inner.bottom() + 1), QPoint(guard.right(), guard.bottom())));
+        strips.push_back(QRect(QPoint(guard.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())));
+        strips.push_back(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(guard.right(), inner.bottom())));
+    }
+    for (const QRect& strip : strips) {
+        if (strip.isEmpty())
+            continue;
+        QImage lines(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        lines.setDotsPerMeterX(image.dotsPerMeterX());
+        lines.setDotsPerMeterY(image.dotsPerMeterY());
+        lines.fill(0);
+        {
+            QPainter painter(&lines);
+            prepare(painter, strip.topLeft());
+            RunSteps(painter, cache.Over, false);
+        }
+        for (int y = 0; y < strip.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(lines.constScanLine(y));
+            for (int x = 0; x < strip.width(); ++x) {
+                const int alpha = qAlpha(row[x]);
+                if (alpha == 0)
+                    continue;
+                if (alpha != 255) {
+                    cache.OverPixels.clear();
+                    return;   // not a plain pixel of a line: draw the axes each frame
+                }
+                const int dx = strip.left() + x;
+                const int dy = strip.top() + y;
+                cache.OverPixels.push_back(
+                    {dx, dy,
+                     reinterpret_cast<const std::uint32_t*>(
+                         cache.Picture.constScanLine(dy - deviceTarget.top()))[dx - deviceTarget.left()]});
+            }
+        }
+    }
+
+    std::sort(cache.OverPixels.begin(), cache.OverPixels.end(),
+              [](const GraphOverPixel& a, const GraphOverPixel& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+
+    // Around the plot area's pixels, packed.
+    const QRect& clip = raster.Clip;
+    auto pictureRow = [&](int y) {
+        return reinterpret_cast<const std::uint32_t*>(cache.Picture.constScanLine(y - deviceTarget.top()));
+    };
+    const int width = deviceTarget.width();
+    for (int y = deviceTarget.top(); y < clip.top(); ++y)
+        PackRow(cache.Above, pictureRow(y), width);
+    for (int y = clip.bottom() + 1; y <= deviceTarget.bottom(); ++y)
+        PackRow(cache.Below, pictureRow(y), width);
+    const int before = clip.left() - deviceTarget.left();
+    const int after = deviceTarget.right() - clip.right();
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+        const std::uint32_t* row = pictureRow(y);
+        PackRow(cache.Beside, row, before);
+        PackRow(cache.Beside, row + width - after, after);
+    }
+    cache.PictureUsable = true;
+}
+
 }  // namespace
+
+bool SameSteps(const GraphDrawSteps& a, const GraphDrawSteps& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const GraphDrawStep& s = a[i];
+        const GraphDrawStep& t = b[i];
+        if (s.Type != t.Type || s.Colour != t.Colour || s.PenWidth != t.PenWidth || !SameRect(s.Rect, t.Rect) ||
+            !SamePoint(s.Point, t.Point) || s.Flags != t.Flags || s.Text != t.Text || s.Lines.size() != t.Lines.size())
+            return false;
+        for (std::size_t k = 0; k < s.Lines.size(); ++k)
+            if (!SamePoint(s.Lines[k].p1(), t.Lines[k].p1()) || !SamePoint(s.Lines[k].p2(), t.Lines[k].p2()))
+                return false;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------- the whole graph
 
@@ -937,35 +1443,112 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
     painter.setClipRect(target, Qt::IntersectClip);
     const QFont font = control.font();
     painter.setFont(font);
-    const GraphLayout layout = Layout(control, target, font, painter.device());
-    const QFontMetricsF metrics(font, painter.device());
-    const double ps = layout.PixelScale;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QPaintDevice* const device = painter.device();
+    std::optional<QFontMetricsF> metrics;
+    auto Metrics = [&]() -> const QFontMetricsF& {
+        if (!metrics)
+            metrics.emplace(font, device);
+        return *metrics;
+    };
 
-    // Background: each pixel once, the plot area in its own colour.
-    const QRectF area = layout.PlotArea;
-    const QColor back = ToColor(control.Color());
-    if (area.isEmpty()) {
-        painter.fillRect(target, back);
+    // Drawing into a 32-bit image may keep parts between frames (not for printing, which
+    // draws fresh vectors at the printer's resolution).
+    GraphRenderCache* cache = nullptr;
+    GraphStaticContext context;
+    QImage* image = nullptr;
+    if (control.CacheOn && !callerClipped && device && device->devType() == QInternal::Image &&
+        painter.deviceTransform().type() <= QTransform::TxTranslate) {
+        image = static_cast<QImage*>(device);
+        context.Revision = control.Revision();
+        context.Target = target;
+        context.Font = font;
+        context.FontKey = font.key();
+        context.DotsX = image->dotsPerMeterX();
+        context.DotsY = image->dotsPerMeterY();
+        context.Format = image->format();
+        context.Dx = painter.deviceTransform().dx();
+        context.Dy = painter.deviceTransform().dy();
+        context.Hints = painter.renderHints();
+        context.Direction = painter.layoutDirection();
+        if (!control.Cache)
+            control.Cache = std::make_unique<GraphRenderCache>();
+        cache = control.Cache.get();
+    }
+
+    // The layout and the static parts: kept while nothing has changed, else worked out
+    // again; the kept picture stays while they come out the same.
+    GraphLayout freshLayout;
+    GraphDrawSteps freshUnder;
+    GraphDrawSteps freshOver;
+    const GraphLayout* layoutOf = &freshLayout;
+    const GraphDrawSteps* under = &freshUnder;
+    const GraphDrawSteps* over = &freshOver;
+    if (cache && cache->Valid && SameContext(cache->Context, context, true)) {
+        layoutOf = &cache->Layout;
+        under = &cache->Under;
+        over = &cache->Over;
     } else {
-        painter.fillRect(QRectF(target.topLeft(), QPointF(target.right(), area.top())), back);
-        painter.fillRect(QRectF(QPointF(target.left(), area.bottom()), target.bottomRight()), back);
-        painter.fillRect(QRectF(QPointF(target.left(), area.top()), QPointF(area.left(), area.bottom())), back);
-        painter.fillRect(QRectF(QPointF(area.right(), area.top()), QPointF(target.right(), area.bottom())), back);
+        freshLayout = Layout(control, target, font, device);
+        freshUnder = UnderSteps(control, freshLayout);
+        freshOver = OverSteps(freshLayout, Metrics(), font, device);
+        if (cache) {
+            const bool same = cache->Valid && SameContext(cache->Context, context, false) &&
+                              SameRect(cache->Layout.PlotArea, freshLayout.PlotArea) &&
+                              SameSteps(cache->Under, freshUnder) && SameSteps(cache->Over, freshOver);
+            if (!same)
+                cache->PictureValid = false;
+            cache->Context = context;
+            cache->Layout = std::move(freshLayout);
+            cache->Under = std::move(freshUnder);
+            cache->Over = std::move(freshOver);
+            cache->Valid = true;
+            layoutOf = &cache->Layout;
+            under = &cache->Under;
+            over = &cache->Over;
+        }
     }
-    if (!control.Caption().empty()) {
-        painter.setPen(Qt::black);
-        painter.drawText(layout.CaptionRect, Qt::AlignHCenter | Qt::AlignTop, Text(control.Caption()));
+    const GraphLayout& layout = *layoutOf;
+    const double ps = layout.PixelScale;
+    const QRectF area = layout.PlotArea;
+    const CGraphAxis* xAxis = control.XAxis();
+    const CGraphAxis* firstY = control.FirstYAxis();
+    auto yAxisOf = [firstY](const CGraphPlot* plot) { return plot && plot->YAxis() ? plot->YAxis() : firstY; };
+
+    // Into an image without clipping: the plot area's colour, the grid and the plots drawn
+    // per pixel column are written row by row; the rest goes through QPainter after them.
+    GraphRasterTarget raster;
+    const bool direct = !area.isEmpty() && !callerClipped && ps == 1.0 &&
+                        RasterTarget(painter, area.intersected(target), raster);
+
+    // The kept picture stands for the static parts when the target lies on whole pixels
+    // of the image, no annotation caption is drawn between the plots and the axes, and
+    // no text of the axes comes near the plot area (where the plots would cover it).
+    bool usePicture = false;
+    QRect deviceTarget;
+    if (cache && direct && xAxis && painter.backgroundMode() == Qt::TransparentMode) {
+        const QRectF t = target.translated(context.Dx, context.Dy);
+        deviceTarget = t.toAlignedRect();
+        const bool whole = SameRect(QRectF(deviceTarget), t) && image->rect().contains(deviceTarget) &&
+                           deviceTarget.contains(raster.Clip);
+        bool captions = false;
+        for (const auto& annotation : control.Annotations().All())
+            if (annotation->Visible() && yAxisOf(annotation->Plot()) && !annotation->Caption().Text().empty())
+                captions = true;
+        if (whole && !captions) {
+            if (!cache->PictureValid || cache->PictureRect != deviceTarget || cache->PictureClip != raster.Clip)
+                DrawPicture(*cache, control, *image, raster, deviceTarget);
+            usePicture = cache->PictureUsable;
+        }
     }
+
+    if (!usePicture)
+        RunSteps(painter, *under);
     if (area.isEmpty()) {
         painter.restore();
         return;
     }
-
-    const CGraphAxis* xAxis = control.XAxis();
-    const CGraphAxis* firstY = control.FirstYAxis();
-    auto yAxisOf = [firstY](const CGraphPlot* plot) { return plot && plot->YAxis() ? plot->YAxis() : firstY; };
 
     // Grid lines of the visible axes.
     std::vector<QLineF> gridLines;
@@ -987,12 +1570,9 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         }
     }
 
-    // Into an image without clipping: the plot area's colour, the grid and the plots drawn
-    // per pixel column are written row by row; the rest goes through QPainter after them.
-    GraphRasterTarget raster;
-    const bool direct = !callerClipped && ps == 1.0 && RasterTarget(painter, area.intersected(target), raster);
     std::vector<const CGraphPlot*> painted;
-    std::vector<SpanLayer> layers;
+    std::vector<CompositeLayer> layers;
+    std::vector<GraphPlotLayer> frameLayers;   // without a cache: this frame's only
     if (direct && xAxis) {
         std::vector<std::pair<int, std::uint32_t>> gridRows;
         std::vector<std::pair<int, std::uint32_t>> gridColumns;
@@ -1009,17 +1589,40 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
             }
         }
         std::sort(gridRows.begin(), gridRows.end());
-        for (const auto& plot : control.Plots().All()) {
-            const CGraphAxis* yAxis = yAxisOf(plot.get());
+        const auto& plots = control.Plots().All();
+        if (cache)
+            cache->Plots.resize(plots.size());
+        else
+            frameLayers.resize(plots.size());
+        for (std::size_t i = 0; i < plots.size(); ++i) {
+            const CGraphPlot& plot = *plots[i];
+            const CGraphAxis* yAxis = yAxisOf(&plot);
             if (!yAxis)
                 continue;
-            SpanLayer layer;
-            if (CollectSpans(painter, *plot, *xAxis, *yAxis, area, ps, raster, layer))
-                layers.push_back(std::move(layer));
-            else
-                painted.push_back(plot.get());
+            PlotView view;
+            if (!ViewOf(painter, plot, *xAxis, area, view))
+                continue;   // nothing in view
+            const LayerKind kind = LayerKindOf(plot, view);
+            if (kind == LayerKind::Painter) {
+                painted.push_back(&plot);
+                continue;
+            }
+            if (kind == LayerKind::Nothing)
+                continue;
+            const double width = (kind == LayerKind::Dots ? 2.0 : static_cast<double>(plot.LineWidth())) * ps;
+            const QColor colour = ToColor(kind == LayerKind::Bars   ? plot.FillColor()
+                                          : kind == LayerKind::Line ? plot.LineColor()
+                                                                    : plot.PointColor());
+            GraphPlotLayer& layer = cache ? cache->Plots[i] : frameLayers[i];
+            UpdateLayer(layer, plot, kind, view, *xAxis, *yAxis, area, width, raster);
+            layers.push_back({PixelOf(colour), colour, width, &layer});
         }
-        Composite(raster, PixelOf(ToColor(control.PlotAreaColor())), gridRows, gridColumns, layers);
+        CompositePicture picture;
+        if (usePicture)
+            picture.Cache = cache;
+        std::vector<std::uint32_t> band;
+        Composite(raster, PixelOf(ToColor(control.PlotAreaColor())), gridRows, gridColumns, layers, picture,
+                  cache ? cache->Band : band);
     } else {
         painter.fillRect(area, ToColor(control.PlotAreaColor()));
         for (std::size_t i = 0; i < gridLines.size(); ++i) {
@@ -1030,14 +1633,24 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
             painted.push_back(plot.get());
     }
 
+    // Whether QPainter draws into the plot area after the compositing.
+    bool paintedSince = !painted.empty();
+    for (const CompositeLayer& layer : layers)
+        paintedSince = paintedSince || !layer.Layer->Joins.empty();
+    for (const auto& annotation : control.Annotations().All())
+        paintedSince = paintedSince || annotation->Visible();
+    for (const auto& cursor : control.Cursors().All())
+        paintedSince = paintedSince || cursor->Visible();
+
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     if (xAxis) {
-        for (const SpanLayer& layer : layers) {
-            if (layer.Joins.empty())
+        for (const CompositeLayer& layer : layers) {
+            const std::vector<QLineF>& joins = layer.Layer->Joins;
+            if (joins.empty())
                 continue;
             painter.setPen(QPen(layer.Colour, layer.Width, Qt::SolidLine, Qt::FlatCap));
-            painter.drawLines(layer.Joins.data(), static_cast<int>(layer.Joins.size()));
+            painter.drawLines(joins.data(), static_cast<int>(joins.size()));
         }
         for (const CGraphPlot* plot : painted)
             if (const CGraphAxis* yAxis = yAxisOf(plot))
@@ -1146,17 +1759,22 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
                 !area.adjusted(-CoordinateLimit, -CoordinateLimit, CoordinateLimit, CoordinateLimit).contains(anchor))
                 continue;
             QString text = Text(caption.Text());
-            QRectF box = CaptionBox(anchor, caption.Alignment(), metrics.size(0, text));
+            QRectF box = CaptionBox(anchor, caption.Alignment(), Metrics().size(0, text));
             painter.setPen(ToColor(caption.Color()));
             painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
         }
     }
 
-    painter.setPen(QPen(QColor(128, 128, 128), ps));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area);
-    for (const GraphAxisPlacement& place : layout.Axes)
-        DrawAxis(painter, place, area, metrics, ps);
+    if (usePicture) {
+        // The picture holds the border and the axes, and the compositing wrote their
+        // pixels over the plot area; when QPainter has drawn there since, those pixels
+        // are written again.
+        if (paintedSince)
+            for (const GraphOverPixel& p : cache->OverPixels)
+                raster.Bits[static_cast<qsizetype>(p.Y) * raster.Stride + p.X] = p.Pixel;
+    } else {
+        RunSteps(painter, *over);
+    }
 
     if (rubberBand && !rubberBand->isEmpty()) {
         painter.setPen(QPen(Qt::black, ps, Qt::DashLine));

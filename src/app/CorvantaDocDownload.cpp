@@ -1,0 +1,408 @@
+// The document's side of a finished download: the engine's channels become one new data
+// set with a plot per channel, shown in the data map, the graph and the table. An ordinary
+// download is left unsaved; a daily download from a cradle is split at midnight into the
+// day's project files, appended to the data set of the same logger when one is in the
+// tree, and saved into the current day's file. Also the download progress window.
+#include "app/CorvantaDoc.h"
+
+#include "app/DataTreeView.h"
+#include "app/MainFrame.h"
+#include "core/CommonHelpers.h"
+#include "graph/GraphView.h"
+#include "logger/dialogs/FetchProgressDialog.h"
+#include "platform/Prompts.h"
+#include "storage/CorvantaFile.h"
+#include "storage/DailyMerge.h"
+#include "table/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+constexpr int MAX_NEW_PLOTS = 100;
+
+std::string JoinFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// "Comment: Freezer    S/N: 1234", or "S/N: N/A" without a serial number.
+std::string DownloadCaption(const std::string& comment, DWORD serialNumber)
+{
+    const std::string serial = serialNumber == 0 ? std::string("N/A") : std::to_string(serialNumber);
+    return std::string("Comment:") + " " + comment + "    " + "S/N:" + " " + serial;
+}
+
+// The time of sample `index` of a recording.
+CPreciseTime SampleTime(const CPreciseTime& start, WORD interval, std::int64_t index)
+{
+    return start + SecondsSpan(static_cast<std::int64_t>(interval) * index);
+}
+
+// The first instant of the day after the one `time` lies in.
+CPreciseTime NextMidnight(const CPreciseTime& time)
+{
+    return CPreciseTime(time.GetYear(), time.GetMonth(), time.GetDay()) + CPreciseTimeSpan(1, 0, 0, 0);
+}
+
+bool MakeFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+
+// The plots of a data set of the tree, in order.
+std::vector<CDataTreeBranch*> PlotsOf(const CDataTreeList& tree, DWORD dataSetId)
+{
+    std::vector<CDataTreeBranch*> plots;
+    for (CDataTreeBranch* plot = tree.GetNextPlot(dataSetId); plot; plot = tree.GetNextPlot(plot->Id))
+        plots.push_back(plot);
+    return plots;
+}
+
+}  // namespace
+
+void CCorvantaDoc::FetchProgressDeleter::operator()(CFetchProgressDialog* dialog) const
+{
+    delete dialog;
+}
+
+// ---------------------------------------------------------------------------- completion
+
+void CCorvantaDoc::OnDownloadComplete(int mode)
+{
+    BuildDownloadedDataSets(mode == 1 ? TRUE : FALSE);
+    AwaitingFirstSamples = 1;
+    if (MainFrame)
+        MainFrame->EnableDataCommands(TRUE);
+    if (GraphView)
+        GraphView->StopRefreshTimer();
+    if (TableView)
+        TableView->StopRefreshTimer();
+}
+
+void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
+{
+    if (!AwaitingFirstSamples)
+        return;
+    const int count = std::min<int>(Logger.GetChannelCount(), SAMPLE_MEMORY_CHANNELS);
+    const WORD interval = Logger.GetInterval();
+    if (count < 1)
+        return;
+    AwaitingFirstSamples = 0;
+    if (GraphView)
+        GraphView->SetProgressiveDisplay(FALSE);
+
+    const LoggerStatusInfo& status = Logger.LoggerStatus;
+    const CradleStatusInfo& cradle = Logger.CradleStatus;
+
+    const std::string name = MakeUniqueDataSetName(status.Comment);
+    if (DataTreeView)
+        DataTreeView->CollapseAll();
+    CDataTreeBranch* dataSet = AddNewDataSet(name);
+    if (DataTreeView)
+        DataTreeView->Expand(DataTreeView->RootItem);
+    if (!dataSet)
+        return;  // no data map: nothing can be added
+    const DWORD dataSetId = dataSet->Id;
+
+    CPreciseTime start = Logger.GetStartTime();
+
+    // The views start from an empty graph and table.
+    if (TableView) {
+        TableView->SetDecimals(interval);
+        TableView->ResetTable(TRUE);
+    }
+    if (GraphView) {
+        GraphView->ClearGraph(TRUE);
+        if (GraphView->BarGraphMode)
+            GraphView->LoadGraphTemplate(FALSE);
+    }
+    if (MainFrame) {
+        MainFrame->DewPointInternalChecked = 0;
+        MainFrame->DewPointExternalChecked = 0;
+    }
+    std::fill(std::begin(NewPlots), std::end(NewPlots), nullptr);
+    NewPlotCount = 0;
+
+    // What the data set takes from the logger's and the cradle's status.
+    dataSet->Comment = status.Comment;
+    dataSet->SerialNumber = status.SerialNumber;
+    dataSet->CradleSupplyVoltage = cradle.SupplyVoltage;
+    dataSet->CradleId = cradle.CradleId;
+    dataSet->CradleTimes[0] = cradle.WorkdayFromHour;
+    dataSet->CradleTimes[1] = cradle.WorkdayFromMinute;
+    dataSet->CradleTimes[2] = cradle.WorkdayToHour;
+    dataSet->CradleTimes[3] = cradle.WorkdayToMinute;
+    dataSet->StatusFlag = status.RFirmware;
+    if (daily) {
+        dataSet->VersionByte = 0;
+        dataSet->BatteryLevel = -1.0f;
+        dataSet->DailyDownloadTime =
+            CPreciseTime(2000, 1, 2, cradle.DailyDownloadHour, cradle.DailyDownloadMinute, 0);
+        ProjectDataLoaded = 1;
+    } else {
+        dataSet->VersionByte = status.FirmwareCode;
+        dataSet->BatteryLevel = status.BatteryLevel;
+        if (status.BrisolaneMode)
+            dataSet->BrisolaneSession = 1;
+    }
+
+    // A graph slot for each channel; the graph has eight, and a channel without one is
+    // still kept in the tree and the table.
+    if (GraphView)
+        for (int i = 0; i < count; ++i)
+            GraphView->CreateGraph(nullptr, static_cast<short>(i));
+
+    // The channels are taken over from the engine (their arrays pass to the plots).
+    std::vector<ChannelInfo> channels(static_cast<std::size_t>(count));
+    std::vector<bool> present(static_cast<std::size_t>(count), false);
+    for (int i = 0; i < count; ++i)
+        present[static_cast<std::size_t>(i)] =
+            Logger.GetChannelInfo(static_cast<short>(i), channels[static_cast<std::size_t>(i)], daily) != FALSE;
+
+    // Loggers of the time counted 29 February 2008 as 1 March: a recording that reaches
+    // 1 March 2008 started one day earlier than the logger says. Once per recording.
+    {
+        const CPreciseTime marchFirst(2008, 3, 1, 0, 0, 0);
+        const std::size_t n = channels[0].Times ? channels[0].Times->size() : 0;
+        if (n > 0 && start < marchFirst &&
+            SampleTime(start, interval, static_cast<std::int64_t>(n) - 1) >= marchFirst)
+            start -= CPreciseTimeSpan(1, 0, 0, 0);
+    }
+
+    const BYTE firmwareWhole = status.FirmwareVersion > 0.0 && status.FirmwareVersion < 256.0
+                                   ? static_cast<BYTE>(std::trunc(status.FirmwareVersion))
+                                   : 0;
+    for (int i = 0; i < count && i < MAX_NEW_PLOTS; ++i) {
+        if (!present[static_cast<std::size_t>(i)])
+            continue;
+        ChannelInfo& channel = channels[static_cast<std::size_t>(i)];
+        FloatArray times = channel.Times ? std::move(*channel.Times) : FloatArray();
+        FloatArray values = channel.Values ? std::move(*channel.Values) : FloatArray();
+        CDataTreeBranch* plot = AddDataSetToTree(dataSetId, std::move(times), std::move(values), channel.Name,
+                                                 interval, channel.Unit, start, 0xFFFF, channel.UserSensorSlot,
+                                                 channel.SensorType);
+        if (!plot)
+            continue;
+        NewPlots[i] = plot;
+        plot->Gaps = channel.Gaps;
+        plot->Comment = dataSet->Comment;
+        plot->SerialNumber = dataSet->SerialNumber;
+        plot->CradleSupplyVoltage = dataSet->CradleSupplyVoltage;
+        plot->CradleId = dataSet->CradleId;
+        std::copy(std::begin(dataSet->CradleTimes), std::end(dataSet->CradleTimes), std::begin(plot->CradleTimes));
+        plot->StatusFlag = dataSet->StatusFlag;
+        plot->VersionByte = firmwareWhole;
+        if (status.FirmwareVersion >= 10.0 && status.ExternalSensor.Flags == 0xCD) {
+            plot->LoggerSensorName = status.ExternalSensor.Name;
+            plot->LoggerSensorUnit = status.ExternalSensor.Unit;
+        }
+        plot->SetAlarmLimits(channel.LowAlarm, channel.HighAlarm);
+        if (TableView)
+            TableView->AddDataSet(plot, Settings.Celsius ? TRUE : FALSE);
+        ++NewPlotCount;
+    }
+
+    if (GraphView)
+        GraphView->SetGraphCaption(DownloadCaption(status.Comment, status.SerialNumber));
+    dataSet->StartTime = start;
+    dataSet->IntervalSeconds = static_cast<short>(interval);
+    if (DataTreeView)
+        DataTreeView->Expand(dataSetId);
+    if (GraphView)
+        GraphView->EnableGraphCommands(TRUE);
+
+    // Nothing is saved yet. A daily download is saved below; until that succeeds the data
+    // count as unsaved, so that a failed save is offered again at exit.
+    DataChanged = 1;
+
+    CDataTreeBranch* merged = nullptr;
+    bool folderFailed = false;
+    if (daily && Settings.AdvancedFileManagement) {
+        MakeFolder(Settings.DataFolder);
+        if (!MakeFolder(Settings.DailyDownloadFolder)) {
+            // No file is touched; the data set stays in the tree, unsaved, and is shown.
+            ShowMessage(DATA_FOLDER_ERROR_MESSAGE);
+            folderFailed = true;
+        }
+    }
+    if (daily && !folderFailed) {
+        if (Settings.AdvancedFileManagement) {
+            std::vector<CDataTreeBranch*> plots = PlotsOf(DataTree, dataSetId);
+            const int n = plots.empty() ? 0 : plots.front()->ValueCount();
+            const int last = n - 1;
+            // Without an interval the samples have no times of day: nothing is split.
+            if (last >= 0 && interval > 0) {
+                const CPreciseTime end = SampleTime(start, interval, last);
+                CPreciseTime midnight = NextMidnight(start);
+                if (!(midnight > end)) {
+                    // The samples up to and including each midnight go into the file of
+                    // the day that ends there.
+                    auto lastOfDay = [&](const CPreciseTime& boundary) {
+                        return static_cast<std::int64_t>((boundary - start).GetTotalSeconds() / interval);
+                    };
+                    std::int64_t first = 0;
+                    std::int64_t k = lastOfDay(midnight);
+                    while (k < last) {
+                        const std::string fileName = MakeDailyFileName(SampleTime(start, interval, first));
+                        CCorvantaFile file(DataSink, Settings);
+                        file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet,
+                                                static_cast<int>(first), static_cast<int>(k));
+                        first = k + 1;
+                        midnight += CPreciseTimeSpan(1, 0, 0, 0);
+                        k = lastOfDay(midnight);
+                    }
+                    // The rest stays in the data set, which now starts with its first sample.
+                    const CPreciseTime newStart = SampleTime(start, interval, first);
+                    dataSet->StartTime = newStart;
+                    for (CDataTreeBranch* plot : plots) {
+                        plot->StartTime = newStart;
+                        ClipGapRanges(plot->Gaps, static_cast<int>(first), last);
+                        const auto drop = [first](FloatArray& array) {
+                            const auto cut = std::min<std::size_t>(static_cast<std::size_t>(first), array.size());
+                            array.erase(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(cut));
+                        };
+                        if (plot->Values)
+                            drop(*plot->Values);
+                        if (plot->Times) {
+                            drop(*plot->Times);
+                            for (std::size_t t = 0; t < plot->Times->size(); ++t)
+                                (*plot->Times)[t] = static_cast<float>(t);
+                        }
+                    }
+                    const int remaining = plots.front()->ValueCount();
+                    if (remaining > 0) {
+                        CCorvantaFile file(DataSink, Settings);
+                        file.MergeDailyDownload(
+                            JoinFolder(Settings.DailyDownloadFolder, MakeDailyFileName(newStart)), dataSet, 0,
+                            remaining - 1);
+                    }
+                    // The graph and the table show the shortened plots from their new start.
+                    if (TableView) {
+                        TableView->ResetTable(TRUE);
+                        for (int i = 0; i < count; ++i)
+                            if (NewPlots[i])
+                                TableView->AddDataSet(NewPlots[i], Settings.Celsius ? TRUE : FALSE);
+                    }
+                }
+            }
+        }
+
+        merged = MergeIntoExistingDataSet(dataSet);
+        if (merged) {
+            // The new data set and its plots are gone; the merged data set is shown instead.
+            dataSet = nullptr;
+            std::fill(std::begin(NewPlots), std::end(NewPlots), nullptr);
+            NewPlotCount = 0;
+        }
+        if (Settings.SaveTextFiles)
+            WriteDataSetTextLog(DataSink, Settings, merged ? merged : dataSet);
+        SaveDailyFile();
+    }
+
+    if (!merged && GraphView && NewPlotCount > 0) {
+        GraphView->AddPlotFromDocument(NewPlots, static_cast<short>(std::min<int>(count, MAX_NEW_PLOTS)));
+        GraphView->ShownSessionItem = dataSetId;
+    }
+    if (GraphView)
+        GraphView->StartRefreshTimer();
+    if (TableView) {
+        TableView->FillVisibleRows(-1);
+        TableView->StartRefreshTimer();
+    }
+}
+
+CDataTreeBranch* CCorvantaDoc::MergeIntoExistingDataSet(CDataTreeBranch* newSet)
+{
+    if (!newSet || !newSet->IsDataSet())
+        return nullptr;
+    const std::vector<CDataTreeBranch*> newPlots = PlotsOf(DataTree, newSet->Id);
+    const WORD interval = static_cast<WORD>(newSet->IntervalSeconds);
+    if (interval == 0)
+        return nullptr;
+
+    for (int i = 0; i < DataTree.GetCount(); ++i) {
+        CDataTreeBranch* existing = DataTree.GetAt(i);
+        if (!existing || !existing->IsDataSet() || existing == newSet)
+            continue;
+        if (existing->SerialNumber != newSet->SerialNumber || existing->CradleId != newSet->CradleId ||
+            existing->IntervalSeconds != newSet->IntervalSeconds)
+            continue;
+        const std::vector<CDataTreeBranch*> stored = PlotsOf(DataTree, existing->Id);
+        if (stored.size() != newPlots.size())
+            continue;
+        bool sameSensors = true;
+        for (std::size_t j = 0; j < stored.size() && sameSensors; ++j)
+            sameSensors = stored[j]->SensorType == newPlots[j]->SensorType &&
+                          stored[j]->SensorIndex == newPlots[j]->SensorIndex;
+        if (!sameSensors)
+            continue;
+
+        // To the nearest sample. A download that would land before the stored start or far
+        // beyond its samples is kept as a data set of its own.
+        const double seconds = static_cast<double>((newSet->StartTime - existing->StartTime).GetTotalSeconds());
+        const double position = std::trunc(seconds / interval + 0.5);
+        std::size_t longest = 0;
+        for (const CDataTreeBranch* plot : newPlots)
+            longest = std::max<std::size_t>(longest, static_cast<std::size_t>(plot->ValueCount()));
+        if (position < 0.0 || position + static_cast<double>(longest) > static_cast<double>(MERGE_POSITION_LIMIT))
+            continue;
+        const int offset = static_cast<int>(position);
+
+        for (std::size_t j = 0; j < stored.size(); ++j)
+            MergeSamples(stored[j], newPlots[j], offset);
+        const DWORD existingId = existing->Id;
+        if (DataTreeView)
+            DataTreeView->DisplayDataSet(existingId);
+        RemoveDataSetFromTree(newSet->Id);
+        return DataTree.FindBranch(existingId);
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------- progress window
+
+void CCorvantaDoc::ShowFetchProgress(int action, int value)
+{
+    const int step = action & 0x0F;
+    const bool calibration = ((action >> 8) & 0x0F) == 1;
+    switch (step) {
+    case FETCH_PROGRESS_CLOSE:
+        FetchProgress.reset();
+        break;
+    case FETCH_PROGRESS_OPEN:
+        if (FetchProgress)
+            break;
+        FetchProgress.reset(new CFetchProgressDialog());
+        FetchProgress->SetLogger(&Logger);
+        FetchProgress->SetStatusText(Logger.LoggerStatus.Comment);
+        FetchProgress->SetRange(value);
+        if (calibration) {
+            FetchProgress->SetCalibrationMode();
+            if (CommView)
+                CommView->StartCalibrationTimer();
+        }
+        FetchProgress->show();
+        break;
+    case FETCH_PROGRESS_STEP:
+        if (FetchProgress)
+            FetchProgress->SetProgress(value);
+        if (calibration && CommView)
+            CommView->StopCalibrationTimer();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,57 @@
+// The requests the document's logger operations write directly (outside the command
+// queue) while they wait for a device, and the two refreshes the device-status handling
+// asks for.
+#include "logger/Tarsenix.h"
+
+#include "logger/LoggerPackets.h"
+
+void CTarsenix::SendGetStatus()
+{
+    // The status that answers it is checked as the echo of a Get status.
+    CurrentCommand.CommandCode = CMD_GET_STATUS;
+    WriteBytes(BuildGetStatusPacket());
+}
+
+void CTarsenix::SendProbe()
+{
+    if (Connected)
+        WriteBytes(BuildProbePacket());
+}
+
+void CTarsenix::SendLookForCradle()
+{
+    if (Connected)
+        WriteBytes(BuildLookForCradlePacket());
+}
+
+void CTarsenix::SendCradleWakeUp()
+{
+    WriteBytes(CradleWakeUpBytes);
+}
+
+void CTarsenix::SendLoggerWakeUp()
+{
+    WriteBytes(LoggerWakeUpBytes);
+}
+
+void CTarsenix::SendWakeUpCommand()
+{
+    WriteBytes(BuildWakeUpCommandPacket());
+}
+
+void CTarsenix::RequestStatus()
+{
+    AddGetStatus();
+    SendCommandList(FALSE);
+}
+
+void CTarsenix::RebuildSensorTypeList()
+{
+    RebuildSensorTypes();
+}
+
+void CTarsenix::LoadSensorCalibration()
+{
+    CalibrationInfo = SensorCalibration.GetLoggerCalibration(static_cast<int>(LoggerStatus.SerialNumber));
+    LoggerStatus.UserSensorSlot = CalibrationInfo.Flag;
+}

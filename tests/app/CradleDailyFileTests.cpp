@@ -1,0 +1,210 @@
+// Daily downloads that a simulated cradle sends on its own, through the whole chain in the
+// program: the serial line (in-process), the engine's parser and collector, the document's
+// build of the data set and the day's project file.
+#include "DownloadFixture.h"
+
+#include "platform/Files.h"
+#include "sim/SimCradle.h"
+#include "sim/SimSerial.h"
+
+#include <memory>
+
+namespace {
+
+LocalDateTime At(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    LocalDateTime t;
+    t.Year = year;
+    t.Month = month;
+    t.Day = day;
+    t.Hour = hour;
+    t.Minute = minute;
+    t.Second = second;
+    return t;
+}
+
+const char* const File05 = "Daily Download 05-Mar-08.cvj";
+const char* const File06 = "Daily Download 06-Mar-08.cvj";
+
+}  // namespace
+
+class CradleDailyFile : public DownloadProgram {
+protected:
+    static constexpr int Com = 7;
+
+    void SetUp() override
+    {
+        DownloadProgram::SetUp();
+        Serial.Install();
+        Cradle = std::make_shared<CSimCradle>(1, true);
+        SimCradleState& state = Cradle->State();
+        state.CradleId = 7;
+        state.SensorByte = 0x02;   // temperature
+        state.Interval = 600;
+        state.Comment = "Cold room";
+        state.SerialNumber = 2100345;
+        state.DailySamples.Temperature = {100, 110, 120};
+        Serial.Attach(Com, Cradle);
+    }
+
+    // Starts the program with the engine on the receiver's line, as detection leaves it.
+    void StartOnTheLine()
+    {
+        ASSERT_TRUE(Start());
+        CTarsenix& engine = Engine();
+        if (engine.DetectionActive)
+            engine.CancelDetection();
+        engine.SetNotifyWnd(Doc().CommView);
+        Doc().Settings.ComPort = Com;
+        engine.CurrentPort = Com;
+        engine.ReceiverFound = 1;
+        ASSERT_TRUE(engine.SerialPort.SetOpen(TRUE));
+        ASSERT_TRUE(engine.ArmTimer(TIMER_SERIAL_POLL));
+    }
+
+    // The cradle sends its daily download; TRUE once the document has taken it.
+    bool Delivers(const std::vector<WORD>& samples)
+    {
+        Cradle->State().DailySamples.Temperature = samples;
+        Engine().DailyDownload.DailyDone = 0;
+        Serial.Inject(Com, Cradle->DailyDownloadTransmission());
+        // The serial poll runs at this very instant (the clock stands still), then its
+        // ticks follow for what a first one left.
+        Engine().OnSerialPollTimer();
+        for (int ms = 0; ms < 10000; ms += 20) {
+            if (ms > 0)
+                Clock.Advance(20);
+            if (Engine().DailyDownload.DailyDone) {
+                // The document built it inside that tick; the engine's poll then ends.
+                Clock.Advance(4100);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    FileContents Day(const char* name) { return ReadFileContents(DailyFolder() + name); }
+    void Tick() { Clock.Advance(DAILY_FILE_ROLLOVER_MS); }
+
+    CSimSerialFactory Serial;
+    std::shared_ptr<CSimCradle> Cradle;
+};
+
+TEST_F(CradleDailyFile, TheDownloadLandsInTheFileOfItsDay)
+{
+    struct Case {
+        LocalDateTime Now;
+        const char* FileName;
+        CPreciseTime Boundary;
+    };
+    const Case cases[] = {
+        {At(2008, 3, 5, 10, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},
+        {At(2008, 3, 5, 23, 55), File06, CPreciseTime(2008, 3, 6, 23, 50, 0)},
+        {At(2008, 3, 5, 23, 50, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},   // the boundary itself
+    };
+    Clock.SetNow(cases[0].Now);
+    StartOnTheLine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.FileName);
+        Doc().ClearData(FALSE);
+        Doc().DailyFileName.clear();
+        std::filesystem::remove_all(DailyFolder());
+        Clock.SetNow(c.Now);
+        ASSERT_TRUE(Delivers({100, 110, 120}));
+        ASSERT_EQ(DataSets().size(), 1u);
+        const CDataTreeBranch* set = DataSets()[0];
+        EXPECT_EQ(set->Name, "Cold room");
+        EXPECT_EQ(set->SerialNumber, 2100345u);
+        EXPECT_EQ(set->CradleId, 7);
+        const std::vector<float> values = ValuesOf(PlotsOf(set).at(0));
+        EXPECT_EQ(values.size(), 3u);
+        EXPECT_EQ(Doc().DailyFileName, c.FileName);
+        EXPECT_EQ(Doc().DailyDayBoundary, c.Boundary);
+        EXPECT_EQ(Doc().DataChanged, 0);
+        EXPECT_EQ(Doc().ProjectDataLoaded, 1);
+        const FileContents contents = Day(c.FileName);
+        ASSERT_TRUE(contents.Loaded);
+        EXPECT_EQ(contents.DailyFlag, 1u);
+        EXPECT_EQ(contents.DataSetNames, std::vector<std::string>{"Cold room"});
+        EXPECT_EQ(contents.PlotValues, std::vector<std::vector<float>>{values});
+    }
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(CradleDailyFile, TheNextDownloadOfTheDayIsAppended)
+{
+    Clock.SetNow(At(2008, 3, 5, 10, 0));
+    StartOnTheLine();
+    ASSERT_TRUE(Delivers({100, 110, 120}));
+    // Half an hour later the cradle sends the three samples since then.
+    Clock.SetNow(At(2008, 3, 5, 10, 30));
+    ASSERT_TRUE(Delivers({130, 140, 150}));
+    ASSERT_EQ(DataSets().size(), 1u);
+    const std::vector<float> values = ValuesOf(PlotsOf(DataSets()[0]).at(0));
+    EXPECT_EQ(values.size(), 6u);
+    EXPECT_EQ(Day(File05).PlotValues, std::vector<std::vector<float>>{values});
+}
+
+TEST_F(CradleDailyFile, AfterThreeDaysAsleepTheDownloadGoesIntoTodaysFile)
+{
+    Clock.SetNow(At(2008, 3, 5, 10, 0));
+    StartOnTheLine();
+    ASSERT_TRUE(Delivers({100, 110, 120}));
+    Clock.SetNow(At(2008, 3, 8, 12, 0));
+    for (int day = 6; day <= 8; ++day) {
+        Tick();
+        EXPECT_EQ(DataSets().size(), 0u);
+    }
+    EXPECT_EQ(Doc().DailyFileName, "Daily Download 08-Mar-08.cvj");
+    ASSERT_TRUE(Delivers({100, 110, 120}));
+    EXPECT_EQ(Day("Daily Download 08-Mar-08.cvj").DataSetNames, std::vector<std::string>{"Cold room"});
+    EXPECT_FALSE(Exists(DailyFolder() + File06));
+    EXPECT_FALSE(Exists(DailyFolder() + "Daily Download 07-Mar-08.cvj"));
+    EXPECT_EQ(Day(File05).DataSetNames, std::vector<std::string>{"Cold room"});
+}
+
+TEST_F(CradleDailyFile, StartUpBeforeMidnightLoadsTodayAndTheDownloadWritesTomorrow)
+{
+    const std::string folder = Home.Path() + "/Corvanta Data/Daily Download/";
+    std::filesystem::create_directories(folder);
+    {
+        CDataTreeList tree;
+        CDataTreeSink sink(tree);
+        CSettings settings;
+        tree.AddDataSet(1, "Cradle 3");
+        tree.AddPlot(1, 2, {0, 1}, {5, 6}, "Temperature", 600, "C", CPreciseTime(2008, 3, 5, 9, 0, 0), 0xFFFF, 0xFF,
+                     -30, 50, 1);
+        CCorvantaFile file(sink, settings);
+        ASSERT_TRUE(file.Save(folder + File05, nullptr, TRUE, 1, "", 0));
+    }
+    Clock.SetNow(At(2008, 3, 5, 23, 55));
+    StartOnTheLine();
+    ASSERT_EQ(DataSets().size(), 1u);
+    EXPECT_EQ(DataSets()[0]->Name, "Cradle 3");
+
+    ASSERT_TRUE(Delivers({100, 110, 120}));
+    EXPECT_EQ(Doc().DailyFileName, File06);
+    EXPECT_EQ(Day(File06).DataSetNames, (std::vector<std::string>{"Cradle 3", "Cold room"}));
+    EXPECT_EQ(Day(File05).DataSetNames, std::vector<std::string>{"Cradle 3"});
+}
+
+TEST_F(CradleDailyFile, ARolloverSavesAnUnsavedLoggerDownloadFirst)
+{
+    Clock.SetNow(At(2008, 3, 5, 10, 0));
+    StartOnTheLine();
+    ASSERT_TRUE(Delivers({100, 110, 120}));
+    // A logger downloaded by hand in the afternoon, not saved.
+    Clock.SetNow(At(2008, 3, 5, 15, 0));
+    DownloadSpec fridge;
+    fridge.Comment = "Fridge";
+    fridge.Start = CPreciseTime(2008, 3, 5, 12, 0, 0);
+    Download(fridge);
+    EXPECT_EQ(Doc().DataChanged, 1);
+
+    Clock.SetNow(At(2008, 3, 5, 23, 55));
+    Tick();
+    EXPECT_EQ(DataSets().size(), 0u);
+    EXPECT_EQ(Doc().DailyFileName, File06);
+    EXPECT_EQ(Day(File05).DataSetNames, (std::vector<std::string>{"Cold room", "Fridge"}));
+    EXPECT_TRUE(Prompts.Messages().empty());
+}

@@ -1,0 +1,171 @@
+// End to end: the real program (offscreen, on Qt's own timers and the real clock) finds a
+// simulated logger on a pseudo-terminal, downloads it through Logger > Download, shows the
+// new data set with one plot per channel in the data map, and saves it as a data file
+// that reads back with the same values. Real time, kept to a few seconds.
+#include "DataFixture.h"
+
+#include "app/CommandIds.h"
+#include "platform/PortTable.h"
+#include "platform/SerialDevice.h"
+#include "platform/qt/QtTimerService.h"
+#include "sim/Pty.h"
+#include "sim/PtyDeviceRunner.h"
+#include "sim/SimLogger.h"
+#include "storage/PasswordHash.h"
+#include "storage/Settings.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr int Com = 213;
+
+class ProgramDownloadPtySlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv(CPortTable::EnvironmentVariable))
+            SavedPorts = old;
+        unsetenv(CPortTable::EnvironmentVariable);
+        SetSerialDevices(nullptr);   // the termios device, as in the running program
+        Timers.Install();
+        Pty.emplace();
+        Pty->RegisterAsPort(Com);
+
+        Logger = std::make_shared<CSimLogger>(10.0);
+        SimLoggerState& state = Logger->State();
+        state.Comment = "Cold store";
+        state.SerialNumber = 2100345;
+        state.SensorByte = 0x06;   // temperature and humidity
+        state.Interval = 60;
+        state.Samples.Temperature = {400, 410, 420, 430, 440, 450, 460, 470, 480, 490};
+        state.Samples.Humidity = {500, 510, 520, 530, 540, 550, 560, 570, 580, 590};
+        Runner.emplace(*Pty, Logger);
+
+        // The port the program used last: the start-up search tries it first.
+        CSettings settings;
+        settings.CalibrationPassword =
+            HashPassword(CSettings::DEFAULT_CALIBRATION_PASSWORD, std::vector<BYTE>(8, 0x5A), 1);
+        settings.ComPort = Com;
+        settings.ComPortKnown = 1;
+        ASSERT_TRUE(settings.Save());
+
+        App = std::make_unique<CCorvantaApp>();
+        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+    }
+
+    void TearDown() override
+    {
+        if (App)
+            App->ExitInstance();
+        App.reset();
+        Runner.reset();
+        Pty.reset();
+        if (SavedPorts)
+            setenv(CPortTable::EnvironmentVariable, SavedPorts->c_str(), 1);
+        else
+            unsetenv(CPortTable::EnvironmentVariable);
+    }
+
+    // Runs the program's event loop until done() holds or the time is up.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    CCorvantaDoc& Doc() { return *App->Document; }
+
+    std::vector<const CDataTreeBranch*> DataSets()
+    {
+        std::vector<const CDataTreeBranch*> sets;
+        for (int i = 0; i < Doc().DataTree.GetCount(); ++i)
+            if (Doc().DataTree.GetAt(i)->IsDataSet())
+                sets.push_back(Doc().DataTree.GetAt(i));
+        return sets;
+    }
+
+    ProgramFolderScope Home;   // first: the settings above are written into it
+    CQtTimerService Timers;
+    CScriptedPrompts Prompts;
+    CPromptsScope PromptsInstalled{&Prompts};
+    CRecordingDesktop Desktop;
+    CDesktopScope DesktopInstalled{&Desktop};
+    std::optional<std::string> SavedPorts;
+    std::optional<CPtyPair> Pty;
+    std::shared_ptr<CSimLogger> Logger;
+    std::optional<CPtyDeviceRunner> Runner;
+    std::unique_ptr<CCorvantaApp> App;
+};
+
+TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReadsBack)
+{
+    ASSERT_TRUE(App->InitInstance({}));
+    CTarsenix& engine = Doc().Logger;
+
+    // The start-up search finds the logger on the port it knows.
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(5)))
+        << engine.StatusText;
+    EXPECT_EQ(engine.CurrentPort, Com);
+
+    // Logger > Download.
+    ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DOWNLOAD));
+    ASSERT_TRUE(RunUntil([&] { return !DataSets().empty(); }, std::chrono::seconds(6)))
+        << engine.StatusText << " / " << App->MainFrame->GetMessageText();
+    // The build is over once the engine's completion has gone through.
+    RunUntil([&] { return Doc().AwaitingFirstSamples != 0; }, std::chrono::seconds(1));
+
+    ASSERT_EQ(DataSets().size(), 1u);
+    const CDataTreeBranch* set = DataSets()[0];
+    EXPECT_EQ(set->Name, "Cold store");
+    EXPECT_EQ(set->SerialNumber, 2100345u);
+    EXPECT_EQ(set->IntervalSeconds, 60);
+    CDataTreeView& map = *Doc().DataTreeView;
+    EXPECT_EQ(map.GetParentItem(set->Id), map.RootItem);
+    std::vector<const CDataTreeBranch*> plots;
+    for (const CDataTreeBranch* plot = Doc().DataTree.GetNextPlot(set->Id); plot;
+         plot = Doc().DataTree.GetNextPlot(plot->Id))
+        plots.push_back(plot);
+    ASSERT_EQ(plots.size(), 2u);   // one plot per channel
+    EXPECT_EQ(map.ItemFromHandle(set->Id)->childCount(), 2);
+    for (const CDataTreeBranch* plot : plots) {
+        SCOPED_TRACE(plot->Name);
+        ASSERT_TRUE(plot->Values.has_value());
+        EXPECT_EQ(plot->Values->size(), 10u);
+        EXPECT_EQ(map.GetParentItem(plot->Id), set->Id);
+        EXPECT_EQ(map.GetItemCheck(plot->Id), DATAMAP_CHECK_SHOWN);
+    }
+    EXPECT_EQ(plots[0]->SensorType, 1);
+    EXPECT_EQ(plots[1]->SensorType, 2);
+    EXPECT_EQ(Doc().GraphView->PlotCount, 2);
+    EXPECT_EQ(Doc().DataChanged, 1);
+
+    // File > Save writes a data file that reads back with the same values.
+    ASSERT_TRUE(Doc().OnCommand(ID_FILE_SAVE));
+    const std::string path = Doc().LastSavedFile;
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::path(path).extension().string(), ".cvd");
+    EXPECT_EQ(App->MainFrame->GetMessageText(), "File saved");
+    const FileContents contents = ReadFileContents(path);
+    ASSERT_TRUE(contents.Loaded);
+    EXPECT_EQ(contents.DataSetNames, std::vector<std::string>{"Cold store"});
+    ASSERT_EQ(contents.PlotValues.size(), 2u);
+    EXPECT_EQ(contents.PlotValues[0], *plots[0]->Values);
+    EXPECT_EQ(contents.PlotValues[1], *plots[1]->Values);
+    EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front();
+}
+
+}  // namespace
