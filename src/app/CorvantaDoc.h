@@ -3,9 +3,9 @@
 // the four views, lays the views out inside the main window, and handles every command of
 // the main menu and the main tool bar (CMainFrame routes them here).
 //
-// The protocol engine, the logger set-up dialogs and the USB port window join the
-// document as their own work lands; until then the commands that need them are shown
-// disabled by the main frame.
+// It owns the protocol engine (Logger) and runs the logger operations on it. The logger
+// set-up dialogs and the USB port window join the document as their own work lands; until
+// then the commands that need them are shown disabled by the main frame.
 #include "app/LoggerOperations.h"
 #include "app/MsgDialog.h"
 #include "core/DataTree.h"

@@ -34,10 +34,13 @@ std::string JoinFolder(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// "Comment: Freezer    S/N: 1234", or "S/N: N/A" without a serial number.
-std::string DownloadCaption(const std::string& comment, DWORD serialNumber)
+// "Comment: Freezer    S/N: 1234", or "S/N: N/A" without a serial number. The logger pads
+// its comment with blanks to 32 characters; the padding is not shown.
+std::string DownloadCaption(std::string comment, DWORD serialNumber)
 {
     const std::string serial = serialNumber == 0 ? std::string("N/A") : std::to_string(serialNumber);
+    while (!comment.empty() && comment.back() == ' ')
+        comment.pop_back();
     return std::string("Comment:") + " " + comment + "    " + "S/N:" + " " + serial;
 }
 

@@ -319,6 +319,12 @@ bool CTarsenix::RunReceiveState()
         case 1:  // the first download packet follows without a header
             ReceiveState = RECEIVE_DOWNLOAD_PACKET;
             BytesNeeded = static_cast<WORD>(DownloadPacketLength());
+            // This status is the logger's answer to Download: without the acknowledgement the
+            // dispatcher would send Download again while the memory is on its way.
+            if (CurrentCommand.CommandCode == CMD_DOWNLOAD) {
+                ++FrameEntries[ENTRY_LOGGER_ECHO].Calls;
+                CheckLoggerEcho();
+            }
             break;
         case 2:
             DetectionState = DETECTION_TARSENIX_FOUND;

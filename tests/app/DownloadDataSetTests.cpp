@@ -145,6 +145,7 @@ TEST_F(DownloadDataSet, CaptionAndNamesOfRepeatedDownloads)
     spec.Comment = "  Box  ";
     spec.SerialNumber = 77;
     Download(spec);
+    EXPECT_EQ(Graph().Caption, "Comment:   Box    S/N: 77");
     ASSERT_EQ(DataSets().size(), 3u);
     EXPECT_EQ(DataSets()[0]->Name, "Box");
     EXPECT_EQ(DataSets()[1]->Name, "Box 2");

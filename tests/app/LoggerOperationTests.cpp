@@ -404,6 +404,40 @@ TEST_F(LoggerProgram, StopAndTheUnitCommandsReachTheLogger)
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
+TEST_F(LoggerProgram, TheOperationsWithoutACommandQueueTheirLists)
+{
+    struct Case {
+        BYTE Operation;
+        double Firmware;
+        std::vector<BYTE> Queued;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {LOGGER_OP_SET_SERIAL_NUMBER, 10.0, {CMD_STOP, CMD_SET_SERIAL_NUMBER}, nullptr},
+        {LOGGER_OP_SET_SERIAL_NUMBER, 5.0, {}, "This version does not support Serial Number "},
+        {LOGGER_OP_SET_SERIAL_NUMBER_EX, 10.0, {CMD_STOP, CMD_SET_SERIAL_NUMBER_EX}, nullptr},
+        {LOGGER_OP_SET_TEST_MODE, 10.0, {CMD_STOP, CMD_SET_TEST_MODE}, nullptr},
+        {LOGGER_OP_WAKE_UP_AND_STOP, 10.0, {CMD_GET_STATUS, CMD_WAKE_UP, CMD_GET_STATUS, CMD_STOP, CMD_GET_STATUS},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Operation) << " " << c.Firmware);
+        AttachLogger(c.Firmware);
+        ASSERT_TRUE(StartAndDetect());
+        Doc().Settings.SearchReceiverAndCradle = 0;
+        Doc().SerialNumberToSet = 4242;
+        Doc().StartLoggerCommand(c.Operation);
+        ASSERT_TRUE(NextPollTick());
+        EXPECT_EQ(QueuedCodes(), c.Queued);
+        EXPECT_EQ(Prompts.Messages(), c.Message ? std::vector<std::string>{c.Message} : std::vector<std::string>{});
+        Doc().CommView->Document = &Doc();
+        App->ExitInstance();
+        App = std::make_unique<CCorvantaApp>();
+        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+        Prompts.Log.clear();
+    }
+}
+
 // ---------------------------------------------------------------- operations that end at a dialog
 
 TEST_F(LoggerProgram, InfraredPrintSettingsNeedTheLongStatusForm)
@@ -742,8 +776,10 @@ TEST_F(LoggerProgram, ThePollAndTheDelayedRunEndWithTheProgram)
     Doc().CommView->Document = &Doc();
     App->ExitInstance();
     App.reset();
-    Clock.Advance(RUN_AFTER_STOP_MS * 2);   // nothing ticks into what is gone
-    EXPECT_FALSE(logger->Requests().empty());
+    // Nothing ticks into what is gone, and nothing more reaches the logger.
+    const std::size_t heard = logger->Received().size();
+    Clock.Advance(RUN_AFTER_STOP_MS * 2);
+    EXPECT_EQ(logger->Received().size(), heard);
 }
 
 TEST_F(LoggerProgram, ClosingTheMainWindowClosesTheSerialPort)

@@ -411,12 +411,21 @@ TEST_F(DownloadEngine, SampleBytesThatLookLikeHeadersAreData)
     Download();
     ASSERT_EQ(Completions(), std::vector<int>{0});
     ExpectChannels(ChannelRaw(logger->State()));
-    // The downloads of the later tries were skipped whole: no status was read out of their
-    // sample bytes.
+    // The logger's status acknowledged the Download: it was sent once.
     Clock.Advance(6000);
+    EXPECT_EQ(logger->Downloads(), 1);
+    // The same memory arriving again after the download ended is skipped whole: no status
+    // is read out of its sample bytes.
+    Bytes replay;
+    for (const SimFrame& frame : logger->DownloadFrames())
+        replay.insert(replay.end(), frame.Bytes.begin(), frame.Bytes.end());
+    for (int i = 0; i < 2; ++i) {
+        Serial.Inject(Com, replay);
+        Clock.Advance(1000);
+    }
     EXPECT_EQ(Engine->FrameEntries[ENTRY_LOGGER_STATUS].Calls, 0u);
-    EXPECT_EQ(Engine->FrameEntries[ENTRY_LOGGER_STATUS_LONG].Calls, 1u + static_cast<DWORD>(logger->Downloads()));
-    EXPECT_GT(logger->Downloads(), 1);
+    EXPECT_EQ(Engine->FrameEntries[ENTRY_LOGGER_STATUS_LONG].Calls, 1u + 1u + 2u);
+    EXPECT_EQ(Completions(), std::vector<int>{0});
 }
 
 TEST_F(DownloadEngine, PacketTailsArrivingLateAreWaitedFor)

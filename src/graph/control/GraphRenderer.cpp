@@ -322,16 +322,6 @@ void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, int count, bool st
         std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
 }
 
-// Sets count pixels to one value, with the widest stores the processor has.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void FillPixels(std::uint32_t* dst, std::uint32_t pixel, int count)
-{
-    for (int i = 0; i < count; ++i)
-        dst[i] = pixel;
-}
-
 // Orders streamed pixels before anything else that reads or writes them.
 void EndStreaming()
 {
@@ -522,7 +512,7 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
                 ++nextGridRow;
             if (nextGridRow < gridRows.size() && gridRows[nextGridRow].first == y)
                 background = gridRows[nextGridRow].second;
-            FillPixels(row, background, width);
+            std::fill(row, row + width, background);
             if (background == areaPixel)
                 for (const auto& [x, pixel] : gridColumns)
                     row[x - left] = pixel;
