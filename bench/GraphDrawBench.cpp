@@ -1,11 +1,19 @@
 // Drawing 8 plots of 52,000 samples into a 1600 × 900 image with the graph control (one
 // minimum/maximum span per pixel column), and in the same run the same data drawn the
-// naive way (one drawPolyline of every sample per plot). Also:
+// naive way (one drawPolyline of every sample per plot). ControlFrame repaints a graph
+// that has not changed since the last frame (the control keeps its static picture and
+// each plot's pixel spans); the other cases show what a change costs:
 //   ControlFrame/520000: ten times the samples, to show that the cost follows the width;
+//   ControlFrameAxisChanged: an axis caption changes before each frame (the static picture
+//     is drawn again, the plots' spans are kept);
+//   ControlFrameDataChanged: every plot gets new samples before each frame (the reduction
+//     to pixel columns runs again; the assignment itself is not timed);
+//   ControlFramePan: the X range moves by a sample before each frame, as when panning
+//     (labels and every plot drawn again);
+//   ControlFrameUncached: drawing with the control's caching off (every part each frame);
 //   ControlFrameWithoutData: the same frame with empty plots (background, grid, axes, labels);
 //   BackgroundFill: one QPainter fill of the whole image, the floor of any full frame.
 #include "graph/control/GraphControl.h"
-#include "graph/control/GraphRenderer.h"
 
 #include <QApplication>
 #include <QImage>
@@ -48,6 +56,7 @@ struct Scene {
     CGraphControl Control;
     std::vector<std::vector<float>> Ys;
     std::vector<float> X;
+    std::vector<CGraphPlot*> Plots;
 
     explicit Scene(int count)
     {
@@ -60,6 +69,7 @@ struct Scene {
         for (int p = 0; p < PlotCount; ++p) {
             Ys.push_back(Values(p, count));
             CGraphPlot* plot = Control.Plots().Add();
+            Plots.push_back(plot);
             plot->SetLineColor(colours[p]);
             plot->PlotXvsY(X, Ys.back());
         }
@@ -117,6 +127,61 @@ void NaiveFrame(benchmark::State& state)
     }
 }
 
+// One frame of scene into image.
+void Frame(Scene& scene, QImage& image)
+{
+    QPainter painter(&image);
+    scene.Control.Render(painter, QRectF(0, 0, Width, Height));
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+void ControlFrameAxisChanged(benchmark::State& state)
+{
+    static Scene scene(52000);
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    bool second = false;
+    for (auto _ : state) {
+        scene.Control.FirstYAxis()->SetCaption(second ? "Temperature(°F)" : "Temperature(°C)");
+        second = !second;
+        Frame(scene, image);
+    }
+}
+
+void ControlFrameDataChanged(benchmark::State& state)
+{
+    static Scene scene(52000);
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int p = 0; p < PlotCount; ++p)
+            scene.Plots[static_cast<std::size_t>(p)]->PlotXvsY(scene.X, scene.Ys[static_cast<std::size_t>(p)]);
+        state.ResumeTiming();
+        Frame(scene, image);
+    }
+}
+
+void ControlFramePan(benchmark::State& state)
+{
+    static Scene scene(52000);
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    int shift = 0;
+    for (auto _ : state) {
+        shift = (shift + 1) % 1000;
+        scene.Control.XAxis()->SetMinMax(shift, 51999 - 1000 + shift);
+        Frame(scene, image);
+    }
+}
+
+void ControlFrameUncached(benchmark::State& state)
+{
+    static Scene scene(52000);
+    scene.Control.SetCaching(false);
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        Frame(scene, image);
+}
+
 void ControlFrameWithoutData(benchmark::State& state)
 {
     static Scene scene(52000);
@@ -147,30 +212,14 @@ void BackgroundFill(benchmark::State& state)
     }
 }
 
-void ScratchLayout(benchmark::State& state)
-{
-    Scene& scene = SceneOf(52000);
-    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        auto l = CGraphRenderer::Layout(scene.Control, QRectF(0, 0, Width, Height), scene.Control.font(), &image);
-        benchmark::DoNotOptimize(l.PlotArea);
-    }
-}
-void ScratchPainter(benchmark::State& state)
-{
-    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        painter.save(); painter.setClipRect(QRectF(0,0,Width,Height), Qt::IntersectClip); painter.restore();
-        painter.end();
-    }
-}
 }  // namespace
-BENCHMARK(ScratchLayout);
-BENCHMARK(ScratchPainter);
 
 BENCHMARK(ControlFrame)->Arg(52000)->Arg(520000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NaiveFrame)->Arg(52000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlFrameAxisChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlFrameDataChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlFramePan)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlFrameUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(ControlFrameWithoutData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BackgroundFill)->Unit(benchmark::kMillisecond);
 
