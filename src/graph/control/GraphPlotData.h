@@ -23,13 +23,13 @@ public:
         bool Gap = false;   // a value that is not finite lies in the range
     };
 
+    CGraphPlotData() : SampleStamp(NewStamp()) {}
+
     // Copies count samples; FALSE (nothing changes) when a pointer is null with count > 0.
     BOOL Assign(const float* x, const float* y, std::size_t count);
     void Clear();
 
     std::size_t Count() const { return Xs.size(); }
-    CGraphPlotData() : SampleStamp(NewStamp()) {}
-
     // Changes with every Assign and Clear; two objects share one only as copies.
     std::uint64_t Stamp() const { return SampleStamp; }
     const std::vector<float>& X() const { return Xs; }

@@ -81,7 +81,6 @@ struct GraphStaticContext {
     std::uint64_t Revision = 0;
     QRectF Target;
     QFont Font;
-    QString FontKey;
     int DotsX = 0, DotsY = 0;   // the image's dots per metre (the font's resolution)
     QImage::Format Format = QImage::Format_Invalid;
     double Dx = 0.0, Dy = 0.0;  // logical to device

@@ -296,9 +296,13 @@ std::uint32_t PixelOf(const QColor& colour)
 // Rows of the plot area composited together: small enough to stay in the cache while
 // every layer writes its spans into them.
 constexpr int CompositeBand = 16;
-// Above this many bytes a picture is written to the image past the cache (streaming
-// stores): it would not stay there anyway, and the write needs no read of the old pixels.
+// A frame that writes more than this many bytes sends its rows to the image past the
+// cache (streaming stores): they would not stay there anyway, and a streamed write needs
+// no read of the old pixels.
 constexpr qsizetype StreamBytes = qsizetype(2) << 20;
+// Targets larger than this (one-off images for copying, say) are drawn straight rather
+// than kept.
+constexpr qint64 MaxPicturePixels = qint64(1) << 25;
 
 // Copies count pixels; streaming, when asked, bypasses the cache for the bulk.
 void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, int count, bool stream)
@@ -338,32 +342,27 @@ constexpr int ShortestRun = 8;
 
 void PackRow(std::vector<std::uint32_t>& out, const std::uint32_t* row, int width)
 {
-    auto runAt = [&](int x) {
-        int run = 1;
-        while (x + run < width && row[x + run] == row[x])
-            ++run;
-        return run;
+    int plain = 0;   // first pixel not yet written out
+    auto writePlain = [&](int end) {
+        if (end <= plain)
+            return;
+        out.push_back(static_cast<std::uint32_t>(end - plain) << 1);
+        out.insert(out.end(), row + plain, row + end);
     };
-    int x = 0;
-    while (x < width) {
-        const int run = runAt(x);
-        if (run >= ShortestRun) {
-            out.push_back(static_cast<std::uint32_t>(run) << 1 | 1u);
-            out.push_back(row[x]);
-            x += run;
-            continue;
+    for (int x = 0; x < width;) {
+        const std::uint32_t pixel = row[x];
+        int end = x + 1;
+        while (end < width && row[end] == pixel)
+            ++end;
+        if (end - x >= ShortestRun) {
+            writePlain(x);
+            out.push_back(static_cast<std::uint32_t>(end - x) << 1 | 1u);
+            out.push_back(pixel);
+            plain = end;
         }
-        int end = x + run;
-        while (end < width) {
-            const int next = runAt(end);
-            if (next >= ShortestRun)
-                break;
-            end += next;
-        }
-        out.push_back(static_cast<std::uint32_t>(end - x) << 1);
-        out.insert(out.end(), row + x, row + end);
         x = end;
     }
+    writePlain(width);
 }
 
 // Writes one packed row of width pixels to dst; returns where the next row starts.
@@ -406,41 +405,36 @@ void MakeLayer(const GraphRasterTarget& raster, ColumnSpans&& spans, GraphPlotLa
         if (d.X0 < d.X1 && d.Y0 < d.Y1)
             kept.push_back(d);
     }
-    // Pieces per band (counted, then placed).
-    auto bandOf = [&](int y) { return static_cast<std::size_t>((y - clip.top()) / CompositeBand); };
-    std::vector<int>& head = layer.BandStarts;
-    head.assign(static_cast<std::size_t>(bands) + 1, 0);
+    // The pieces by band, and within a band by height: the order within a band is free
+    // (one colour), and pieces of equal height in a row make the length of the loop that
+    // writes them predictable. One counting sort on (band, height).
+    constexpr int Heights = CompositeBand + 1;
+    auto bandOf = [&](int y) { return (y - clip.top()) / CompositeBand; };
+    std::vector<int> count(static_cast<std::size_t>(bands * Heights) + 1, 0);
+    auto keyOf = [&](int band, int y0, int y1) { return static_cast<std::size_t>(band * Heights + (y1 - y0)); };
     constexpr int widest = 0xFFFF;
-    for (const Span& s : kept) {
-        const int cuts = (s.X1 - s.X0 + widest - 1) / widest;
-        for (std::size_t b = bandOf(s.Y0); b <= bandOf(s.Y1 - 1); ++b)
-            head[b + 1] += cuts;
-    }
-    for (int b = 0; b < bands; ++b)
-        head[static_cast<std::size_t>(b) + 1] += head[static_cast<std::size_t>(b)];
-    std::vector<int> fill(head.begin(), head.end() - 1);
-    layer.Pieces.resize(static_cast<std::size_t>(head.back()));
-    for (const Span& s : kept) {
-        for (std::size_t b = bandOf(s.Y0); b <= bandOf(s.Y1 - 1); ++b) {
-            const int top = clip.top() + static_cast<int>(b) * CompositeBand;
-            const auto y0 = static_cast<std::uint8_t>(std::max(s.Y0, top) - top);
-            const auto y1 = static_cast<std::uint8_t>(std::min(s.Y1, top + CompositeBand) - top);
-            for (int x = s.X0; x < s.X1; x += widest)
-                layer.Pieces[static_cast<std::size_t>(fill[b]++)] =
-                    GraphSpanPiece{x, static_cast<std::uint16_t>(std::min(widest, s.X1 - x)), y0, y1};
+    auto forEachPiece = [&](auto&& take) {
+        for (const Span& s : kept) {
+            for (int b = bandOf(s.Y0); b <= bandOf(s.Y1 - 1); ++b) {
+                const int top = clip.top() + b * CompositeBand;
+                const int y0 = std::max(s.Y0, top) - top;
+                const int y1 = std::min(s.Y1, top + CompositeBand) - top;
+                for (int x = s.X0; x < s.X1; x += widest)
+                    take(keyOf(b, y0, y1), GraphSpanPiece{x, static_cast<std::uint16_t>(std::min(widest, s.X1 - x)),
+                                                           static_cast<std::uint8_t>(y0), static_cast<std::uint8_t>(y1)});
+            }
         }
-    }
-    // Within a band the order is free (one colour): pieces of equal height in a row make
-    // the length of the loop that writes them predictable.
-    for (int b = 0; b < bands; ++b) {
-        auto first = layer.Pieces.begin() + head[static_cast<std::size_t>(b)];
-        auto last = layer.Pieces.begin() + head[static_cast<std::size_t>(b) + 1];
-        std::sort(first, last, [](const GraphSpanPiece& p, const GraphSpanPiece& q) {
-            const int hp = p.Y1 - p.Y0;
-            const int hq = q.Y1 - q.Y0;
-            return hp != hq ? hp < hq : p.X < q.X;
-        });
-    }
+    };
+    forEachPiece([&](std::size_t key, const GraphSpanPiece&) { ++count[key + 1]; });
+    for (std::size_t k = 0; k + 1 < count.size(); ++k)
+        count[k + 1] += count[k];
+    layer.BandStarts.resize(static_cast<std::size_t>(bands) + 1);
+    for (int b = 0; b <= bands; ++b)
+        layer.BandStarts[static_cast<std::size_t>(b)] = count[static_cast<std::size_t>(b * Heights)];
+    layer.Pieces.resize(static_cast<std::size_t>(count.back()));
+    forEachPiece([&](std::size_t key, const GraphSpanPiece& piece) {
+        layer.Pieces[static_cast<std::size_t>(count[key]++)] = piece;
+    });
 }
 
 // A layer with the colour it is written in this frame.
@@ -451,14 +445,13 @@ struct CompositeLayer {
     const GraphPlotLayer* Layer = nullptr;
 };
 
-
 // The static picture around the plot area, when it is kept (see GraphRenderCache).
 struct CompositePicture {
     const GraphRenderCache* Cache = nullptr;   // nullptr: the image holds those pixels already
 };
 
-// Writes the plot area in bands of rows: its colour and the grid lines, then the spans
-// pieces of each layer in order. Spans of a dense line run down the rows; written over the
+// Writes the plot area in bands of rows: its colour and the grid lines, then the pieces
+// of each layer in order. Spans of a dense line run down the rows; written over the
 // whole area column by column, nearly every pixel of a steep line is a cache line fetched
 // on its own, while a band stays in the cache from its fill to its last piece. Each band is
 // put together in a buffer and then copied to the image; with a picture, whole rows of
@@ -1213,7 +1206,7 @@ QRectF TextReach(const GraphDrawStep& step, const QFontMetricsF& metrics)
 bool SameContext(const GraphStaticContext& a, const GraphStaticContext& b, bool revisionToo)
 {
     return (!revisionToo || a.Revision == b.Revision) && SameRect(a.Target, b.Target) && a.Font == b.Font &&
-           a.FontKey == b.FontKey && a.DotsX == b.DotsX && a.DotsY == b.DotsY && a.Format == b.Format &&
+           a.DotsX == b.DotsX && a.DotsY == b.DotsY && a.Format == b.Format &&
            a.Dx == b.Dx && a.Dy == b.Dy && a.Hints == b.Hints && a.Direction == b.Direction;
 }
 
@@ -1242,7 +1235,7 @@ void LineReach(const GraphDrawStep& step, std::vector<QRectF>& out)
 // and finds the pixels of the border and axis lines that lie where the plots may draw.
 // The picture is usable when no text of the axes reaches there and those lines keep to
 // the edge of the plot area (then they are found exactly by drawing them alone).
-void DrawPicture(GraphRenderCache& cache, const CGraphControl& control, const QImage& image,
+void DrawPicture(GraphRenderCache& cache, const QImage& image,
                  const GraphRasterTarget& raster, const QRect& deviceTarget)
 {
     const GraphStaticContext& context = cache.Context;
@@ -1255,8 +1248,10 @@ void DrawPicture(GraphRenderCache& cache, const CGraphControl& control, const QI
     cache.Below.clear();
     cache.Beside.clear();
     cache.OverPixels.clear();
-    if (cache.Picture.size() != deviceTarget.size() || cache.Picture.format() != image.format())
+    if (cache.Picture.size() != deviceTarget.size() || cache.Picture.format() != image.format()) {
         cache.Picture = QImage(deviceTarget.size(), image.format());
+        cache.Picture.fill(0);   // the plot area's pixels are never drawn here, nor read
+    }
     cache.Picture.setDotsPerMeterX(image.dotsPerMeterX());
     cache.Picture.setDotsPerMeterY(image.dotsPerMeterY());
     // A painter set up as the caller's, drawing device pixels of the target.
@@ -1272,7 +1267,6 @@ void DrawPicture(GraphRenderCache& cache, const CGraphControl& control, const QI
         QPainter painter(&cache.Picture);
         prepare(painter, deviceTarget.topLeft());
         RunSteps(painter, cache.Under);
-        painter.fillRect(layout.PlotArea, ToColor(control.PlotAreaColor()));
         RunSteps(painter, cache.Over);
     }
 
@@ -1454,7 +1448,6 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         context.Revision = control.Revision();
         context.Target = target;
         context.Font = font;
-        context.FontKey = font.key();
         context.DotsX = image->dotsPerMeterX();
         context.DotsY = image->dotsPerMeterY();
         context.Format = image->format();
@@ -1521,14 +1514,15 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         const QRectF t = target.translated(context.Dx, context.Dy);
         deviceTarget = t.toAlignedRect();
         const bool whole = SameRect(QRectF(deviceTarget), t) && image->rect().contains(deviceTarget) &&
-                           deviceTarget.contains(raster.Clip);
+                           deviceTarget.contains(raster.Clip) &&
+                           static_cast<qint64>(deviceTarget.width()) * deviceTarget.height() <= MaxPicturePixels;
         bool captions = false;
         for (const auto& annotation : control.Annotations().All())
             if (annotation->Visible() && yAxisOf(annotation->Plot()) && !annotation->Caption().Text().empty())
                 captions = true;
         if (whole && !captions) {
             if (!cache->PictureValid || cache->PictureRect != deviceTarget || cache->PictureClip != raster.Clip)
-                DrawPicture(*cache, control, *image, raster, deviceTarget);
+                DrawPicture(*cache, *image, raster, deviceTarget);
             usePicture = cache->PictureUsable;
         }
     }

@@ -5,6 +5,12 @@
 // X ascends); when more samples are visible than the plot area has pixel columns, each
 // column is drawn from the minimum and maximum of its samples, so a redraw costs about
 // the width of the plot area per plot.
+//
+// Into a 32-bit image the renderer keeps, per control, the static picture and each dense
+// plot's pixel spans (see GraphRenderCache.h): a frame in which they have not changed
+// copies the picture around the plot area and writes the plot area row band by row band,
+// each pixel of the image once. Every other device (printers, pictures, widgets drawn
+// directly) gets the QPainter calls, the same ones a first frame is drawn with.
 #include "graph/control/GraphScale.h"
 
 #include <QFont>
