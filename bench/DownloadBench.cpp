@@ -8,6 +8,7 @@
 // one-channel samples (the status, then 254 packets) through the protocol engine's receive
 // ring, frame parser, packet handler and decoder, in the pieces one 20 ms poll finds at
 // 19200 baud.
+#include "BenchStatusRecords.h"
 #include "logger/SampleMemory.h"
 
 #include "logger/LoggerStatus.h"
@@ -35,25 +36,7 @@ public:
     int Completions = 0;
 };
 
-struct Engine {
-    LoggerStatusInfo Logger;
-    CradleStatusInfo Cradle;
-    WirelessUnitStatusInfo Wireless;
-    BYTE ReceiverFound = 0;
-    BYTE BrisolaneFound = 0;
-    BYTE NoDailyData = 0;
-    CTarsenixSensorsCalibrationInfo Calibration;
-    BrisolaneBreakpointTable Table = BrisolaneSecondTable();
-    WORD MemorySize = 16000;
-    std::string SerialText;
-    IStatusDecodeHost Host;
-
-    StatusContext Ctx()
-    {
-        return StatusContext{Logger,     Cradle, Wireless,   ReceiverFound, BrisolaneFound, NoDailyData, Calibration,
-                             Table,      MemorySize, SerialText, nullptr, nullptr, Host};
-    }
-};
+using Engine = BenchStatusRecords;
 
 // The packets a logger sends for a memory image of pseudo-random samples.
 std::vector<std::vector<BYTE>> RecordedPackets(std::size_t imageBytes, bool current, unsigned startSum)

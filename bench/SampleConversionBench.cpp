@@ -1,6 +1,7 @@
 // Converting a million raw samples in each form: 8-bit (table and linear temperatures,
 // humidity), 10-bit (temperature, external analog through the sensor-type table) and the
 // small logger's breakpoint tables. Reports the time per sample.
+#include "BenchStatusRecords.h"
 #include "logger/SampleConversion.h"
 
 #include <benchmark/benchmark.h>
@@ -11,25 +12,7 @@ namespace {
 
 constexpr int SAMPLES = 1000000;
 
-struct Engine {
-    LoggerStatusInfo Logger;
-    CradleStatusInfo Cradle;
-    WirelessUnitStatusInfo Wireless;
-    BYTE ReceiverFound = 0;
-    BYTE BrisolaneFound = 0;
-    BYTE NoDailyData = 0;
-    CTarsenixSensorsCalibrationInfo Calibration;
-    BrisolaneBreakpointTable Table = BrisolaneSecondTable();
-    WORD MemorySize = 0;
-    std::string SerialText;
-    IStatusDecodeHost Host;
-
-    StatusContext Ctx()
-    {
-        return StatusContext{Logger,      Cradle, Wireless,   ReceiverFound, BrisolaneFound, NoDailyData, Calibration,
-                             Table,       MemorySize, SerialText, nullptr, nullptr, Host};
-    }
-};
+using Engine = BenchStatusRecords;
 
 void Convert(benchmark::State& state, bool shortFormat, BYTE type, int rawRange, bool linear)
 {

@@ -45,6 +45,7 @@ void CDailyDownloadCollector::Start(const StatusContext& ctx)
 {
     ctx.LoggerStatus.SerialNumber = ctx.CradleStatus.SerialNumber;
     Memory.DownloadStartTime = ctx.CradleStatus.CradleModel > 1 ? ctx.CradleStatus.CradleClock : CPreciseTime::GetCurrentTime();
+    Started = 1;
     DailyDone = 0;
     DailyEnded = 0;
     DailyDownloadDataArray.reset();
@@ -163,6 +164,9 @@ void CDailyDownloadCollector::Finish(const StatusContext& ctx)
 
 void CDailyDownloadCollector::OnPollTick(const StatusContext& ctx)
 {
+    // Until a cradle has offered a daily download there is no collection to watch.
+    if (!Started)
+        return;
     if (DailyDone) {
         Host.StopDailyPoll();
         return;

@@ -47,6 +47,7 @@ public:
     std::vector<BYTE> DailyPacketOk;  // one entry per packet of the download, 1 = intact
     BYTE DailyDone = 0;               // finished and decoded
     BYTE DailyEnded = 0;              // finished or failed: later packets are skipped
+    BYTE Started = 0;                 // a cradle has offered a daily download in this run
     DWORD PacketsSeen = 0;            // packets handed over since Start
     std::optional<DWORD> PacketsSeenAtLastTick;
 

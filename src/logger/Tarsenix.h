@@ -605,7 +605,6 @@ public:
     CSampleMemory SampleMemory{DownloadHost};
     CDailyDownloadCollector DailyDownload{SampleMemory, DownloadHost};
     CCradleLogs CradleLogs;
-    BYTE DailyDownloadAnnounced = 0;         // a cradle offered a daily download in this run
 
     // What the document reads of the last download (the sample memory's channel records).
     BOOL GetChannelInfo(short channel, ChannelInfo& out, BOOL daily);

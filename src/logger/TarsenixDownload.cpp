@@ -82,15 +82,11 @@ void CTarsenix::OnDownloadWatchdogTimer()
 void CTarsenix::StartDailyDownloadPoll()
 {
     DailyDownload.Start(MakeStatusContext());
-    DailyDownloadAnnounced = 1;
     ArmTimer(TIMER_DAILY_DOWNLOAD_POLL);
 }
 
 void CTarsenix::OnDailyDownloadTimer()
 {
-    // Until a cradle has offered a daily download there is no collection to watch.
-    if (!DailyDownloadAnnounced)
-        return;
     DailyDownload.OnPollTick(MakeStatusContext());
 }
 

@@ -9,25 +9,6 @@
 
 #include <memory>
 
-namespace {
-
-LocalDateTime At(int year, int month, int day, int hour, int minute, int second = 0)
-{
-    LocalDateTime t;
-    t.Year = year;
-    t.Month = month;
-    t.Day = day;
-    t.Hour = hour;
-    t.Minute = minute;
-    t.Second = second;
-    return t;
-}
-
-const char* const File05 = "Daily Download 05-Mar-08.cvj";
-const char* const File06 = "Daily Download 06-Mar-08.cvj";
-
-}  // namespace
-
 class CradleDailyFile : public DownloadProgram {
 protected:
     static constexpr int Com = 7;

@@ -12,6 +12,23 @@
 #include <string>
 #include <vector>
 
+// A wall-clock time for the virtual clock.
+inline LocalDateTime At(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    LocalDateTime t;
+    t.Year = year;
+    t.Month = month;
+    t.Day = day;
+    t.Hour = hour;
+    t.Minute = minute;
+    t.Second = second;
+    return t;
+}
+
+// The day files of 5 and 6 March 2008.
+inline constexpr const char* File05 = "Daily Download 05-Mar-08.cvj";
+inline constexpr const char* File06 = "Daily Download 06-Mar-08.cvj";
+
 struct PlotSpec {
     std::string Name = "Temperature";
     WORD SensorType = 1;

@@ -9,18 +9,6 @@
 
 namespace {
 
-LocalDateTime At(int year, int month, int day, int hour, int minute, int second = 0)
-{
-    LocalDateTime t;
-    t.Year = year;
-    t.Month = month;
-    t.Day = day;
-    t.Hour = hour;
-    t.Minute = minute;
-    t.Second = second;
-    return t;
-}
-
 std::vector<float> Ramp(int count, float from = 1.0f)
 {
     std::vector<float> values;

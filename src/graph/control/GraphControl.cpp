@@ -734,26 +734,35 @@ void CGraphControl::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void CGraphControl::mouseMoveEvent(QMouseEvent* event)
+void CGraphControl::ContinueDrag(DragKind drag, const QPointF& pos, bool finished)
 {
-    const QPointF pos = event->position();
-    switch (Dragging) {
+    switch (drag) {
     case DragKind::Zoom:
-        DragPos = pos;
+        // The rectangle follows the mouse; the release zooms to it.
+        if (finished)
+            ZoomTo(pos);
+        else
+            DragPos = pos;
         Repaint();
         break;
     case DragKind::Pan:
         PanTo(pos);
         break;
     case DragKind::Cursor:
-        DragCursorTo(pos, true);
+        DragCursorTo(pos, !finished);
         break;
     case DragKind::Annotation:
-        DragAnnotationTo(pos, true);
+        DragAnnotationTo(pos, !finished);
         break;
     case DragKind::None:
         break;
     }
+}
+
+void CGraphControl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    ContinueDrag(Dragging, pos, false);
     Emit(&CGraphControl::MouseMove, ButtonsCode(event->buttons()), ShiftCode(event->modifiers()), pos);
 }
 
@@ -762,25 +771,9 @@ void CGraphControl::mouseReleaseEvent(QMouseEvent* event)
     const QPointF pos = event->position();
     const short button = ButtonCode(event->button());
     if (button == GRAPH_BUTTON_LEFT) {
-        DragKind drag = Dragging;
+        const DragKind drag = Dragging;
         Dragging = DragKind::None;
-        switch (drag) {
-        case DragKind::Zoom:
-            ZoomTo(pos);
-            Repaint();
-            break;
-        case DragKind::Pan:
-            PanTo(pos);
-            break;
-        case DragKind::Cursor:
-            DragCursorTo(pos, false);
-            break;
-        case DragKind::Annotation:
-            DragAnnotationTo(pos, false);
-            break;
-        case DragKind::None:
-            break;
-        }
+        ContinueDrag(drag, pos, true);
     }
     Emit(&CGraphControl::MouseUp, button, ShiftCode(event->modifiers()), pos);
 }

@@ -194,6 +194,8 @@ private:
     void DragCursorTo(const QPointF& pos, bool tracking);
     void DragAnnotationTo(const QPointF& pos, bool tracking);
     void PanTo(const QPointF& pos);
+    // One step of the drag under way: a mouse move, or the release when finished.
+    void ContinueDrag(DragKind drag, const QPointF& pos, bool finished);
     void ZoomTo(const QPointF& pos);
     void SetRangeFromMouse(CGraphAxis& axis, double lo, double hi);
 
