@@ -2,8 +2,10 @@
 // minimum/maximum span per pixel column), and in the same run the same data drawn the
 // naive way (one drawPolyline of every sample per plot). ControlFrame repaints a graph
 // that has not changed since the last frame (the control keeps its static picture and
-// each plot's pixel spans); the other cases show what a change costs:
+// each plot's pixel spans, and a frame this large is put together by the render workers
+// besides the drawing thread); the other cases show what a change costs:
 //   ControlFrame/520000: ten times the samples, to show that the cost follows the width;
+//   ControlFrameOneThread: the same frame put together by the drawing thread alone;
 //   ControlFrameAxisChanged: an axis caption changes before each frame (the static picture
 //     is drawn again, the plots' spans are kept);
 //   ControlFrameDataChanged: every plot gets new samples before each frame (the reduction
@@ -136,6 +138,15 @@ void Frame(Scene& scene, QImage& image)
     benchmark::DoNotOptimize(image.constBits());
 }
 
+void ControlFrameOneThread(benchmark::State& state)
+{
+    static Scene scene(52000);
+    scene.Control.SetSharedDrawing(false);
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        Frame(scene, image);
+}
+
 void ControlFrameAxisChanged(benchmark::State& state)
 {
     static Scene scene(52000);
@@ -214,14 +225,15 @@ void BackgroundFill(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(ControlFrame)->Arg(52000)->Arg(520000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NaiveFrame)->Arg(52000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ControlFrameAxisChanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(ControlFrameDataChanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(ControlFramePan)->Unit(benchmark::kMillisecond);
-BENCHMARK(ControlFrameUncached)->Unit(benchmark::kMillisecond);
-BENCHMARK(ControlFrameWithoutData)->Unit(benchmark::kMillisecond);
-BENCHMARK(BackgroundFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlFrame)->Arg(52000)->Arg(520000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NaiveFrame)->Arg(52000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ControlFrameOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ControlFrameAxisChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ControlFrameDataChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ControlFramePan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ControlFrameUncached)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ControlFrameWithoutData)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BackgroundFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -106,6 +106,10 @@ public:
     // the picture is the same.
     bool Caching() const { return CacheOn; }
     void SetCaching(bool on);
+    // A large frame into an image is put together by the render workers as well as the
+    // drawing thread, each taking its own rows (on by default); the picture is the same.
+    bool SharedDrawing() const { return ShareOn; }
+    void SetSharedDrawing(bool on) { ShareOn = on; }
     // Counts the changes of anything the control shows.
     std::uint64_t Revision() const { return Changes; }
     // The control's picture of itself at its current size.
@@ -202,6 +206,7 @@ private:
     QImage Frame;   // the last frame drawn for the screen
     std::uint64_t Changes = 0;
     bool CacheOn = true;
+    bool ShareOn = true;
     mutable std::unique_ptr<GraphRenderCache> Cache;   // the renderer's, for images
     mutable QRectF Area;            // the plot area at AreaSize
     mutable QSize AreaSize;

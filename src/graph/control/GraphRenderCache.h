@@ -73,6 +73,7 @@ struct GraphPlotLayer {
     // By band of rows: the pieces of band b are BandStarts[b] .. BandStarts[b + 1] − 1.
     std::vector<GraphSpanPiece> Pieces;
     std::vector<int> BandStarts;
+    std::vector<std::uint32_t> BandPixels;   // pixels the pieces of each band write
     std::vector<QLineF> Joins;   // lines across columns without samples, for QPainter
 };
 
@@ -111,8 +112,9 @@ struct GraphRenderCache {
     QRect PictureRect;            // the device pixels of the target
     QRect PictureClip;            // the plot area's device pixels it was cut around
     std::vector<std::uint32_t> Above, Below, Beside;
+    std::vector<std::uint32_t> AboveRows, BelowRows, BesideRows;   // where each row starts in them
     std::vector<GraphOverPixel> OverPixels;
 
     std::vector<GraphPlotLayer> Plots;   // by plot number − 1
-    std::vector<std::uint32_t> Band;     // rows being composited
+    std::vector<std::uint32_t> Band;     // rows being composited, a band for each part of a frame
 };

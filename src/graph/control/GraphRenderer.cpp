@@ -2,6 +2,7 @@
 
 #include "graph/control/GraphControl.h"
 #include "graph/control/GraphRenderCache.h"
+#include "graph/control/GraphRenderWorkers.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -432,10 +433,13 @@ void MakeLayer(const GraphRasterTarget& raster, ColumnSpans&& spans, GraphPlotLa
     for (int b = 0; b <= bands; ++b)
         layer.BandStarts[static_cast<std::size_t>(b)] = count[static_cast<std::size_t>(b * Heights)];
     layer.Pieces.resize(static_cast<std::size_t>(count.back()));
+    layer.BandPixels.assign(static_cast<std::size_t>(bands), 0);
     forEachPiece([&](std::size_t key, const GraphSpanPiece& piece) {
         layer.Pieces[static_cast<std::size_t>(count[key]++)] = piece;
+        layer.BandPixels[key / Heights] += static_cast<std::uint32_t>(piece.Width) * (piece.Y1 - piece.Y0);
     });
 }
+
 
 // A layer with the colour it is written in this frame.
 struct CompositeLayer {
@@ -445,10 +449,51 @@ struct CompositeLayer {
     const GraphPlotLayer* Layer = nullptr;
 };
 
+// Where each part's bands begin (parts + 1 entries, the last = bands): the bands shared
+// out so that each part writes about as much, counting a band's rows at a quarter of a
+// pixel each (whole rows are filled and copied four pixels at a time) and each pixel of
+// the layers' pieces in full.
+std::vector<int> ShareBands(int bands, int parts, int rowWidth, const std::vector<CompositeLayer>& layers)
+{
+    std::vector<double> cost(static_cast<std::size_t>(bands), CompositeBand * rowWidth / 4.0);
+    for (const CompositeLayer& composite : layers) {
+        const std::vector<std::uint32_t>& pixels = composite.Layer->BandPixels;
+        for (std::size_t b = 0; b < cost.size() && b < pixels.size(); ++b)
+            cost[b] += pixels[b];
+    }
+    double total = 0.0;
+    for (double c : cost)
+        total += c;
+    std::vector<int> starts(static_cast<std::size_t>(parts) + 1, bands);
+    starts[0] = 0;
+    double sum = 0.0;
+    int part = 1;
+    for (int b = 0; b < bands && part < parts; ++b) {
+        // Band b goes to the next part when the bands before it already make up this one's share.
+        while (part < parts && sum >= total * part / parts)
+            starts[static_cast<std::size_t>(part++)] = b;
+        sum += cost[static_cast<std::size_t>(b)];
+    }
+    for (int k = 1; k <= parts; ++k)
+        starts[static_cast<std::size_t>(k)] = std::max(starts[static_cast<std::size_t>(k)], starts[static_cast<std::size_t>(k - 1)]);
+    return starts;
+}
+
 // The static picture around the plot area, when it is kept (see GraphRenderCache).
 struct CompositePicture {
     const GraphRenderCache* Cache = nullptr;   // nullptr: the image holds those pixels already
 };
+
+// The rows one part of a frame puts together: a share of the rows above the plot area,
+// of its bands and of the rows below it.
+struct CompositeShare {
+    int AboveFrom = 0, AboveTo = 0;   // rows counted from the picture's top
+    int BandFrom = 0, BandTo = 0;
+    int BelowFrom = 0, BelowTo = 0;   // rows counted from the row under the plot area
+};
+
+// Below this many bytes a frame is put together by the drawing thread alone.
+constexpr qsizetype SharedBytes = qsizetype(1) << 20;
 
 // Writes the plot area in bands of rows: its colour and the grid lines, then the pieces
 // of each layer in order. Spans of a dense line run down the rows; written over the
@@ -457,10 +502,12 @@ struct CompositePicture {
 // put together in a buffer and then copied to the image; with a picture, whole rows of
 // the target are put together (the picture beside the plot area) and the rows above and
 // below come straight from it, so that each row of the image is written once, in full.
+// Large frames are shared out by rows among the render workers, each with its own
+// buffer; every row is written by one of them.
 void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
                const std::vector<std::pair<int, std::uint32_t>>& gridRows,
                const std::vector<std::pair<int, std::uint32_t>>& gridColumns, const std::vector<CompositeLayer>& layers,
-               const CompositePicture& picture, std::vector<std::uint32_t>& buffer)
+               const CompositePicture& picture, bool share, std::vector<std::uint32_t>& buffer)
 {
     const QRect& clip = raster.Clip;
     const GraphRenderCache* const kept = picture.Cache;
@@ -472,79 +519,107 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
     const int width = clip.width();
     const int left = clip.left();
     const int bands = (clip.height() + CompositeBand - 1) / CompositeBand;
-    buffer.resize(static_cast<std::size_t>(rowWidth) * CompositeBand);
     const qsizetype stride = raster.Stride;
-    const int rowsWritten = whole ? kept->PictureRect.height() : clip.height();
-    const bool stream = static_cast<qsizetype>(rowWidth) * rowsWritten * 4 > StreamBytes;
+    const int aboveRows = whole ? clip.top() - kept->PictureRect.top() : 0;
+    const int belowRows = whole ? kept->PictureRect.bottom() - clip.bottom() : 0;
+    const int rowsWritten = aboveRows + clip.height() + belowRows;
+    const qsizetype bytes = static_cast<qsizetype>(rowWidth) * rowsWritten * 4;
+    const bool stream = bytes > StreamBytes;
     auto imageRow = [&](int y) { return raster.Bits + static_cast<qsizetype>(y) * stride + rowLeft; };
 
-    std::uint32_t* const rows = buffer.data();
-    if (whole) {
-        const std::uint32_t* source = kept->Above.data();
-        for (int y = kept->PictureRect.top(); y < clip.top(); ++y) {
-            source = UnpackRow(source, rows, rowWidth);
-            CopyPixels(imageRow(y), rows, rowWidth, stream);
-        }
-    }
-    const std::uint32_t* beside = whole ? kept->Beside.data() : nullptr;
-    const GraphOverPixel* over = whole ? kept->OverPixels.data() : nullptr;
-    const GraphOverPixel* const overEnd = whole ? over + kept->OverPixels.size() : nullptr;
-    std::size_t nextGridRow = 0;
-    for (int band = 0; band < bands; ++band) {
-        const int top = clip.top() + band * CompositeBand;
-        const int end = std::min(top + CompositeBand, clip.bottom() + 1);
-        for (int y = top; y < end; ++y) {
-            std::uint32_t* line = rows + static_cast<qsizetype>(y - top) * rowWidth;
-            if (whole) {
-                beside = UnpackRow(beside, line, before);
-                beside = UnpackRow(beside, line + before + width, after);
+    CGraphRenderWorkers* workers = share && bytes > SharedBytes ? &CGraphRenderWorkers::Shared() : nullptr;
+    const int parts = workers ? std::min(workers->Parts(), std::max(bands, 1)) : 1;
+    const auto bandPixels = static_cast<std::size_t>(rowWidth) * CompositeBand;
+    buffer.resize(bandPixels * static_cast<std::size_t>(parts));
+
+    const std::vector<int> bandStarts =
+        parts > 1 ? ShareBands(bands, parts, rowWidth, layers) : std::vector<int>{0, bands};
+
+    auto compositePart = [&](int part) {
+        const auto k = static_cast<std::size_t>(part);
+        const CompositeShare share{aboveRows * part / parts, aboveRows * (part + 1) / parts,
+                                   bandStarts[k],            bandStarts[k + 1],
+                                   belowRows * part / parts, belowRows * (part + 1) / parts};
+        std::uint32_t* const rows = buffer.data() + bandPixels * static_cast<std::size_t>(part);
+        if (whole) {
+            for (int r = share.AboveFrom; r < share.AboveTo; ++r) {
+                UnpackRow(kept->Above.data() + kept->AboveRows[static_cast<std::size_t>(r)], rows, rowWidth);
+                CopyPixels(imageRow(kept->PictureRect.top() + r), rows, rowWidth, stream);
             }
-            std::uint32_t* row = line + before;
-            std::uint32_t background = areaPixel;
-            while (nextGridRow < gridRows.size() && gridRows[nextGridRow].first < y)
-                ++nextGridRow;
-            if (nextGridRow < gridRows.size() && gridRows[nextGridRow].first == y)
-                background = gridRows[nextGridRow].second;
-            std::fill(row, row + width, background);
-            if (background == areaPixel)
-                for (const auto& [x, pixel] : gridColumns)
-                    row[x - left] = pixel;
         }
-        const auto b = static_cast<std::size_t>(band);
-        std::uint32_t* const origin = rows - rowLeft;   // device column x of the band's first row
-        for (const CompositeLayer& composite : layers) {
-            const GraphPlotLayer& layer = *composite.Layer;
-            const std::uint32_t pixel = composite.Pixel;
-            const GraphSpanPiece* piece = layer.Pieces.data() + layer.BandStarts[b];
-            const GraphSpanPiece* const last = layer.Pieces.data() + layer.BandStarts[b + 1];
-            for (; piece < last; ++piece) {
-                std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
-                const int w = piece->Width;
-                if (w == 1) {
-                    for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                        *p = pixel;
-                } else {
-                    for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                        std::fill(p, p + w, pixel);
+        const int firstRow = clip.top() + share.BandFrom * CompositeBand;
+        auto nextGridRow = static_cast<std::size_t>(
+            std::lower_bound(gridRows.begin(), gridRows.end(), firstRow,
+                             [](const std::pair<int, std::uint32_t>& g, int y) { return g.first < y; }) -
+            gridRows.begin());
+        const GraphOverPixel* over = nullptr;
+        const GraphOverPixel* overEnd = nullptr;
+        if (whole) {
+            overEnd = kept->OverPixels.data() + kept->OverPixels.size();
+            over = std::lower_bound(kept->OverPixels.data(), overEnd, firstRow,
+                                    [](const GraphOverPixel& p, int y) { return p.Y < y; });
+        }
+        for (int band = share.BandFrom; band < share.BandTo; ++band) {
+            const int top = clip.top() + band * CompositeBand;
+            const int end = std::min(top + CompositeBand, clip.bottom() + 1);
+            for (int y = top; y < end; ++y) {
+                std::uint32_t* line = rows + static_cast<qsizetype>(y - top) * rowWidth;
+                if (whole) {
+                    const std::uint32_t* beside =
+                        kept->Beside.data() + kept->BesideRows[static_cast<std::size_t>(y - clip.top())];
+                    beside = UnpackRow(beside, line, before);
+                    UnpackRow(beside, line + before + width, after);
+                }
+                std::uint32_t* row = line + before;
+                std::uint32_t background = areaPixel;
+                while (nextGridRow < gridRows.size() && gridRows[nextGridRow].first < y)
+                    ++nextGridRow;
+                if (nextGridRow < gridRows.size() && gridRows[nextGridRow].first == y)
+                    background = gridRows[nextGridRow].second;
+                std::fill(row, row + width, background);
+                if (background == areaPixel)
+                    for (const auto& [x, pixel] : gridColumns)
+                        row[x - left] = pixel;
+            }
+            const auto b = static_cast<std::size_t>(band);
+            std::uint32_t* const origin = rows - rowLeft;   // device column x of the band's first row
+            for (const CompositeLayer& composite : layers) {
+                const GraphPlotLayer& layer = *composite.Layer;
+                const std::uint32_t pixel = composite.Pixel;
+                const GraphSpanPiece* piece = layer.Pieces.data() + layer.BandStarts[b];
+                const GraphSpanPiece* const last = layer.Pieces.data() + layer.BandStarts[b + 1];
+                for (; piece < last; ++piece) {
+                    std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
+                    const int w = piece->Width;
+                    if (w == 1) {
+                        for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                            *p = pixel;
+                    } else {
+                        for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                            std::fill(p, p + w, pixel);
+                    }
                 }
             }
+            // The border and axis lines over the plots (sorted by row).
+            for (; over < overEnd && over->Y < end; ++over)
+                if (over->Y >= top && over->X >= left && over->X <= clip.right())
+                    origin[static_cast<qsizetype>(over->Y - top) * rowWidth + over->X] = over->Pixel;
+            for (int y = top; y < end; ++y)
+                CopyPixels(imageRow(y), rows + static_cast<qsizetype>(y - top) * rowWidth, rowWidth, stream);
         }
-        // The border and axis lines over the plots (sorted by row).
-        for (; over < overEnd && over->Y < end; ++over)
-            if (over->Y >= top && over->X >= left && over->X <= clip.right())
-                origin[static_cast<qsizetype>(over->Y - top) * rowWidth + over->X] = over->Pixel;
-        for (int y = top; y < end; ++y)
-            CopyPixels(imageRow(y), rows + static_cast<qsizetype>(y - top) * rowWidth, rowWidth, stream);
-    }
-    if (whole) {
-        const std::uint32_t* source = kept->Below.data();
-        for (int y = clip.bottom() + 1; y <= kept->PictureRect.bottom(); ++y) {
-            source = UnpackRow(source, rows, rowWidth);
-            CopyPixels(imageRow(y), rows, rowWidth, stream);
+        if (whole) {
+            for (int r = share.BelowFrom; r < share.BelowTo; ++r) {
+                UnpackRow(kept->Below.data() + kept->BelowRows[static_cast<std::size_t>(r)], rows, rowWidth);
+                CopyPixels(imageRow(clip.bottom() + 1 + r), rows, rowWidth, stream);
+            }
         }
-    }
-    if (stream)
-        EndStreaming();
+        if (stream)
+            EndStreaming();
+    };
+    if (workers)
+        workers->Run(parts, compositePart);
+    else
+        compositePart(0);
 }
 
 // Dense drawing of a patterned line: a polyline through the smallest and largest sample
@@ -1247,6 +1322,9 @@ void DrawPicture(GraphRenderCache& cache, const QImage& image,
     cache.Above.clear();
     cache.Below.clear();
     cache.Beside.clear();
+    cache.AboveRows.clear();
+    cache.BelowRows.clear();
+    cache.BesideRows.clear();
     cache.OverPixels.clear();
     if (cache.Picture.size() != deviceTarget.size() || cache.Picture.format() != image.format()) {
         cache.Picture = QImage(deviceTarget.size(), image.format());
@@ -1342,14 +1420,20 @@ void DrawPicture(GraphRenderCache& cache, const QImage& image,
         return reinterpret_cast<const std::uint32_t*>(cache.Picture.constScanLine(y - deviceTarget.top()));
     };
     const int width = deviceTarget.width();
-    for (int y = deviceTarget.top(); y < clip.top(); ++y)
+    auto rowStart = [](const std::vector<std::uint32_t>& packed) { return static_cast<std::uint32_t>(packed.size()); };
+    for (int y = deviceTarget.top(); y < clip.top(); ++y) {
+        cache.AboveRows.push_back(rowStart(cache.Above));
         PackRow(cache.Above, pictureRow(y), width);
-    for (int y = clip.bottom() + 1; y <= deviceTarget.bottom(); ++y)
+    }
+    for (int y = clip.bottom() + 1; y <= deviceTarget.bottom(); ++y) {
+        cache.BelowRows.push_back(rowStart(cache.Below));
         PackRow(cache.Below, pictureRow(y), width);
+    }
     const int before = clip.left() - deviceTarget.left();
     const int after = deviceTarget.right() - clip.right();
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
         const std::uint32_t* row = pictureRow(y);
+        cache.BesideRows.push_back(rowStart(cache.Beside));
         PackRow(cache.Beside, row, before);
         PackRow(cache.Beside, row + width - after, after);
     }
@@ -1606,7 +1690,7 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
             picture.Cache = cache;
         std::vector<std::uint32_t> band;
         Composite(raster, PixelOf(ToColor(control.PlotAreaColor())), gridRows, gridColumns, layers, picture,
-                  cache ? cache->Band : band);
+                  control.ShareOn, cache ? cache->Band : band);
     } else {
         painter.fillRect(area, ToColor(control.PlotAreaColor()));
         for (std::size_t i = 0; i < gridLines.size(); ++i) {

@@ -239,6 +239,58 @@ TEST(GraphControlCache, KeepingDrawsTheSamePixelsOnEveryTarget)
     }
 }
 
+// A frame large enough to be shared out among the render workers comes out exactly as
+// one put together by the drawing thread alone, cached or not, through every kind of
+// change (the rows are shared by where the plots draw, so each frame shares them anew).
+TEST(GraphControlCache, SharedFramesDrawTheSamePixelsAsOne)
+{
+    const QSize size(1600, 900);
+    auto build = [&](CGraphControl& control) {
+        Build(control, size);
+        CGraphAxis* right = control.Axes().Add();
+        right->SetMinMax(0, 100);
+        right->SetCaption("Humidity(%)");
+        right->Labels().SetNormalSide(false);
+        right->Labels().SetOppositeSide(true);
+        CGraphPlot* humidity = control.Plots().Add();
+        humidity->SetLineColor(0x800080);
+        humidity->SetYAxis(right);
+        humidity->PlotXvsY(Positions(Samples), Wave(Samples, 60, 2));
+        control.XAxis()->SetTimeMapping(2008, 7, 4, 9, 30, 0, 60.0, 0);
+        CGraphCursor* cursor = control.Cursors().Item(1);
+        cursor->SetX(6000);
+        cursor->SetY(10);
+        cursor->SetStyle(16);
+        cursor->SetVisible(true);
+    };
+    const std::vector<std::pair<const char*, Change>> steps = {
+        {"as built", [](CGraphControl&) {}},
+        {"panned", [](CGraphControl& c) { c.XAxis()->SetMinMax(1500, 9000); }},
+        {"new samples", [](CGraphControl& c) { Plot(c, "first")->PlotXvsY(Positions(Samples), Wave(Samples, 3, 1)); }},
+        {"Y zoomed", [](CGraphControl& c) { c.FirstYAxis()->SetMinMax(5, 12); }},
+        {"wide line", [](CGraphControl& c) { Plot(c, "second")->SetLineWidth(3); }},
+        {"data cleared", [](CGraphControl& c) { c.ClearData(); }},
+    };
+    CGraphControl shared;
+    CGraphControl sharedPlain;
+    CGraphControl alone;
+    build(shared);
+    build(sharedPlain);
+    build(alone);
+    sharedPlain.SetCaching(false);
+    alone.SetSharedDrawing(false);
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step(shared);
+        step(sharedPlain);
+        step(alone);
+        const QImage expected = Draw(alone);
+        EXPECT_EQ(Differing(Draw(shared), expected), 0);
+        EXPECT_EQ(Differing(Draw(shared), expected), 0) << "from what the first frame kept";
+        EXPECT_EQ(Differing(Draw(sharedPlain), expected), 0);
+    }
+}
+
 // A paint device that counts what reaches it, as a printer's engine would receive it.
 class CountingEngine : public QPaintEngine {
 public:
