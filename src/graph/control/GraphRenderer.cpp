@@ -1640,6 +1640,15 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
 
     std::vector<const CGraphPlot*> painted;
     std::vector<CompositeLayer> layers;
+    struct LayerUpdate {
+        GraphPlotLayer* Layer;
+        const CGraphPlot* Plot;
+        LayerKind Kind;
+        PlotView View;
+        const CGraphAxis* YAxis;
+        double Width;
+    };
+    std::vector<LayerUpdate> updates;
     std::vector<GraphPlotLayer> frameLayers;   // without a cache: this frame's only
     if (direct && xAxis) {
         std::vector<std::pair<int, std::uint32_t>> gridRows;
@@ -1682,8 +1691,25 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
                                           : kind == LayerKind::Line ? plot.LineColor()
                                                                     : plot.PointColor());
             GraphPlotLayer& layer = cache ? cache->Plots[i] : frameLayers[i];
-            UpdateLayer(layer, plot, kind, view, *xAxis, *yAxis, area, width, raster);
+            updates.push_back({&layer, &plot, kind, view, yAxis, width});
             layers.push_back({PixelOf(colour), colour, width, &layer});
+        }
+        // Each layer is made from its own plot's samples into its own storage, so the
+        // layers of a large frame are made side by side by the render workers.
+        auto update = [&](const LayerUpdate& u) {
+            UpdateLayer(*u.Layer, *u.Plot, u.Kind, u.View, *xAxis, *u.YAxis, area, u.Width, raster);
+        };
+        const qint64 areaPixels = static_cast<qint64>(raster.Clip.width()) * raster.Clip.height();
+        if (control.ShareOn && updates.size() > 1 && areaPixels * 4 > SharedBytes) {
+            CGraphRenderWorkers& workers = CGraphRenderWorkers::Shared();
+            const int parts = std::min(workers.Parts(), static_cast<int>(updates.size()));
+            workers.Run(parts, [&](int part) {
+                for (std::size_t k = static_cast<std::size_t>(part); k < updates.size(); k += static_cast<std::size_t>(parts))
+                    update(updates[k]);
+            });
+        } else {
+            for (const LayerUpdate& u : updates)
+                update(u);
         }
         CompositePicture picture;
         if (usePicture)

@@ -252,10 +252,14 @@ TEST(GraphControlCache, SharedFramesDrawTheSamePixelsAsOne)
         right->SetCaption("Humidity(%)");
         right->Labels().SetNormalSide(false);
         right->Labels().SetOppositeSide(true);
-        CGraphPlot* humidity = control.Plots().Add();
-        humidity->SetLineColor(0x800080);
-        humidity->SetYAxis(right);
-        humidity->PlotXvsY(Positions(Samples), Wave(Samples, 60, 2));
+        // Eight dense plots, as many as the graph view shows: more than there are workers.
+        const COLORREF colours[] = {0x800080, 0x399350, 0xFF00FF, 0x3E9EFF, 0x008080, 0x00B700};
+        for (int k = 0; k < 6; ++k) {
+            CGraphPlot* humidity = control.Plots().Add();
+            humidity->SetLineColor(colours[k]);
+            humidity->SetYAxis(right);
+            humidity->PlotXvsY(Positions(Samples), Wave(Samples, 20 + 12 * k, k));
+        }
         control.XAxis()->SetTimeMapping(2008, 7, 4, 9, 30, 0, 60.0, 0);
         CGraphCursor* cursor = control.Cursors().Item(1);
         cursor->SetX(6000);
