@@ -92,16 +92,21 @@ Scene& SceneOf(int count)
     return *scene;
 }
 
+// One frame of scene into image.
+void Frame(Scene& scene, QImage& image)
+{
+    QPainter painter(&image);
+    scene.Control.Render(painter, QRectF(0, 0, Width, Height));
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+}
+
 void ControlFrame(benchmark::State& state)
 {
     Scene& scene = SceneOf(static_cast<int>(state.range(0)));
     QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        scene.Control.Render(painter, QRectF(0, 0, Width, Height));
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    for (auto _ : state)
+        Frame(scene, image);
 }
 
 void NaiveFrame(benchmark::State& state)
@@ -127,15 +132,6 @@ void NaiveFrame(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-}
-
-// One frame of scene into image.
-void Frame(Scene& scene, QImage& image)
-{
-    QPainter painter(&image);
-    scene.Control.Render(painter, QRectF(0, 0, Width, Height));
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
 }
 
 void ControlFrameOneThread(benchmark::State& state)
@@ -204,12 +200,8 @@ void ControlFrameWithoutData(benchmark::State& state)
         emptied = true;
     }
     QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        scene.Control.Render(painter, QRectF(0, 0, Width, Height));
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    for (auto _ : state)
+        Frame(scene, image);
 }
 
 void BackgroundFill(benchmark::State& state)

@@ -58,25 +58,6 @@ std::string FolderOf(const std::string& path)
     return folder.empty() ? std::string() : JoinFolder(folder, "");
 }
 
-// Makes the folder (and those above it); TRUE when it exists afterwards.
-bool MakeFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec);
-}
-
-std::string TrimBlanks(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------- the sink
@@ -297,9 +278,9 @@ BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL proj
     (void)spare;
     LastSavedFile.clear();
 
-    if (!MakeFolder(Settings.DataFolder)) {
+    if (!MakeFolders(Settings.DataFolder)) {
         const std::string fallback = GetApplicationDirectory() + "Corvanta Data/";
-        if (!MakeFolder(fallback)) {
+        if (!MakeFolders(fallback)) {
             ShowMessage(DATA_FOLDER_ERROR_MESSAGE);
             return FALSE;
         }
@@ -533,7 +514,7 @@ void CCorvantaDoc::OnFileOpen()
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
         folder = GetApplicationDirectory() + "Corvanta Data/";
-        MakeFolder(folder);
+        MakeFolders(folder);
     }
     const std::optional<std::string> chosen = Prompts().OpenFile("Open", CorvantaFileFilters(), folder);
     if (!chosen || chosen->empty())

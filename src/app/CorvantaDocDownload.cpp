@@ -56,15 +56,6 @@ CPreciseTime NextMidnight(const CPreciseTime& time)
     return CPreciseTime(time.GetYear(), time.GetMonth(), time.GetDay()) + CPreciseTimeSpan(1, 0, 0, 0);
 }
 
-bool MakeFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec);
-}
-
 // The plots of a data set of the tree, in order.
 std::vector<CDataTreeBranch*> PlotsOf(const CDataTreeList& tree, DWORD dataSetId)
 {
@@ -234,8 +225,8 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
     CDataTreeBranch* merged = nullptr;
     bool folderFailed = false;
     if (daily && Settings.AdvancedFileManagement) {
-        MakeFolder(Settings.DataFolder);
-        if (!MakeFolder(Settings.DailyDownloadFolder)) {
+        MakeFolders(Settings.DataFolder);
+        if (!MakeFolders(Settings.DailyDownloadFolder)) {
             // No file is touched; the data set stays in the tree, unsaved, and is shown.
             ShowMessage(DATA_FOLDER_ERROR_MESSAGE);
             folderFailed = true;

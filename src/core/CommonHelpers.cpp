@@ -164,6 +164,15 @@ void SetTraceSink(std::function<void(const std::string&)> sink)
     TraceSink() = std::move(sink);
 }
 
+BOOL MakeFolders(const std::string& folder)
+{
+    if (folder.empty())
+        return FALSE;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return IsDirectory(folder) ? TRUE : FALSE;
+}
+
 // ---------------------------------------------------------------- sensor kinds
 
 BOOL IsTemperatureSensorType(WORD type)
@@ -253,6 +262,15 @@ int FindFirstIndexNotBelow(const std::vector<float>& times, double v)
 }
 
 // ---------------------------------------------------------------- texts
+
+std::string TrimBlanks(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
 
 std::string FormatFixed(double v, int decimals)
 {

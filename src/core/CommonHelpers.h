@@ -53,6 +53,9 @@ std::string GetApplicationDirectory();
 // a failure through ShowMessage and returns FALSE.
 BOOL CreateDataDirectories(const std::string& dailyFolder);
 
+// Makes the folder and those above it; TRUE when it exists afterwards (FALSE for "").
+BOOL MakeFolders(const std::string& folder);
+
 // The diagnostics hook: discards its text unless a sink is installed.
 void TraceLog(const std::string& text);
 // Installs a sink for the trace texts (an empty function removes it); for diagnostics and tests.
@@ -86,6 +89,9 @@ void InterpolateGaps(const std::vector<PlotGapStruct>& gaps, std::vector<float>&
 int FindFirstIndexNotBelow(const std::vector<float>& times, double v);
 
 // ---------------------------------------------------------------- texts
+
+// text without the blanks, tabs and line ends at either end.
+std::string TrimBlanks(const std::string& text);
 
 // v with at most `decimals` decimals: the trailing zero decimals of v x 10^decimals
 // (truncated to an integer, the power in single precision) are dropped, then v is printed

@@ -4,9 +4,11 @@
 // port in the settings and reports to the communication view.
 #include "logger/Tarsenix.h"
 
+#include "logger/BusyFlag.h"
 #include "logger/CommView.h"
 #include "logger/LoggerPackets.h"
 #include "logger/SampleConversion.h"
+#include "logger/StatusBytes.h"
 #include "storage/Settings.h"
 
 #include <cstdio>
@@ -27,25 +29,6 @@ std::string Format(const char* text, int number)
     std::snprintf(buffer, sizeof buffer, "%s %d \n", text, number);
     return buffer;
 }
-
-std::string TrimTrailingBlanks(std::string text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
-// Clears a tick's busy flag however the tick ends.
-class CTickGuard {
-public:
-    explicit CTickGuard(BYTE& flag) : Flag(flag) { Flag = 1; }
-    ~CTickGuard() { Flag = 0; }
-    CTickGuard(const CTickGuard&) = delete;
-    CTickGuard& operator=(const CTickGuard&) = delete;
-
-private:
-    BYTE& Flag;
-};
 
 } // namespace
 
@@ -283,7 +266,7 @@ void CTarsenix::OnDetectionTimer()
 {
     if (DetectionTickBusy)
         return;  // a tick pumped from inside the previous one
-    CTickGuard guard(DetectionTickBusy);
+    CBusyFlag busy(DetectionTickBusy);
     RunDetectionTick();
 }
 
@@ -375,7 +358,7 @@ void CTarsenix::RunDetectionTick()
         TarsenixFound = 1;
         Connected = 1;
         DetectionTicks = 0;
-        const std::string name = TrimTrailingBlanks(LoggerStatus.Comment);
+        const std::string name = statusbytes::TrimRight(LoggerStatus.Comment);
         if (name.empty())
             StatusText = CradleFound ? "Cradle with a Tarsenix is connected" : "Tarsenix was detected ";
         else if (LoggerStatus.FirmwareVersion == 2.0)
@@ -392,7 +375,7 @@ void CTarsenix::RunDetectionTick()
         BrisolaneFound = 1;
         Connected = 1;
         DetectionTicks = 0;
-        const std::string name = TrimTrailingBlanks(LoggerStatus.Comment);
+        const std::string name = statusbytes::TrimRight(LoggerStatus.Comment);
         StatusText = name.empty() ? "Brisolane was detected" : name + "\nwas detected ";
         if (QuietDetection)
             Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);

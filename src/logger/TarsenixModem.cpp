@@ -4,6 +4,7 @@
 // (ModemMode), the receive poll hands the received bytes to ParseModemReplies.
 #include "logger/Tarsenix.h"
 
+#include "logger/BusyFlag.h"
 #include "logger/CommView.h"
 #include "platform/Prompts.h"
 #include "storage/Settings.h"
@@ -32,17 +33,6 @@ constexpr WORD HANG_UP_RETRIES = 4;       // six attempts in all
 const char* const REPLY_OK = "OK";
 const char* const REPLY_NO_CARRIER = "NO CARRIER";
 const char* const REPLY_CONNECT = "CONNECT 96";
-
-class CTickGuard {
-public:
-    explicit CTickGuard(BYTE& flag) : Flag(flag) { Flag = 1; }
-    ~CTickGuard() { Flag = 0; }
-    CTickGuard(const CTickGuard&) = delete;
-    CTickGuard& operator=(const CTickGuard&) = delete;
-
-private:
-    BYTE& Flag;
-};
 
 } // namespace
 
@@ -214,7 +204,7 @@ void CTarsenix::OnModemTimer()
 {
     if (ModemTickBusy)
         return;  // a tick pumped from inside the previous one
-    CTickGuard guard(ModemTickBusy);
+    CBusyFlag busy(ModemTickBusy);
     RunModemTick();
 }
 
@@ -314,7 +304,7 @@ void CTarsenix::OnModemHangUpTimer()
 {
     if (HangUpTickBusy)
         return;
-    CTickGuard guard(HangUpTickBusy);
+    CBusyFlag busy(HangUpTickBusy);
     RunHangUpTick();
 }
 

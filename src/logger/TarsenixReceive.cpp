@@ -4,6 +4,7 @@
 // bounded span, to the entry point of its kind.
 #include "logger/Tarsenix.h"
 
+#include "logger/BusyFlag.h"
 #include "core/CommonHelpers.h"
 #include "logger/LoggerPackets.h"
 #include "platform/Clock.h"
@@ -16,18 +17,6 @@
 #include <optional>
 
 namespace {
-
-// Clears the parse-running flag however the parse ends.
-class CParsingGuard {
-public:
-    explicit CParsingGuard(BYTE& flag) : Flag(flag) { Flag = 1; }
-    ~CParsingGuard() { Flag = 0; }
-    CParsingGuard(const CParsingGuard&) = delete;
-    CParsingGuard& operator=(const CParsingGuard&) = delete;
-
-private:
-    BYTE& Flag;
-};
 
 BYTE LowNibble(BYTE b) { return static_cast<BYTE>(b & 0x0F); }
 
@@ -135,7 +124,7 @@ void CTarsenix::ParseAvailable()
     if (RingBytesAvailable() < BytesNeeded)
         return;
     try {
-        CParsingGuard guard(Parsing);
+        CBusyFlag busy(Parsing);
         if (ModemMode) {
             ++FrameEntries[ENTRY_MODEM_REPLIES].Calls;
             ParseModemReplies();

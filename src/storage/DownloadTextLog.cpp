@@ -179,9 +179,7 @@ BOOL WriteTextLogFile(const std::vector<const CDataTreeBranch*>& plots, const st
         return FALSE;
     }
     const std::filesystem::path folder(settings.TextFilesFolder);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) {
+    if (!MakeFolders(settings.TextFilesFolder)) {
         showOpenError("Cannot create the folder " + folder.string());
         return FALSE;
     }

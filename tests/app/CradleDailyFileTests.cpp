@@ -64,7 +64,6 @@ protected:
         return false;
     }
 
-    FileContents Day(const char* name) { return ReadFileContents(DailyFolder() + name); }
     void Tick() { Clock.Advance(DAILY_FILE_ROLLOVER_MS); }
 
     CSimSerialFactory Serial;
@@ -103,7 +102,7 @@ TEST_F(CradleDailyFile, TheDownloadLandsInTheFileOfItsDay)
         EXPECT_EQ(Doc().DailyDayBoundary, c.Boundary);
         EXPECT_EQ(Doc().DataChanged, 0);
         EXPECT_EQ(Doc().ProjectDataLoaded, 1);
-        const FileContents contents = Day(c.FileName);
+        const FileContents contents = Daily(c.FileName);
         ASSERT_TRUE(contents.Loaded);
         EXPECT_EQ(contents.DailyFlag, 1u);
         EXPECT_EQ(contents.DataSetNames, std::vector<std::string>{"Cold room"});
@@ -123,7 +122,7 @@ TEST_F(CradleDailyFile, TheNextDownloadOfTheDayIsAppended)
     ASSERT_EQ(DataSets().size(), 1u);
     const std::vector<float> values = ValuesOf(PlotsOf(DataSets()[0]).at(0));
     EXPECT_EQ(values.size(), 6u);
-    EXPECT_EQ(Day(File05).PlotValues, std::vector<std::vector<float>>{values});
+    EXPECT_EQ(Daily(File05).PlotValues, std::vector<std::vector<float>>{values});
 }
 
 TEST_F(CradleDailyFile, AfterThreeDaysAsleepTheDownloadGoesIntoTodaysFile)
@@ -138,26 +137,17 @@ TEST_F(CradleDailyFile, AfterThreeDaysAsleepTheDownloadGoesIntoTodaysFile)
     }
     EXPECT_EQ(Doc().DailyFileName, "Daily Download 08-Mar-08.cvj");
     ASSERT_TRUE(Delivers({100, 110, 120}));
-    EXPECT_EQ(Day("Daily Download 08-Mar-08.cvj").DataSetNames, std::vector<std::string>{"Cold room"});
+    EXPECT_EQ(Daily("Daily Download 08-Mar-08.cvj").DataSetNames, std::vector<std::string>{"Cold room"});
     EXPECT_FALSE(Exists(DailyFolder() + File06));
     EXPECT_FALSE(Exists(DailyFolder() + "Daily Download 07-Mar-08.cvj"));
-    EXPECT_EQ(Day(File05).DataSetNames, std::vector<std::string>{"Cold room"});
+    EXPECT_EQ(Daily(File05).DataSetNames, std::vector<std::string>{"Cold room"});
 }
 
 TEST_F(CradleDailyFile, StartUpBeforeMidnightLoadsTodayAndTheDownloadWritesTomorrow)
 {
     const std::string folder = Home.Path() + "/Corvanta Data/Daily Download/";
     std::filesystem::create_directories(folder);
-    {
-        CDataTreeList tree;
-        CDataTreeSink sink(tree);
-        CSettings settings;
-        tree.AddDataSet(1, "Cradle 3");
-        tree.AddPlot(1, 2, {0, 1}, {5, 6}, "Temperature", 600, "C", CPreciseTime(2008, 3, 5, 9, 0, 0), 0xFFFF, 0xFF,
-                     -30, 50, 1);
-        CCorvantaFile file(sink, settings);
-        ASSERT_TRUE(file.Save(folder + File05, nullptr, TRUE, 1, "", 0));
-    }
+    ASSERT_TRUE(WriteDayFile(folder + File05, "Cradle 3"));
     Clock.SetNow(At(2008, 3, 5, 23, 55));
     StartOnTheLine();
     ASSERT_EQ(DataSets().size(), 1u);
@@ -165,8 +155,8 @@ TEST_F(CradleDailyFile, StartUpBeforeMidnightLoadsTodayAndTheDownloadWritesTomor
 
     ASSERT_TRUE(Delivers({100, 110, 120}));
     EXPECT_EQ(Doc().DailyFileName, File06);
-    EXPECT_EQ(Day(File06).DataSetNames, (std::vector<std::string>{"Cradle 3", "Cold room"}));
-    EXPECT_EQ(Day(File05).DataSetNames, std::vector<std::string>{"Cradle 3"});
+    EXPECT_EQ(Daily(File06).DataSetNames, (std::vector<std::string>{"Cradle 3", "Cold room"}));
+    EXPECT_EQ(Daily(File05).DataSetNames, std::vector<std::string>{"Cradle 3"});
 }
 
 TEST_F(CradleDailyFile, ARolloverSavesAnUnsavedLoggerDownloadFirst)
@@ -186,6 +176,6 @@ TEST_F(CradleDailyFile, ARolloverSavesAnUnsavedLoggerDownloadFirst)
     Tick();
     EXPECT_EQ(DataSets().size(), 0u);
     EXPECT_EQ(Doc().DailyFileName, File06);
-    EXPECT_EQ(Day(File05).DataSetNames, (std::vector<std::string>{"Cold room", "Fridge"}));
+    EXPECT_EQ(Daily(File05).DataSetNames, (std::vector<std::string>{"Cold room", "Fridge"}));
     EXPECT_TRUE(Prompts.Messages().empty());
 }

@@ -18,7 +18,6 @@ protected:
 
     void Tick() { Clock.Advance(DAILY_FILE_ROLLOVER_MS); }
 
-    FileContents Daily(const char* name) { return ReadFileContents(DailyFolder() + name); }
 };
 
 TEST_F(DailyFile, TheFirstSaveNamesTheFileByTheDayBoundary)
@@ -120,16 +119,7 @@ TEST_F(DailyFile, StartUpBeforeMidnightLoadsTodayAndTheNextSaveWritesTomorrow)
     // Yesterday evening's program left today's file.
     const std::string folder = Home.Path() + "/Corvanta Data/Daily Download/";
     std::filesystem::create_directories(folder);
-    {
-        CDataTreeList tree;
-        CDataTreeSink sink(tree);
-        CSettings settings;
-        tree.AddDataSet(1, "Cradle 3");
-        tree.AddPlot(1, 2, {0, 1}, {5, 6}, "Temperature", 600, "C", CPreciseTime(2008, 3, 5, 9, 0, 0), 0xFFFF, 0xFF,
-                     -30, 50, 1);
-        CCorvantaFile file(sink, settings);
-        ASSERT_TRUE(file.Save(folder + File05, nullptr, TRUE, 1, "", 0));
-    }
+    ASSERT_TRUE(WriteDayFile(folder + File05, "Cradle 3"));
 
     Clock.SetNow(At(2008, 3, 5, 23, 55));
     ASSERT_TRUE(Start());

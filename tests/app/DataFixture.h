@@ -63,6 +63,19 @@ inline FileContents ReadFileContents(const std::string& path)
     return contents;
 }
 
+// A day file as an earlier run of the program leaves it: one data set of one plot.
+inline bool WriteDayFile(const std::string& path, const std::string& dataSetName)
+{
+    CDataTreeList tree;
+    CDataTreeSink sink(tree);
+    CSettings settings;
+    tree.AddDataSet(1, dataSetName);
+    tree.AddPlot(1, 2, {0, 1}, {5, 6}, "Temperature", 600, "C", CPreciseTime(2008, 3, 5, 9, 0, 0), 0xFFFF, 0xFF, -30,
+                 50, 1);
+    CCorvantaFile file(sink, settings);
+    return file.Save(path, nullptr, TRUE, 1, "", 0) != FALSE;
+}
+
 class DataProgram : public StartedProgram {
 protected:
     // A data set of one recording, as a download or a file adds it.
@@ -118,6 +131,8 @@ protected:
 
     std::string DataFolder() { return Doc().Settings.DataFolder; }
     std::string DailyFolder() { return Doc().Settings.DailyDownloadFolder; }
+    // What the day file of that name holds.
+    FileContents Daily(const char* name) { return ReadFileContents(DailyFolder() + name); }
 
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 

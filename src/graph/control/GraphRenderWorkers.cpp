@@ -75,7 +75,7 @@ void CGraphRenderWorkers::Run(int parts, const std::function<void(int)>& job)
             for (int i = 0; i < Threads; ++i)
                 Pool.emplace_back([this, i] { Work(i); });
         Job = &job;
-        Wanted.store(parts);
+        Wanted = parts;
         Pending.store(parts - 1);
         Generation.fetch_add(1);
     }
@@ -85,8 +85,6 @@ void CGraphRenderWorkers::Run(int parts, const std::function<void(int)>& job)
         std::unique_lock<std::mutex> hold(Lock);
         Done.wait(hold, [this] { return Pending.load() == 0; });
     }
-    std::lock_guard<std::mutex> hold(Lock);
-    Job = nullptr;
 }
 
 void CGraphRenderWorkers::Work(int index)
@@ -105,7 +103,7 @@ void CGraphRenderWorkers::Work(int index)
         {
             std::lock_guard<std::mutex> hold(Lock);
             seen = Generation.load();
-            if (part < Wanted.load())
+            if (part < Wanted)
                 job = Job;
         }
         if (!job)

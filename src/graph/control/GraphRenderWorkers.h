@@ -40,7 +40,7 @@ private:
     std::vector<std::thread> Pool;
     const std::function<void(int)>* Job = nullptr;
     std::atomic<unsigned long long> Generation{0};
-    std::atomic<int> Wanted{0};    // parts of the current frame
+    int Wanted = 0;                // parts of the current frame (under Lock)
     std::atomic<int> Pending{0};   // worker parts not yet finished
     std::atomic<bool> Stopping{false};
 };

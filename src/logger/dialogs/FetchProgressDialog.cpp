@@ -1,5 +1,6 @@
 #include "logger/dialogs/FetchProgressDialog.h"
 
+#include "core/CommonHelpers.h"
 #include "logger/Tarsenix.h"
 #include "platform/Prompts.h"
 
@@ -12,19 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
-namespace {
-
-std::string TrimBlanks(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 CFetchProgressDialog::CFetchProgressDialog(QWidget* parent) : QDialog(parent)
 {
