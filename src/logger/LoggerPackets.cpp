@@ -90,18 +90,6 @@ std::vector<BYTE> LoggerCommand(BYTE command, bool withChecksum)
     return packet;
 }
 
-CommandPacket Ready(std::vector<BYTE> bytes)
-{
-    return CommandPacket{PacketStatus::Ready, std::move(bytes)};
-}
-
-CommandPacket ReadyOrRefused(std::optional<std::vector<BYTE>> bytes)
-{
-    if (!bytes)
-        return CommandPacket{PacketStatus::Refused, {}};
-    return Ready(std::move(*bytes));
-}
-
 CommandPacket Nothing(PacketStatus status)
 {
     return CommandPacket{status, {}};
@@ -387,63 +375,63 @@ CommandPacket BuildCommandPacket(const CommandParametersStruct& record, const Pa
 
     switch (code) {
     case CMD_GET_STATUS:
-        return Ready(BuildGetStatusPacket());
+        return CommandPacket::Ready(BuildGetStatusPacket());
     case CMD_RUN:
-        return Ready(BuildRunPacket(context));
+        return CommandPacket::Ready(BuildRunPacket(context));
     case CMD_STOP:
-        return Ready(BuildStopPacket(context));
+        return CommandPacket::Ready(BuildStopPacket(context));
     case CMD_DOWNLOAD:
-        return Ready(BuildDownloadPacket(context));
+        return CommandPacket::Ready(BuildDownloadPacket(context));
     case CMD_SET_CELSIUS:
-        return Ready(BuildCelsiusPacket());
+        return CommandPacket::Ready(BuildCelsiusPacket());
     case CMD_SET_FAHRENHEIT:
-        return Ready(BuildFahrenheitPacket());
+        return CommandPacket::Ready(BuildFahrenheitPacket());
     case CMD_SET_COMMENT:
-        return Ready(BuildCommentPacket(record.Text));
+        return CommandPacket::Ready(BuildCommentPacket(record.Text));
     case CMD_CYCLIC_RUN:
-        return Ready(BuildCyclicRunPacket(context));
+        return CommandPacket::Ready(BuildCyclicRunPacket(context));
     case CMD_SET_SERIAL_NUMBER:
-        return Ready(BuildSerialNumberPacket(record.SerialNumber, context));
+        return CommandPacket::Ready(BuildSerialNumberPacket(record.SerialNumber, context));
     case CMD_SET_TABLE_STRING:
-        return ReadyOrRefused(BuildTableStringPacket(record.AckIndex, context));
+        return CommandPacket::ReadyOrRefused(BuildTableStringPacket(record.AckIndex, context));
     case CMD_CANCEL_DOWNLOAD:
         if (IsFirmware6OrLater(context))
             return Nothing(PacketStatus::NotForDevice);
-        return Ready(BuildCancelDownloadPacket());
+        return CommandPacket::Ready(BuildCancelDownloadPacket());
     case CMD_TIMER_CYCLIC_RUN:
-        return Ready(BuildTimerCyclicRunPacket());
+        return CommandPacket::Ready(BuildTimerCyclicRunPacket());
     case CMD_WAKE_UP:
-        return Ready(BuildLoggerWakeUpBytes());
+        return CommandPacket::Ready(BuildLoggerWakeUpBytes());
     case CMD_LOOK_FOR_CRADLE:
-        return Ready(BuildLookForCradlePacket());
+        return CommandPacket::Ready(BuildLookForCradlePacket());
     case CMD_RESET_DAILY_DOWNLOAD:
-        return Ready(BuildResetDailyDownloadPacket());
+        return CommandPacket::Ready(BuildResetDailyDownloadPacket());
     case CMD_SET_CRADLE_ID:
         if (context.CradleModel != 0)
             return Nothing(PacketStatus::NotForDevice);
-        return Ready(BuildCradleIdPacket(record.CradleId));
+        return CommandPacket::Ready(BuildCradleIdPacket(record.CradleId));
     case CMD_SET_CRADLE_COMMENT:
         if (context.CradleModel != 0)
             return Nothing(PacketStatus::NotForDevice);
-        return Ready(BuildCradleCommentPacket(record.Text));
+        return CommandPacket::Ready(BuildCradleCommentPacket(record.Text));
     case CMD_CRADLE_WAKE_UP:
-        return Ready(BuildCradleWakeUpBytes());
+        return CommandPacket::Ready(BuildCradleWakeUpBytes());
     case CMD_IR_PRINT_SETUP:
-        return ReadyOrRefused(BuildIRPrintSetupPacket(record.IRPrintEnabled, record.IRPrintInterval));
+        return CommandPacket::ReadyOrRefused(BuildIRPrintSetupPacket(record.IRPrintEnabled, record.IRPrintInterval));
     case CMD_CALIBRATE_INTERNAL_TEMPERATURE:
-        return Ready(BuildCalibrationPacket(0x35, record.InternalGain, record.InternalOffset));
+        return CommandPacket::Ready(BuildCalibrationPacket(0x35, record.InternalGain, record.InternalOffset));
     case CMD_CALIBRATE_EXTERNAL_TEMPERATURE:
-        return Ready(BuildCalibrationPacket(0x36, record.ExternalGain, record.ExternalOffset));
+        return CommandPacket::Ready(BuildCalibrationPacket(0x36, record.ExternalGain, record.ExternalOffset));
     case CMD_SET_RH_CALIBRATION_LOW:
-        return Ready(BuildCalibrationPacket(0x33, record.HumidityGain, record.HumidityOffset));
+        return CommandPacket::Ready(BuildCalibrationPacket(0x33, record.HumidityGain, record.HumidityOffset));
     case CMD_SET_RH_CALIBRATION_HIGH:
-        return Ready(BuildCalibrationPacket(0x41, record.HumidityGain, record.HumidityOffset));
+        return CommandPacket::Ready(BuildCalibrationPacket(0x41, record.HumidityGain, record.HumidityOffset));
     case CMD_SET_SERIAL_NUMBER_EX:
-        return Ready(BuildSerialNumberExPacket(record.SerialNumber, record.MemoryCode));
+        return CommandPacket::Ready(BuildSerialNumberExPacket(record.SerialNumber, record.MemoryCode));
     case CMD_SET_TEMPERATURE_OFFSET:
-        return ReadyOrRefused(BuildTemperatureOffsetPacket(record.TemperatureOffset));
+        return CommandPacket::ReadyOrRefused(BuildTemperatureOffsetPacket(record.TemperatureOffset));
     case CMD_SET_TEST_MODE:
-        return Ready(BuildTestModePacket());
+        return CommandPacket::Ready(BuildTestModePacket());
     default:   // 0x1B and codes above CMD_SET_TEST_MODE
         return Nothing(PacketStatus::NotForDevice);
     }

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------- what the builders read
@@ -132,6 +133,13 @@ enum class PacketStatus : BYTE {
 struct CommandPacket {
     PacketStatus Status = PacketStatus::NotForDevice;
     std::vector<BYTE> Bytes;   // empty unless Status is Ready
+
+    static CommandPacket Ready(std::vector<BYTE> bytes) { return CommandPacket{PacketStatus::Ready, std::move(bytes)}; }
+    // Ready with the bytes, Refused when the builder could not make them.
+    static CommandPacket ReadyOrRefused(std::optional<std::vector<BYTE>> bytes)
+    {
+        return bytes ? Ready(std::move(*bytes)) : CommandPacket{PacketStatus::Refused, {}};
+    }
 };
 
 // TRUE for the codes sent only while Connected.

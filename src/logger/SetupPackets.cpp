@@ -91,18 +91,6 @@ std::optional<DWORD> ScaledRounded(double factor, DWORD value, DWORD limit)
     return static_cast<DWORD>(scaled);
 }
 
-CommandPacket Ready(std::vector<BYTE> bytes)
-{
-    return CommandPacket{PacketStatus::Ready, std::move(bytes)};
-}
-
-CommandPacket ReadyOrRefused(std::optional<std::vector<BYTE>> bytes)
-{
-    if (!bytes)
-        return CommandPacket{PacketStatus::Refused, {}};
-    return Ready(std::move(*bytes));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- time field
@@ -454,36 +442,36 @@ CommandPacket BuildSetupCommandPacket(const CommandParametersStruct& record, con
     switch (code) {
     case CMD_SET_SENSORS_AND_INTERVAL:
         if (IsFirmware10OrLater(context))
-            return ReadyOrRefused(BuildLongSetupPacket(record, loggerStatus.StatusFlags));
-        return ReadyOrRefused(BuildSensorsAndIntervalPacket(record, context));
+            return CommandPacket::ReadyOrRefused(BuildLongSetupPacket(record, loggerStatus.StatusFlags));
+        return CommandPacket::ReadyOrRefused(BuildSensorsAndIntervalPacket(record, context));
     case CMD_TIMER_RUN:
-        return ReadyOrRefused(BuildTimerRunPacket(record.Time, context));
+        return CommandPacket::ReadyOrRefused(BuildTimerRunPacket(record.Time, context));
     case CMD_RESTORE_DEFAULT_RH_CALIBRATION:
-        return Ready(BuildRestoreDefaultRHCalibrationPacket(context, loggerStatus.RFirmware));
+        return CommandPacket::Ready(BuildRestoreDefaultRHCalibrationPacket(context, loggerStatus.RFirmware));
     case CMD_SET_RH_CALIBRATION:
-        return Ready(BuildRHCalibrationPacket(record));
+        return CommandPacket::Ready(BuildRHCalibrationPacket(record));
     case CMD_SET_ALARM_LEVELS:
-        return Ready(BuildAlarmLevelsPacket(record, context));
+        return CommandPacket::Ready(BuildAlarmLevelsPacket(record, context));
     case CMD_SET_RH_CALIBRATION_LEGACY:
-        return ReadyOrRefused(BuildRHCalibrationLegacyPacket(record.HumidityFactorA, record.HumidityFactorB, context));
+        return CommandPacket::ReadyOrRefused(BuildRHCalibrationLegacyPacket(record.HumidityFactorA, record.HumidityFactorB, context));
     case CMD_SET_CRADLE_ALARM_LEVELS:
-        return Ready(BuildCradleAlarmLevelsPacket(record, context));
+        return CommandPacket::Ready(BuildCradleAlarmLevelsPacket(record, context));
     case CMD_SET_DAILY_DOWNLOAD_TIME:
-        return ReadyOrRefused(BuildDailyDownloadTimePacket(record.DailyDownloadHour, record.DailyDownloadMinute, context));
+        return CommandPacket::ReadyOrRefused(BuildDailyDownloadTimePacket(record.DailyDownloadHour, record.DailyDownloadMinute, context));
     case CMD_SET_CRADLE_SENSORS_AND_INTERVAL:
-        return ReadyOrRefused(BuildCradleSensorsAndIntervalPacket(record, context));
+        return CommandPacket::ReadyOrRefused(BuildCradleSensorsAndIntervalPacket(record, context));
     case CMD_SETUP_CRADLE:
         if (context.CradleModel >= CRADLE_MODEL_LONG_SETUP)
-            return ReadyOrRefused(BuildCradleSetupLongPacket(record, loggerStatus));
-        return ReadyOrRefused(BuildCradleSetupPacket(record, context));
+            return CommandPacket::ReadyOrRefused(BuildCradleSetupLongPacket(record, loggerStatus));
+        return CommandPacket::ReadyOrRefused(BuildCradleSetupPacket(record, context));
     case CMD_EXTERNAL_SENSOR_SETUP:
-        return Ready(BuildExternalSensorSetupPacket(record, FALSE));
+        return CommandPacket::Ready(BuildExternalSensorSetupPacket(record, FALSE));
     case CMD_CRADLE_EXTERNAL_SENSOR_SETUP:
-        return Ready(BuildExternalSensorSetupPacket(record, TRUE));
+        return CommandPacket::Ready(BuildExternalSensorSetupPacket(record, TRUE));
     case CMD_REPEATER_RECEIVER_SETUP:
-        return ReadyOrRefused(BuildRepeaterReceiverSetupPacket(record.UnitId, record.UnitFlags));
+        return CommandPacket::ReadyOrRefused(BuildRepeaterReceiverSetupPacket(record.UnitId, record.UnitFlags));
     case CMD_SETUP_BRISOLANE:
-        return ReadyOrRefused(BuildBrisolaneSetupPacket(record));
+        return CommandPacket::ReadyOrRefused(BuildBrisolaneSetupPacket(record));
     default:
         return CommandPacket{PacketStatus::NotForDevice, {}};
     }

@@ -310,36 +310,32 @@ void CTarsenix::OnModemHangUpTimer()
 
 void CTarsenix::RunHangUpTick()
 {
+    // A step that went unanswered: past the retries the hang-up gives up, else the port
+    // is opened again and the escape starts over.
+    auto retry = [this] {
+        if (HangUpRetries > HANG_UP_RETRIES) {
+            StopModemHangUp();
+            ShowMessage("Failed to disconnect modem", MSG_TYPE_OK);
+            return false;
+        }
+        ReopenModemPort();
+        ++HangUpRetries;
+        HangUpTicks = 0;
+        return true;
+    };
     if (HangUpState == HANGUP_ESCAPE) {
         if (HangUpTicks == 0) {
             WriteString("|+++");
             SerialPort.SetDtr(FALSE);
         }
         ++HangUpTicks;
-        if (HangUpTicks > ESCAPE_TICKS) {
-            if (HangUpRetries > HANG_UP_RETRIES) {
-                StopModemHangUp();
-                ShowMessage("Failed to disconnect modem", MSG_TYPE_OK);
-                return;
-            }
-            ReopenModemPort();
-            ++HangUpRetries;
-            HangUpTicks = 0;
-        }
+        if (HangUpTicks > ESCAPE_TICKS)
+            retry();
     } else if (HangUpState == HANGUP_HANG_UP) {
         if (HangUpTicks == 0)
             WriteString("ATH\r\n");
         ++HangUpTicks;
-        if (HangUpTicks > HANG_UP_TICKS) {
-            if (HangUpRetries > HANG_UP_RETRIES) {
-                StopModemHangUp();
-                ShowMessage("Failed to disconnect modem", MSG_TYPE_OK);
-                return;
-            }
-            ReopenModemPort();
-            ++HangUpRetries;
+        if (HangUpTicks > HANG_UP_TICKS && retry())
             HangUpState = HANGUP_ESCAPE;
-            HangUpTicks = 0;
-        }
     }
 }

@@ -1,5 +1,7 @@
 #include "logger/LoggerPackets.h"
 
+#include "logger/PacketTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BYTE> Hex(const std::string& text)
-{
-    std::vector<BYTE> bytes;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        bytes.push_back(static_cast<BYTE>(std::stoul(token, nullptr, 16)));
-    return bytes;
-}
 
 std::vector<BYTE> Concat(std::vector<BYTE> a, const std::vector<BYTE>& b)
 {
@@ -36,36 +28,6 @@ std::vector<BYTE> Blanks(std::size_t n)
 std::vector<BYTE> Ascii(const std::string& text)
 {
     return std::vector<BYTE>(text.begin(), text.end());
-}
-
-// Devices the packets are built for. Every one is connected unless its name says otherwise.
-PacketContext Logger(double firmware)
-{
-    PacketContext c;
-    c.FirmwareVersion = firmware;
-    c.Connected = true;
-    return c;
-}
-
-PacketContext SmallLogger(double firmware)
-{
-    PacketContext c = Logger(firmware);
-    c.BrisolaneFound = true;
-    return c;
-}
-
-PacketContext Cradle(BYTE model)
-{
-    PacketContext c = Logger(9.0);
-    c.CradleModel = model;
-    return c;
-}
-
-PacketContext Disconnected(double firmware)
-{
-    PacketContext c = Logger(firmware);
-    c.Connected = false;
-    return c;
 }
 
 struct PacketCase {
@@ -111,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     LoggerPackets, CommandPacketTable,
     ::testing::Values(
         PacketCase{"GetStatus", CMD_GET_STATUS, Logger(5.0), {}, Hex("EB 92 F0 6D")},
-        PacketCase{"GetStatusNotConnected", CMD_GET_STATUS, Disconnected(5.0), {}, Hex("EB 92 F0 6D")},
+        PacketCase{"GetStatusNotConnected", CMD_GET_STATUS, Disconnected(Logger(5.0)), {}, Hex("EB 92 F0 6D")},
         PacketCase{"RunBelow10", CMD_RUN, Logger(9.99), {}, Hex("EB 92 AA")},
         PacketCase{"RunFrom10", CMD_RUN, Logger(10.0), {}, Hex("EB 92 AA 27")},
         PacketCase{"RunSmallLogger", CMD_RUN, SmallLogger(1.0), {}, Hex("EB 92 AA 27")},
@@ -121,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"DownloadBelow10", CMD_DOWNLOAD, Logger(6.0), {}, Hex("EB 92 55")},
         PacketCase{"DownloadFrom10", CMD_DOWNLOAD, Logger(10.0), {}, Hex("EB 92 55 D2")},
         PacketCase{"DownloadSmallLogger", CMD_DOWNLOAD, SmallLogger(1.0), {}, Hex("EB 92 55 D2")},
-        PacketCase{"Celsius", CMD_SET_CELSIUS, Disconnected(10.0), {}, Hex("EB 92 72 EF")},
-        PacketCase{"Fahrenheit", CMD_SET_FAHRENHEIT, Disconnected(5.0), {}, Hex("EB 92 73 F0")},
-        PacketCase{"ShortComment", CMD_SET_COMMENT, Disconnected(5.0),
+        PacketCase{"Celsius", CMD_SET_CELSIUS, Disconnected(Logger(10.0)), {}, Hex("EB 92 72 EF")},
+        PacketCase{"Fahrenheit", CMD_SET_FAHRENHEIT, Disconnected(Logger(5.0)), {}, Hex("EB 92 73 F0")},
+        PacketCase{"ShortComment", CMD_SET_COMMENT, Disconnected(Logger(5.0)),
                    [](CommandParametersStruct& r) { r.Text = "Box"; },
                    Concat(Hex("EB 92 AB 42 6F 78"), Blanks(29))},
         PacketCase{"CyclicRunBelow10", CMD_CYCLIC_RUN, Logger(9.99), {}, Hex("EB 92 AF")},
@@ -133,19 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"CancelDownloadBelow6", CMD_CANCEL_DOWNLOAD, Logger(5.99), {}, Hex("EB 92 69")},
         PacketCase{"TimerCyclicRun", CMD_TIMER_CYCLIC_RUN, Logger(10.0), {}, Hex("EB 92 38")},
         PacketCase{"LookForCradle", CMD_LOOK_FOR_CRADLE, Logger(5.0), {}, Hex("BE 29 F0")},
-        PacketCase{"ResetDailyDownload", CMD_RESET_DAILY_DOWNLOAD, Disconnected(5.0), {}, Hex("BE 29 44")},
+        PacketCase{"ResetDailyDownload", CMD_RESET_DAILY_DOWNLOAD, Disconnected(Logger(5.0)), {}, Hex("BE 29 44")},
         PacketCase{"CradleIdModel0", CMD_SET_CRADLE_ID, Cradle(0),
                    [](CommandParametersStruct& r) { r.CradleId = 200; }, Hex("BE 29 33 C8")},
         PacketCase{"CradleCommentModel0", CMD_SET_CRADLE_COMMENT, Cradle(0),
                    [](CommandParametersStruct& r) { r.Text = "Cold room 2"; },
                    Concat(Concat(Hex("BE 29 AB"), Ascii("Cold room 2")), Blanks(21))},
-        PacketCase{"IRPrintOff", CMD_IR_PRINT_SETUP, Disconnected(5.0),
+        PacketCase{"IRPrintOff", CMD_IR_PRINT_SETUP, Disconnected(Logger(5.0)),
                    [](CommandParametersStruct& r) { r.IRPrintEnabled = 0; r.IRPrintInterval = 5; },
                    Hex("EB 92 76 85 78")},
         PacketCase{"IRPrintOn", CMD_IR_PRINT_SETUP, Logger(10.0),
                    [](CommandParametersStruct& r) { r.IRPrintEnabled = 1; r.IRPrintInterval = 5; },
                    Hex("EB 92 76 05 F8")},
-        PacketCase{"CalibrateInternal", CMD_CALIBRATE_INTERNAL_TEMPERATURE, Disconnected(10.0),
+        PacketCase{"CalibrateInternal", CMD_CALIBRATE_INTERNAL_TEMPERATURE, Disconnected(Logger(10.0)),
                    [](CommandParametersStruct& r) { r.InternalGain = 0x80; r.InternalOffset = 0xFE; },
                    Hex("EB 92 35 80 FE 30")},
         PacketCase{"CalibrateExternal", CMD_CALIBRATE_EXTERNAL_TEMPERATURE, Logger(10.0),
@@ -188,9 +150,9 @@ TEST(LoggerPackets, FixedPacketsAndBursts)
     // The bursts go out through the queue whatever the connection state.
     CommandParametersStruct record;
     record.CommandCode = CMD_WAKE_UP;
-    EXPECT_EQ(BuildCommandPacket(record, Disconnected(5.0)).Bytes, logger);
+    EXPECT_EQ(BuildCommandPacket(record, Disconnected(Logger(5.0))).Bytes, logger);
     record.CommandCode = CMD_CRADLE_WAKE_UP;
-    EXPECT_EQ(BuildCommandPacket(record, Disconnected(5.0)).Bytes, cradle);
+    EXPECT_EQ(BuildCommandPacket(record, Disconnected(Logger(5.0))).Bytes, cradle);
 }
 
 // Every code of the table with no device connected: which codes still go out, which wait
@@ -211,7 +173,7 @@ TEST(LoggerPackets, GatesWithoutConnection)
     for (int code = 0; code <= 0x2A; ++code) {
         CommandParametersStruct record;
         record.CommandCode = static_cast<BYTE>(code);
-        const CommandPacket packet = BuildCommandPacket(record, Disconnected(10.0));
+        const CommandPacket packet = BuildCommandPacket(record, Disconnected(Logger(10.0)));
         PacketStatus expected = PacketStatus::NotConnected;
         if (code == 0x1B || code > CMD_SET_TEST_MODE)
             expected = PacketStatus::NotForDevice;

@@ -4,6 +4,7 @@
 // checksums are summed here, not by the program's own helper.
 #include "logger/SetupPackets.h"
 
+#include "logger/PacketTestHelpers.h"
 #include "logger/StatusTestFixture.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
@@ -21,16 +22,6 @@
 namespace {
 
 // ---------------------------------------------------------------- packet text
-
-std::vector<BYTE> Hex(const std::string& text)
-{
-    std::vector<BYTE> bytes;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        bytes.push_back(static_cast<BYTE>(std::stoul(token, nullptr, 16)));
-    return bytes;
-}
 
 std::vector<BYTE> Text(const std::string& text, std::size_t width)
 {
@@ -78,35 +69,7 @@ const CPreciseTime kStart(2024, 3, 6, 8, 30, 0);
 const std::string kStartYearFirst = "18 03 06 08 1E 00";
 const std::string kStartHourFirst = "08 1E 00 14 18 03 06";
 
-// ---------------------------------------------------------------- devices
-
-PacketContext Logger(double firmware)
-{
-    PacketContext c;
-    c.FirmwareVersion = firmware;
-    c.Connected = true;
-    return c;
-}
-
-PacketContext SmallLogger(double firmware)
-{
-    PacketContext c = Logger(firmware);
-    c.BrisolaneFound = true;
-    return c;
-}
-
-PacketContext Cradle(BYTE model, double loggerFirmware = 9.0)
-{
-    PacketContext c = Logger(loggerFirmware);
-    c.CradleModel = model;
-    return c;
-}
-
-PacketContext Disconnected(PacketContext c)
-{
-    c.Connected = false;
-    return c;
-}
+// ---------------------------------------------------------------- records
 
 // One set-up record as the set-up dialog fills it. The alarm words use bits 8-9 so that
 // every packet shows whether it sends the low byte, the whole word or the high bits:
