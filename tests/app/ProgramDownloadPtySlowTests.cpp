@@ -8,6 +8,7 @@
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/qt/QtTimerService.h"
+#include "sim/PortsVariable.h"
 #include "sim/Pty.h"
 #include "sim/PtyDeviceRunner.h"
 #include "sim/SimLogger.h"
@@ -31,9 +32,7 @@ class ProgramDownloadPtySlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv(CPortTable::EnvironmentVariable))
-            SavedPorts = old;
-        unsetenv(CPortTable::EnvironmentVariable);
+        Ports.emplace(nullptr);
         SetSerialDevices(nullptr);   // the termios device, as in the running program
         Timers.Install();
         Pty.emplace();
@@ -68,10 +67,7 @@ protected:
         App.reset();
         Runner.reset();
         Pty.reset();
-        if (SavedPorts)
-            setenv(CPortTable::EnvironmentVariable, SavedPorts->c_str(), 1);
-        else
-            unsetenv(CPortTable::EnvironmentVariable);
+        Ports.reset();
     }
 
     // Runs the program's event loop until done() holds or the time is up.
@@ -104,7 +100,7 @@ protected:
     CPromptsScope PromptsInstalled{&Prompts};
     CRecordingDesktop Desktop;
     CDesktopScope DesktopInstalled{&Desktop};
-    std::optional<std::string> SavedPorts;
+    std::optional<CPortsVariable> Ports;   // CORVANTA_PORTS cleared for the test, then put back
     std::optional<CPtyPair> Pty;
     std::shared_ptr<CSimLogger> Logger;
     std::optional<CPtyDeviceRunner> Runner;

@@ -6,6 +6,7 @@
 #include "logger/Tarsenix.h"
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
+#include "sim/PortsVariable.h"
 #include "sim/Pty.h"
 #include "sim/PtyDeviceRunner.h"
 #include "storage/PasswordHash.h"
@@ -52,9 +53,7 @@ protected:
     void SetUp() override
     {
         CStoreFolderTest::SetUp();
-        if (const char* old = std::getenv(CPortTable::EnvironmentVariable))
-            SavedPorts = old;
-        unsetenv(CPortTable::EnvironmentVariable);
+        Ports.emplace(nullptr);
         SetSerialDevices(nullptr);
         Pty.emplace();
         Pty->RegisterAsPort(Com);
@@ -62,15 +61,12 @@ protected:
     void TearDown() override
     {
         Pty.reset();
-        if (SavedPorts)
-            setenv(CPortTable::EnvironmentVariable, SavedPorts->c_str(), 1);
-        else
-            unsetenv(CPortTable::EnvironmentVariable);
+        Ports.reset();
         CStoreFolderTest::TearDown();
     }
 
     std::optional<CPtyPair> Pty;
-    std::optional<std::string> SavedPorts;
+    std::optional<CPortsVariable> Ports;   // CORVANTA_PORTS cleared for the test, then put back
 };
 
 TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)

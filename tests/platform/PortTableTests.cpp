@@ -2,6 +2,8 @@
 // ports count as present.
 #include "platform/PortTable.h"
 
+#include "sim/PortsVariable.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,29 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets CORVANTA_PORTS for one test and puts the old value back.
-class CPortsVariable {
-public:
-    explicit CPortsVariable(const char* value)
-    {
-        if (const char* old = std::getenv(CPortTable::EnvironmentVariable))
-            Saved = old;
-        if (value)
-            setenv(CPortTable::EnvironmentVariable, value, 1);
-        else
-            unsetenv(CPortTable::EnvironmentVariable);
-    }
-    ~CPortsVariable()
-    {
-        if (Saved)
-            setenv(CPortTable::EnvironmentVariable, Saved->c_str(), 1);
-        else
-            unsetenv(CPortTable::EnvironmentVariable);
-    }
-
-private:
-    std::optional<std::string> Saved;
-};
 
 // A temporary folder with a fake /sys/class/tty tree and device nodes (plain files).
 class PortTablePresence : public ::testing::Test {

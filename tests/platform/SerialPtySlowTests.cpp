@@ -4,6 +4,7 @@
 #include "platform/SerialDevice.h"
 
 #include "platform/PortTable.h"
+#include "sim/PortsVariable.h"
 #include "sim/Pty.h"
 #include "sim/PtyDeviceRunner.h"
 
@@ -59,9 +60,7 @@ class SerialPtySlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv(CPortTable::EnvironmentVariable))
-            Saved = old;
-        unsetenv(CPortTable::EnvironmentVariable);
+        Ports.emplace(nullptr);
         SetSerialDevices(nullptr);
         Pty.emplace();
         Pty->RegisterAsPort(Com);
@@ -69,10 +68,7 @@ protected:
     void TearDown() override
     {
         Pty.reset();
-        if (Saved)
-            setenv(CPortTable::EnvironmentVariable, Saved->c_str(), 1);
-        else
-            unsetenv(CPortTable::EnvironmentVariable);
+        Ports.reset();
     }
 
     std::unique_ptr<ISerialDevice> OpenLine(DWORD baud = 19200)
@@ -92,7 +88,7 @@ protected:
     }
 
     std::optional<CPtyPair> Pty;
-    std::optional<std::string> Saved;
+    std::optional<CPortsVariable> Ports;   // CORVANTA_PORTS cleared for the test, then put back
 };
 
 // Answers each receive with "OK" and counts what it got, at which speeds.
