@@ -440,7 +440,6 @@ void MakeLayer(const GraphRasterTarget& raster, ColumnSpans&& spans, GraphPlotLa
     });
 }
 
-
 // A layer with the colour it is written in this frame.
 struct CompositeLayer {
     std::uint32_t Pixel = 0;
@@ -474,22 +473,12 @@ std::vector<int> ShareBands(int bands, int parts, int rowWidth, const std::vecto
             starts[static_cast<std::size_t>(part++)] = b;
         sum += cost[static_cast<std::size_t>(b)];
     }
-    for (int k = 1; k <= parts; ++k)
-        starts[static_cast<std::size_t>(k)] = std::max(starts[static_cast<std::size_t>(k)], starts[static_cast<std::size_t>(k - 1)]);
-    return starts;
+    return starts;   // ascending: parts are started in band order, the rest start at the end
 }
 
 // The static picture around the plot area, when it is kept (see GraphRenderCache).
 struct CompositePicture {
     const GraphRenderCache* Cache = nullptr;   // nullptr: the image holds those pixels already
-};
-
-// The rows one part of a frame puts together: a share of the rows above the plot area,
-// of its bands and of the rows below it.
-struct CompositeShare {
-    int AboveFrom = 0, AboveTo = 0;   // rows counted from the picture's top
-    int BandFrom = 0, BandTo = 0;
-    int BelowFrom = 0, BelowTo = 0;   // rows counted from the row under the plot area
 };
 
 // Below this many bytes a frame is put together by the drawing thread alone.
@@ -507,7 +496,7 @@ constexpr qsizetype SharedBytes = qsizetype(1) << 20;
 void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
                const std::vector<std::pair<int, std::uint32_t>>& gridRows,
                const std::vector<std::pair<int, std::uint32_t>>& gridColumns, const std::vector<CompositeLayer>& layers,
-               const CompositePicture& picture, bool share, std::vector<std::uint32_t>& buffer)
+               const CompositePicture& picture, bool shared, std::vector<std::uint32_t>& buffer)
 {
     const QRect& clip = raster.Clip;
     const GraphRenderCache* const kept = picture.Cache;
@@ -527,7 +516,7 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
     const bool stream = bytes > StreamBytes;
     auto imageRow = [&](int y) { return raster.Bits + static_cast<qsizetype>(y) * stride + rowLeft; };
 
-    CGraphRenderWorkers* workers = share && bytes > SharedBytes ? &CGraphRenderWorkers::Shared() : nullptr;
+    CGraphRenderWorkers* workers = shared && bytes > SharedBytes ? &CGraphRenderWorkers::Shared() : nullptr;
     const int parts = workers ? std::min(workers->Parts(), std::max(bands, 1)) : 1;
     const auto bandPixels = static_cast<std::size_t>(rowWidth) * CompositeBand;
     buffer.resize(bandPixels * static_cast<std::size_t>(parts));
@@ -535,19 +524,22 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
     const std::vector<int> bandStarts =
         parts > 1 ? ShareBands(bands, parts, rowWidth, layers) : std::vector<int>{0, bands};
 
+    // Each part puts together a share of the rows above the plot area, its bands and a
+    // share of the rows below (those counted from the picture's top and from the row
+    // under the area).
     auto compositePart = [&](int part) {
         const auto k = static_cast<std::size_t>(part);
-        const CompositeShare share{aboveRows * part / parts, aboveRows * (part + 1) / parts,
-                                   bandStarts[k],            bandStarts[k + 1],
-                                   belowRows * part / parts, belowRows * (part + 1) / parts};
+        const int aboveFrom = aboveRows * part / parts, aboveTo = aboveRows * (part + 1) / parts;
+        const int belowFrom = belowRows * part / parts, belowTo = belowRows * (part + 1) / parts;
+        const int bandFrom = bandStarts[k], bandTo = bandStarts[k + 1];
         std::uint32_t* const rows = buffer.data() + bandPixels * static_cast<std::size_t>(part);
         if (whole) {
-            for (int r = share.AboveFrom; r < share.AboveTo; ++r) {
+            for (int r = aboveFrom; r < aboveTo; ++r) {
                 UnpackRow(kept->Above.data() + kept->AboveRows[static_cast<std::size_t>(r)], rows, rowWidth);
                 CopyPixels(imageRow(kept->PictureRect.top() + r), rows, rowWidth, stream);
             }
         }
-        const int firstRow = clip.top() + share.BandFrom * CompositeBand;
+        const int firstRow = clip.top() + bandFrom * CompositeBand;
         auto nextGridRow = static_cast<std::size_t>(
             std::lower_bound(gridRows.begin(), gridRows.end(), firstRow,
                              [](const std::pair<int, std::uint32_t>& g, int y) { return g.first < y; }) -
@@ -559,7 +551,7 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
             over = std::lower_bound(kept->OverPixels.data(), overEnd, firstRow,
                                     [](const GraphOverPixel& p, int y) { return p.Y < y; });
         }
-        for (int band = share.BandFrom; band < share.BandTo; ++band) {
+        for (int band = bandFrom; band < bandTo; ++band) {
             const int top = clip.top() + band * CompositeBand;
             const int end = std::min(top + CompositeBand, clip.bottom() + 1);
             for (int y = top; y < end; ++y) {
@@ -608,7 +600,7 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
                 CopyPixels(imageRow(y), rows + static_cast<qsizetype>(y - top) * rowWidth, rowWidth, stream);
         }
         if (whole) {
-            for (int r = share.BelowFrom; r < share.BelowTo; ++r) {
+            for (int r = belowFrom; r < belowTo; ++r) {
                 UnpackRow(kept->Below.data() + kept->BelowRows[static_cast<std::size_t>(r)], rows, rowWidth);
                 CopyPixels(imageRow(clip.bottom() + 1 + r), rows, rowWidth, stream);
             }
