@@ -345,7 +345,7 @@ TEST_F(CommandRouting, EditCommandsFollowTheTableGrid)
     }
     Doc().TableView->Grid->selectAll();
     Frame().UpdateCommandUI();
-    EXPECT_EQ(Frame().FindAction(ID_EDIT_COPY)->isEnabled(),
-              static_cast<bool>(Doc().TableView->IsCommandEnabled(ID_EDIT_COPY)));
+    ASSERT_TRUE(Doc().TableView->IsCommandEnabled(ID_EDIT_COPY));
+    EXPECT_TRUE(Frame().FindAction(ID_EDIT_COPY)->isEnabled());
     EXPECT_FALSE(Frame().FindAction(ID_EDIT_PASTE)->isEnabled());
 }

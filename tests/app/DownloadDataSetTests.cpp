@@ -222,9 +222,7 @@ TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
     const FileContents first = File("Daily Download 05-Mar-08.cvj");
     ASSERT_TRUE(first.Loaded);
     EXPECT_EQ(first.DailyFlag, 1u);
-    ASSERT_EQ(first.PlotValues.size(), 1u);
-    ASSERT_EQ(first.PlotValues[0].size(), 3u);
-    EXPECT_FLOAT_EQ(first.PlotValues[0][0], 1.0f);
+    EXPECT_EQ(first.PlotValues, (std::vector<std::vector<float>>{{1, 2, 3}}));
 
     // Samples 3-4 stay in the data set, which now starts at 01:00.
     ASSERT_EQ(DataSets().size(), 1u);
@@ -237,8 +235,7 @@ TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
     const CDataTreeBranch* plot = PlotsOf(set)[0];
     EXPECT_EQ(plot->StartTime, CPreciseTime(2008, 3, 6, 1, 0, 0));
     EXPECT_EQ(TimesOf(plot), (std::vector<float>{0.0f, 1.0f}));
-    ASSERT_EQ(ValuesOf(plot).size(), 2u);
-    EXPECT_FLOAT_EQ(ValuesOf(plot)[1], 5.0f);
+    EXPECT_EQ(ValuesOf(plot), (std::vector<float>{4, 5}));
     ASSERT_EQ(plot->Gaps.size(), 1u);  // the gap's last sample, counted from the new start
     EXPECT_EQ(plot->Gaps[0].Start, 0);
     EXPECT_EQ(plot->Gaps[0].End, 0);
@@ -247,8 +244,7 @@ TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
     const FileContents second = File("Daily Download 06-Mar-08.cvj");
     ASSERT_TRUE(second.Loaded);
     EXPECT_EQ(second.DataSetNames, std::vector<std::string>{"Cold room"});
-    ASSERT_EQ(second.PlotValues.size(), 1u);
-    EXPECT_EQ(second.PlotValues[0].size(), 2u);
+    EXPECT_EQ(second.PlotValues, (std::vector<std::vector<float>>{{4, 5}}));
     EXPECT_EQ(Doc().DailyFileName, "Daily Download 06-Mar-08.cvj");
     EXPECT_EQ(Doc().DataChanged, 0);
     EXPECT_EQ(Doc().ProjectDataLoaded, 1);
@@ -278,7 +274,7 @@ TEST_F(DailyDataSet, NoSplitWithinOneDayOrWithoutAdvancedFileManagement)
         Download(Daily(c.Start, 3600, {1, 2, 3}), 1);
         ASSERT_EQ(DataSets().size(), 1u);
         EXPECT_EQ(DataSets()[0]->StartTime, c.Start);
-        EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]).size(), 3u);
+        EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]), (std::vector<float>{1, 2, 3}));
         EXPECT_FALSE(Exists(DailyFolder() + "Daily Download 05-Mar-08.cvj"));
         EXPECT_EQ(File("Daily Download 06-Mar-08.cvj").PlotValues.size(), 1u);
     }
@@ -373,7 +369,7 @@ TEST_F(DailyDataSet, ADailyFolderThatCannotBeMadeKeepsTheDataUnsaved)
     Download(Daily(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}), 1);
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{DATA_FOLDER_ERROR_MESSAGE});
     ASSERT_EQ(DataSets().size(), 1u);
-    EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]).size(), 5u);
+    EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]), (std::vector<float>{1, 2, 3, 4, 5}));
     EXPECT_EQ(DataSets()[0]->StartTime, CPreciseTime(2008, 3, 5, 22, 0, 0));
     EXPECT_EQ(Doc().DataChanged, 1);
     EXPECT_EQ(Doc().DailyFileName, "");

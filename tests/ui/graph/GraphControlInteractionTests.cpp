@@ -26,9 +26,6 @@ protected:
         Second->SetMinMax(-50, 50);
         Second->Labels().SetOppositeSide(true);
         Second->Labels().SetNormalSide(false);
-        Second->SetAutoscale(true);   // zoom and pan switch it off
-        Second->SetMinMax(-50, 50);
-        Second->SetAutoscale(false);
     }
 
     QPointF At(double x, double y) const
@@ -76,12 +73,19 @@ TEST_F(GraphControlInteraction, RectangleZoomSetsTheXAxisAndEveryYAxis)
         events.push_back("up " + std::to_string(button) + " " + std::to_string(Control.XAxis()->Maximum()));
     });
 
+    // Autoscaling axes (without data it keeps their ranges): the zoom switches it off.
+    for (CGraphAxis* axis : {Control.XAxis(), Control.FirstYAxis(), Second}) {
+        axis->SetAutoscale(true);
+        ASSERT_TRUE(axis->Autoscale());
+    }
+    ExpectRange(*Second, -50, 50, 0.0);
     Drag(At(20, 80), At(60, 40));
     const double unit = 100.0 / Control.PlotArea().width() * 1.5;   // a pixel and a half
     ExpectRange(*Control.XAxis(), 20, 60, unit);
     ExpectRange(*Control.FirstYAxis(), 40, 80, unit);
     ExpectRange(*Second, -10, 30, unit);   // the other side's Y axis zooms over the same pixels
     EXPECT_FALSE(Control.XAxis()->Autoscale());
+    EXPECT_FALSE(Control.FirstYAxis()->Autoscale());
     EXPECT_FALSE(Second->Autoscale());
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0], "down 1");
