@@ -172,9 +172,21 @@ TEST_F(GraphControlRender, ImagePathAndPainterPathDrawTheSame)
         for (int xx = static_cast<int>(area.left()) + 1; xx < area.right() - 1; ++xx, ++pixels)
             if (direct.pixel(xx, yy) != painted.pixel(xx, yy))
                 ++differing;
-    EXPECT_LT(differing, pixels / 200) << differing << " of " << pixels << " pixels differ";
-    // The widget's own painting goes through the same drawing.
-    EXPECT_EQ(Control.ControlImage().boundingRect().isEmpty(), false);
+    EXPECT_EQ(differing, 0) << " of " << pixels << " pixels";
+    // The widget's own picture of itself, played into an image, is the painter's drawing
+    // (a recorded picture keeps coordinates less precisely: a line pixel may move to its
+    // neighbour, about a hundred of the graph's hundred thousand pixels here).
+    QImage played(Control.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&played);
+        painter.setClipRect(QRect(QPoint(0, 0), Control.size()));
+        Control.ControlImage().play(&painter);
+    }
+    int playedDiffering = 0;
+    for (int yy = 0; yy < played.height(); ++yy)
+        for (int xx = 0; xx < played.width(); ++xx)
+            playedDiffering += played.pixel(xx, yy) != painted.pixel(xx, yy);
+    EXPECT_LT(playedDiffering, played.width() * played.height() / 500);
 }
 
 TEST_F(GraphControlRender, GapsBreakTheLine)

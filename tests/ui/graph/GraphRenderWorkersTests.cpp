@@ -56,29 +56,33 @@ TEST(GraphRenderWorkers, WithoutWorkersTheCallerRunsTheFrame)
 TEST(GraphRenderWorkers, CallersFromSeveralThreadsTakeTurns)
 {
     CGraphRenderWorkers workers(2);
-    std::atomic<int> inside{0};
+    std::atomic<int> running[2] = {0, 0};   // parts of each caller's frame running now
     std::atomic<bool> overlapped{false};
     std::atomic<int> total{0};
-    auto caller = [&] {
+    auto caller = [&](int me) {
+        const int other = 1 - me;
         for (int frame = 0; frame < 300; ++frame) {
             std::vector<std::atomic<int>> counts(3);
             workers.Run(3, [&](int part) {
-                if (part == 0 && inside.fetch_add(1) != 0)
-                    overlapped = true;
+                running[me].fetch_add(1);
+                for (int look = 0; look < 3; ++look) {
+                    if (running[other].load() != 0)
+                        overlapped = true;
+                    std::this_thread::yield();
+                }
                 counts[static_cast<std::size_t>(part)].fetch_add(1);
                 total.fetch_add(1);
-                if (part == 0)
-                    inside.fetch_sub(1);
+                running[me].fetch_sub(1);
             });
             for (auto& c : counts)
                 EXPECT_EQ(c.load(), 1);
         }
     };
-    std::thread a(caller);
-    std::thread b(caller);
+    std::thread a(caller, 0);
+    std::thread b(caller, 1);
     a.join();
     b.join();
-    EXPECT_FALSE(overlapped.load());
+    EXPECT_FALSE(overlapped.load()) << "parts of two frames ran at once";
     EXPECT_EQ(total.load(), 2 * 300 * 3);
 }
 
