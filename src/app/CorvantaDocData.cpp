@@ -44,13 +44,6 @@ std::string ExtensionOf(const std::string& path)
     return ext;
 }
 
-std::string JoinFolder(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // The folder of a file, ending in "/".
 std::string FolderOf(const std::string& path)
 {
@@ -607,7 +600,7 @@ BOOL CCorvantaDoc::SaveDailyFile()
             if (comm && comm->SetTimer(TIMER_DAILY_FILE_ROLLOVER, DAILY_FILE_ROLLOVER_MS))
                 DailyTimerArmed = 1;
             else
-                ShowMessage("SetTimer failed");
+                ShowMessage(SET_TIMER_FAILED_MESSAGE);
         }
     }
 

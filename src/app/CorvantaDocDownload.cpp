@@ -27,13 +27,6 @@ namespace {
 
 constexpr int MAX_NEW_PLOTS = 100;
 
-std::string JoinFolder(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // "Comment: Freezer    S/N: 1234", or "S/N: N/A" without a serial number. The logger pads
 // its comment with blanks to 32 characters; the padding is not shown.
 std::string DownloadCaption(std::string comment, DWORD serialNumber)

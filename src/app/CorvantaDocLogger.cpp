@@ -27,7 +27,6 @@ constexpr const char* TEXT_SMALL_DOWNLOADING =
 constexpr const char* TEXT_DOWNLOADING =
     "Tarsenix is downloading data. You should stop the Tarsenix before trying again.";
 constexpr const char* TEXT_STOP_REPLAY = "Stop replay before downloading";
-constexpr const char* TEXT_SET_TIMER_FAILED = "SetTimer failed";
 constexpr const char* TEXT_NEW_SESSION =
     "Do you wish to proceed with a new logging session?\n\nNOTE: All previously logged data will be lost.";
 constexpr const char* TEXT_ALREADY_RUNNING = "Logger is already running. ";
@@ -118,7 +117,7 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
 
     if (!CommandTimerRunning) {
         if (!ArmCommandTimer(Logger.ModemConnected ? LOGGER_COMMAND_MODEM_MS : LOGGER_COMMAND_MS)) {
-            ShowMessage(TEXT_SET_TIMER_FAILED, MSG_TYPE_OK);
+            ShowMessage(SET_TIMER_FAILED_MESSAGE, MSG_TYPE_OK);
             return;
         }
         CommandTimerRunning = 1;
@@ -223,7 +222,7 @@ void CCorvantaDoc::RunAfterStop()
     RunAfterStopTimer.Tick = [this](UINT) { StartRunAfterStop(); };
     if (!RunAfterStopTimer.SetTimer(RUN_AFTER_STOP_TIMER, RUN_AFTER_STOP_MS)) {
         // No Run follows: the logger stays stopped and the commands come back.
-        ShowMessage(TEXT_SET_TIMER_FAILED, MSG_TYPE_OK);
+        ShowMessage(SET_TIMER_FAILED_MESSAGE, MSG_TYPE_OK);
         RestoreLoggerCommands();
     }
 }

@@ -60,13 +60,6 @@ public:
     using QStyledItemDelegate::initStyleOption;
 };
 
-std::string CaptionOf(const std::string& comment, DWORD serialNumber)
-{
-    // Five blanks between the comment and "S/N:".
-    const std::string serial = serialNumber == 0 ? std::string("N/A") : std::to_string(serialNumber);
-    return "Comment: " + comment + "     S/N: " + serial;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------- tree control
@@ -326,8 +319,6 @@ void CDataTreeView::DeleteItem(DWORD item)
 
 void CDataTreeView::DeleteAllItems()
 {
-    for (int i = 0; i < Tree->topLevelItemCount(); ++i)
-        Forget(Tree->topLevelItem(i));
     Tree->clear();
     Items.clear();
     RootItem = 0;
@@ -374,10 +365,10 @@ void CDataTreeView::DisplayDataSet(DWORD dataSet)
     if (graph) {
         graph->ClearGraph(TRUE);
         if (firstPlot) {
-            graph->SetGraphCaption(CaptionOf(firstPlot->Comment, firstPlot->SerialNumber));
+            graph->SetGraphCaption(CGraphView::GraphCaptionOf(firstPlot->Comment, firstPlot->SerialNumber));
         } else if (const CDataTreeBranch* set = doc.DataTree.FindBranch(dataSet)) {
             // No plot to take the texts from: the data set's own.
-            graph->SetGraphCaption(CaptionOf(set->Comment, set->SerialNumber));
+            graph->SetGraphCaption(CGraphView::GraphCaptionOf(set->Comment, set->SerialNumber));
         }
     }
 

@@ -164,6 +164,13 @@ void SetTraceSink(std::function<void(const std::string&)> sink)
     TraceSink() = std::move(sink);
 }
 
+std::string JoinFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 BOOL MakeFolders(const std::string& folder)
 {
     if (folder.empty())

@@ -53,6 +53,9 @@ std::string GetApplicationDirectory();
 // a failure through ShowMessage and returns FALSE.
 BOOL CreateDataDirectories(const std::string& dailyFolder);
 
+// name inside folder ("/" between them unless folder ends in one; name alone when folder is "").
+std::string JoinFolder(const std::string& folder, const std::string& name);
+
 // Makes the folder and those above it; TRUE when it exists afterwards (FALSE for "").
 BOOL MakeFolders(const std::string& folder);
 

@@ -49,14 +49,6 @@ void ResetSlot(GraphPlotInfo& slot, short k)
     slot.Decimals = 2;
     slot.FormatText.clear();
     slot.ScannedCount = 0;
-    if (slot.ChannelIndex < 0)
-        slot.ChannelIndex = -1;
-}
-
-std::string GraphCaptionOf(const CDataTreeBranch& plot)
-{
-    std::string serial = plot.SerialNumber == 0 ? std::string("N/A") : std::to_string(plot.SerialNumber);
-    return "Comment: " + plot.Comment + "     S/N: " + serial;
 }
 
 }  // namespace
@@ -158,17 +150,8 @@ void CGraphView::ResetLineFormats(BOOL all, short slot)
 
 void CGraphView::ResetTimeAxisInfo()
 {
-    GraphPlotInfo& info = TimeAxisInfo;
-    info.Minimum = 9999999.0;
-    info.Maximum = -99999999.0;
-    info.Branch = nullptr;
-    info.PlottedCount = 0;
-    info.Autoscale = 1;
-    info.GridLines = 1;
-    info.Decimals = 2;
-    info.FormatText.clear();
-    info.ScannedCount = 0;
-    info.LineFormat = GraphLinesInfoStruct{0, 0, 0, 1, 0, 0, 0};
+    ResetSlot(TimeAxisInfo, 0);
+    TimeAxisInfo.LineFormat = GraphLinesInfoStruct{0, 0, 0, 1, 0, 0, 0};
 }
 
 void CGraphView::GetScaleRange(WORD sensorType, double* pMin, double* pMax) const
@@ -292,6 +275,12 @@ COLORREF CGraphView::PlotColour(const CDataTreeBranch& plot)
     case 3: return 0xDD22BC;
     default: return 0x4B964B;
     }
+}
+
+std::string CGraphView::GraphCaptionOf(const std::string& comment, DWORD serialNumber)
+{
+    const std::string serial = serialNumber == 0 ? std::string("N/A") : std::to_string(serialNumber);
+    return "Comment: " + comment + "     S/N: " + serial;
 }
 
 std::string CGraphView::AxisCaptionOf(const CDataTreeBranch& plot)
@@ -653,7 +642,7 @@ void CGraphView::RemovePlot(DWORD plotId, short slot)
 void CGraphView::RestoreCaptionFromSlot0()
 {
     if (PlotCount > 0 && Plots[0].Branch)
-        SetGraphCaption(GraphCaptionOf(*Plots[0].Branch));
+        SetGraphCaption(GraphCaptionOf(Plots[0].Branch->Comment, Plots[0].Branch->SerialNumber));
 }
 
 void CGraphView::EnableGraphCommands(BOOL enable)

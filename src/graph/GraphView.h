@@ -30,7 +30,6 @@ constexpr UINT GRAPH_REFRESH_PERIOD_MS = 100;
 // transform the axis is given: v x 1.8 + 32 with 1.8 taken as a single-precision value.
 constexpr const char* FAHRENHEIT_FORMAT_TEXT = "*1.8+32";
 constexpr const char* FAHRENHEIT_AXIS_FORMAT = "*1.7999999523162842+32";
-constexpr const char* SET_TIMER_FAILED_MESSAGE = "SetTimer failed";
 constexpr const char* TIME_AXIS_CAPTION = "Time";
 
 // One plot slot of the graph (and the record of the time axis).
@@ -132,6 +131,9 @@ public:
     // The colour a plot is drawn in, and the caption of its axis.
     static COLORREF PlotColour(const CDataTreeBranch& plot);
     static std::string AxisCaptionOf(const CDataTreeBranch& plot);
+    // The graph's caption for a recording: "Comment: ", the comment, five blanks and
+    // "S/N: " with the serial number ("N/A" for none).
+    static std::string GraphCaptionOf(const std::string& comment, DWORD serialNumber);
     // ".##" for 2 decimals.
     static std::string DecimalsFormat(short decimals);
 

@@ -36,7 +36,7 @@ void CCommView::StartCalibrationTimer()
     if (CalibrationTimerRunning)
         return;
     if (!SetTimer(TIMER_CALIBRATION_WATCHDOG, CALIBRATION_WATCHDOG_MS)) {
-        ShowMessage("SetTimer failed");
+        ShowMessage(SET_TIMER_FAILED_MESSAGE);
         return;
     }
     CalibrationTimerRunning = 1;

@@ -1,8 +1,10 @@
 #include "logger/CradleStatus.h"
 
+#include "logger/CradleLogs.h"
 #include "logger/SampleConversion.h"
 #include "logger/StatusBytes.h"
 #include "logger/StatusContext.h"
+#include "platform/Clock.h"
 #include "storage/SensorTypes.h"
 #include "storage/SensorsDefinition.h"
 #include "storage/Settings.h"
@@ -54,7 +56,7 @@ void LogCradleStatus(const StatusContext& ctx, std::span<const BYTE> body)
     }
     const BYTE id = ctx.CradleStatus.CradleId;
     if (id >= CRADLE_ID_FIRST && id <= CRADLE_ID_LAST)
-        ctx.Host.WriteCradleLog(id, CPreciseTime::GetCurrentTime().FormatTimeOfDay() + "," + HexDump(body) + "\n");
+        ctx.Host.WriteCradleLog(id, CCradleLogs::LogText(Clock().Now(), body));
 }
 
 // The cradle's definition of its external input into the logger status.

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr WPARAM PROGRESS_CLOSE = 0;
-constexpr WPARAM PROGRESS_OPEN = 1;
-constexpr WPARAM PROGRESS_STEP = 2;
-
 void TraceError(const std::string& what) { TraceLog("ErrorsInDailyDownload: " + what); }
 
 }  // namespace
@@ -107,7 +103,7 @@ void CDailyDownloadCollector::OnPacket(const StatusContext& ctx, DWORD headerSum
         DailyPacketOk.assign(LastExpectedPacket() + 1, 0);
         LastPacketNumber = 0xFF;
         AnyIntact = false;
-        Host.FetchProgress(PROGRESS_OPEN, DailyPacketCount);
+        Host.FetchProgress(FETCH_PROGRESS_OPEN, DailyPacketCount);
     }
 
     if (number > LastExpectedPacket()) {
@@ -133,7 +129,7 @@ void CDailyDownloadCollector::OnPacket(const StatusContext& ctx, DWORD headerSum
     } else {
         TraceError("checksum of packet " + std::to_string(number));
     }
-    Host.FetchProgress(PROGRESS_STEP, LastPacketNumber);
+    Host.FetchProgress(FETCH_PROGRESS_STEP, LastPacketNumber);
 
     // A damaged packet may carry a damaged number: only an intact last packet ends the
     // collection early; otherwise the poll does.
@@ -157,7 +153,7 @@ void CDailyDownloadCollector::Finish(const StatusContext& ctx)
     else
         Memory.Decode8BitMemory(ctx, *DailyDownloadDataArray, TRUE, integrity);
     cradle.NumberOfSamples = 0;
-    Host.FetchProgress(PROGRESS_CLOSE, 0);
+    Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     DailyDownloadDataArray.reset();
     Host.DownloadComplete(DOWNLOAD_KIND_DAILY);
 }
@@ -174,7 +170,7 @@ void CDailyDownloadCollector::OnPollTick(const StatusContext& ctx)
     const bool silent = PacketsSeenAtLastTick && *PacketsSeenAtLastTick == PacketsSeen;
     if (silent || DailyEnded) {
         Host.StopDailyPoll();
-        Host.FetchProgress(PROGRESS_CLOSE, 0);
+        Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
         Finish(ctx);
         Host.ResetReceiver();
         DailyDownloadDataArray.reset();

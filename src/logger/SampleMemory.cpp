@@ -12,12 +12,7 @@
 #include <array>
 #include <cstdio>
 
-// The notification values of the progress window (the engine's FETCH_PROGRESS_*).
 namespace {
-
-constexpr WPARAM PROGRESS_CLOSE = 0;
-constexpr WPARAM PROGRESS_OPEN = 1;
-constexpr WPARAM PROGRESS_STEP = 2;
 
 DWORD SumOf(std::span<const BYTE> bytes)
 {
@@ -115,7 +110,7 @@ void CSampleMemory::OnWatchdogTick()
         return;
     const BYTE wasDone = DownloadDone;
     Host.StopWatchdog();
-    Host.FetchProgress(PROGRESS_CLOSE, 0);
+    Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     Host.ResetReceiver();
     DownloadDone = 1;
     FetchBuffer.reset();
@@ -131,7 +126,7 @@ void CSampleMemory::FailDownload()
     DownloadAborted = 1;
     DownloadDone = 1;
     DownloadIdle = 1;
-    Host.FetchProgress(PROGRESS_CLOSE, 0);
+    Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     Host.ShowDownloadMessage(DOWNLOAD_TEXT_FAILED);
 }
 
@@ -171,7 +166,7 @@ void CSampleMemory::OnDownloadPacket(const StatusContext& ctx, std::span<const B
         FetchBuffer.emplace(static_cast<std::size_t>(PacketTotal) * DataLength, BYTE{0});
         PacketOk.assign(PacketTotal, 0);
         PacketCounter = -1;
-        Host.FetchProgress(PROGRESS_OPEN, static_cast<LPARAM>(PacketTotal));
+        Host.FetchProgress(FETCH_PROGRESS_OPEN, static_cast<LPARAM>(PacketTotal));
     }
     if (!FetchBuffer)
         return;  // no download is being collected: ignored
@@ -193,7 +188,7 @@ void CSampleMemory::OnDownloadPacket(const StatusContext& ctx, std::span<const B
     const bool good = static_cast<BYTE>(sum & 0xFF) == packet.back();
     PacketOk[number] = good ? 1 : 0;
     if (good)
-        Host.FetchProgress(PROGRESS_STEP, number);
+        Host.FetchProgress(FETCH_PROGRESS_STEP, number);
     else
         TraceLog(DOWNLOAD_TEXT_INVALID_CHECKSUM);  // its samples become a gap
 
@@ -205,7 +200,7 @@ void CSampleMemory::OnDownloadPacket(const StatusContext& ctx, std::span<const B
     AllocateChannels(ctx, FALSE);
     const PacketIntegrity integrity{PacketOk, DataLength};
     Decode10BitMemory(ctx, *FetchBuffer, FALSE, integrity);
-    Host.FetchProgress(PROGRESS_CLOSE, 0);
+    Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     TraceArraySize(FetchDataArraySize);
     EndDownload();
     Host.DownloadComplete(DOWNLOAD_KIND_LOGGER);
@@ -243,7 +238,7 @@ void CSampleMemory::OnDownloadPacketLegacy(const StatusContext& ctx, DWORD start
         KeptLastSampleTime = s.LastSampleTime;
         KeptSampleCount = n;
         PacketCounter = -1;
-        Host.FetchProgress(PROGRESS_OPEN, static_cast<LPARAM>(FullPackets));
+        Host.FetchProgress(FETCH_PROGRESS_OPEN, static_cast<LPARAM>(FullPackets));
     }
     if (!FetchBuffer)
         return;  // packet 0 never came: ignored, the watchdog ends the download
@@ -275,7 +270,7 @@ void CSampleMemory::OnDownloadPacketLegacy(const StatusContext& ctx, DWORD start
         return;
     }
 
-    Host.FetchProgress(PROGRESS_STEP, LastPacketLength == 0 ? number + 1 : number);
+    Host.FetchProgress(FETCH_PROGRESS_STEP, LastPacketLength == 0 ? number + 1 : number);
     const bool last = index == FullPackets || (LastPacketLength == 0 && index + 1 == FullPackets);
     if (!last)
         return;
@@ -284,7 +279,7 @@ void CSampleMemory::OnDownloadPacketLegacy(const StatusContext& ctx, DWORD start
                         SecondsSpan(static_cast<std::int64_t>(s.Interval) * (KeptSampleCount - 1));
     AllocateChannels(ctx, FALSE);
     Decode8BitMemory(ctx, *FetchBuffer, FALSE);
-    Host.FetchProgress(PROGRESS_CLOSE, 0);
+    Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     TraceArraySize(FetchDataArraySize);
     EndDownload();
     Host.DownloadComplete(DOWNLOAD_KIND_LOGGER);
@@ -308,7 +303,7 @@ void CSampleMemory::OnBrisolaneDownloadPacket(const StatusContext& ctx, std::spa
         DownloadAborted = 1;
         EndDownload();
         if (open)
-            Host.FetchProgress(PROGRESS_CLOSE, 0);
+            Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
         Host.ShowDownloadMessage(DOWNLOAD_TEXT_CORRUPTED);
     };
 
@@ -329,7 +324,7 @@ void CSampleMemory::OnBrisolaneDownloadPacket(const StatusContext& ctx, std::spa
         FetchDataArraySize = PacketTotal * DataLength;
         FetchBuffer.emplace(FetchDataArraySize, BYTE{0});
         PacketCounter = -1;
-        Host.FetchProgress(PROGRESS_OPEN, static_cast<LPARAM>(PacketTotal) - 1);
+        Host.FetchProgress(FETCH_PROGRESS_OPEN, static_cast<LPARAM>(PacketTotal) - 1);
     }
     if (!FetchBuffer) {
         abortCorrupted();
@@ -357,7 +352,7 @@ void CSampleMemory::OnBrisolaneDownloadPacket(const StatusContext& ctx, std::spa
         return;
     }
 
-    Host.FetchProgress(PROGRESS_STEP, number);
+    Host.FetchProgress(FETCH_PROGRESS_STEP, number);
     if (index + 1 != PacketTotal)
         return;
 
@@ -368,7 +363,7 @@ void CSampleMemory::OnBrisolaneDownloadPacket(const StatusContext& ctx, std::spa
         abortCorrupted();
         return;
     }
-    Host.FetchProgress(PROGRESS_CLOSE, 0);
+    Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     EndDownload();
     Host.DownloadComplete(DOWNLOAD_KIND_LOGGER);
 }

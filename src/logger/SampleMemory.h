@@ -54,6 +54,12 @@ constexpr const char* DOWNLOAD_TEXT_FAILED = "Download failed";
 constexpr const char* DOWNLOAD_TEXT_CORRUPTED = "Download was aborted because of corrupted data";
 constexpr const char* DOWNLOAD_TEXT_INVALID_CHECKSUM = "Invalid CheckSum !!!!";
 
+// wParam of WM_FETCH_PROGRESS; a calibration's progress adds FETCH_PROGRESS_CALIBRATION.
+constexpr WPARAM FETCH_PROGRESS_CLOSE = 0;
+constexpr WPARAM FETCH_PROGRESS_OPEN = 1;        // lParam: the packet total
+constexpr WPARAM FETCH_PROGRESS_STEP = 2;        // lParam: the packet reached
+constexpr WPARAM FETCH_PROGRESS_CALIBRATION = 0x100;
+
 // What the downloads set off in the engine. The engine sends the first three as its
 // window messages (WM_FETCH_PROGRESS, WM_CHANNELS_ALLOCATED, WM_DOWNLOAD_COMPLETE).
 class IDownloadHost {

@@ -119,7 +119,7 @@ BOOL CTarsenix::ArmTimer(UINT id)
     if (this->*(timer->Running))
         return TRUE;
     if (!NotifyWnd || !NotifyWnd->SetTimer(id, timer->PeriodMs)) {
-        ShowMessage("SetTimer failed");
+        ShowMessage(SET_TIMER_FAILED_MESSAGE);
         return FALSE;
     }
     this->*(timer->Running) = 1;
@@ -152,15 +152,19 @@ LRESULT CTarsenix::Notify(UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---------------------------------------------------------------- transport
 
-BOOL CTarsenix::IsPortAvailable(WORD nPort)
+BOOL CTarsenix::IsPortAvailable(WORD nPort, const std::vector<int>* present)
 {
     if (nPort > HIGHEST_PORT)
         return FALSE;
     if (ExcludedPorts[nPort] && !ListedPorts[nPort])
         return FALSE;
     // Only ports with a device behind them are tried: opening a phantom node can hang.
-    const std::vector<int> present = SerialDevices().PresentPorts();
-    if (std::find(present.begin(), present.end(), static_cast<int>(nPort)) == present.end())
+    std::vector<int> asked;
+    if (!present) {
+        asked = SerialDevices().PresentPorts();
+        present = &asked;
+    }
+    if (std::find(present->begin(), present->end(), static_cast<int>(nPort)) == present->end())
         return FALSE;
     std::string error;
     std::unique_ptr<ISerialDevice> probe = SerialDevices().Open(nPort, BAUD_DEFAULT, &error);

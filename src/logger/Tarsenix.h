@@ -72,12 +72,6 @@ constexpr WPARAM DETECT_DLG_OPEN = 1;
 constexpr WPARAM DETECT_DLG_UPDATE = 2;
 constexpr WPARAM DETECT_DLG_DETECTED = 3;
 
-// wParam of WM_FETCH_PROGRESS; a calibration's progress adds FETCH_PROGRESS_CALIBRATION.
-constexpr WPARAM FETCH_PROGRESS_CLOSE = 0;
-constexpr WPARAM FETCH_PROGRESS_OPEN = 1;        // lParam: the packet total
-constexpr WPARAM FETCH_PROGRESS_STEP = 2;        // lParam: the packet reached
-constexpr WPARAM FETCH_PROGRESS_CALIBRATION = 0x100;
-
 // lParam of WM_DEVICE_STATUS: whose status arrived.
 constexpr LPARAM DEVICE_STATUS_LOGGER = 0;       // a logger or the small logger
 constexpr LPARAM DEVICE_STATUS_CRADLE = 1;
@@ -145,7 +139,6 @@ constexpr int ACKNOWLEDGEMENT_WAIT = 2;           // bytes awaited after a statu
 
 // Headers and presets of the running checksums.
 constexpr int LOGGER_STATUS_PRESET = 0xEB + 0x90;
-constexpr int DOWNLOAD_PACKET_PRESET = 0xEB + 0x93;
 constexpr int WIRELESS_STATUS_PRESET = 0xEB + 0x80;
 constexpr int CRADLE_STATUS_PRESET = 0xBE + 0x09;
 constexpr int DAILY_PACKET_PRESET = 0xBE + 0xA5;
@@ -312,7 +305,8 @@ public:
     // FALSE above 254 and for a port the port list excludes without listing it (neither
     // touches the system); FALSE for a port the port table does not show present; else
     // TRUE when the port can be opened (it is closed again at once).
-    BOOL IsPortAvailable(WORD nPort);
+    // present: the ports with a device behind them, when the caller has asked already.
+    BOOL IsPortAvailable(WORD nPort, const std::vector<int>* present = nullptr);
     // Writes the bytes when the port is open; nothing otherwise.
     void WriteString(const std::string& packet);
     void WriteBytes(const std::vector<BYTE>& packet);
@@ -474,8 +468,6 @@ public:
     BYTE StopWaitPending = 0;
 
 private:
-    // The start sequence of the command operations: port, try state, one tick, timer.
-    BOOL StartCommandQueue();
     BOOL RunDispatcher();
     // One try of the head, by its code; bursts and a cradle search that is off remove the
     // record at once.
@@ -569,7 +561,6 @@ private:
     void AddDetectionDot(bool skipWhenQuiet);
     void RememberPort();
     void FinishFound();
-    void RebuildSensorTypes();
     void RunDetectionTick();
     void RunModemTick();
     void RunHangUpTick();

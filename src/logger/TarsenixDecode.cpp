@@ -236,13 +236,8 @@ void CTarsenix::CheckLoggerEcho()
         break;
     case CMD_EXTERNAL_SENSOR_SETUP:
         verdict = DefinitionEchoed(s.ExternalSensor, cmd);
-        if (*verdict) {
-            SensorTypeList list;
-            BuildSensorTypeList(MakeStatusContext(), list);
-            SensorTypeCount = list.SensorTypeCount;
-            SensorTypeIds = std::move(list.SensorTypeIds);
-            SensorTypeNames = std::move(list.SensorTypeNames);
-        }
+        if (*verdict)
+            RebuildSensorTypeList();
         break;
     case CMD_IR_PRINT_SETUP:
         verdict = s.IRPrintEnabled == cmd.IRPrintEnabled && s.IRPrintInterval == cmd.IRPrintInterval;

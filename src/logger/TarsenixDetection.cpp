@@ -9,6 +9,7 @@
 #include "logger/LoggerPackets.h"
 #include "logger/SampleConversion.h"
 #include "logger/StatusBytes.h"
+#include "platform/SerialDevice.h"
 #include "storage/Settings.h"
 
 #include <cstdio>
@@ -45,8 +46,7 @@ void CTarsenix::StartDetection(BOOL bQuiet)
     QuietDetection = bQuiet ? 1 : 0;
     DetectionActive = 1;
     DetectionTicks = 0;
-    ReceiveState = RECEIVE_HUNT;
-    BytesNeeded = 1;
+    EnterHunt();
     SampleMemory.ResetForDetection();
     Parsing = 0;
     StatusText.clear();
@@ -90,13 +90,15 @@ BOOL CTarsenix::StartPortSearch()
 
 BOOL CTarsenix::ChooseNextPort(BYTE& fromCandidates)
 {
+    // The system is asked once which ports have a device, not once for each number.
+    const std::vector<int> present = SerialDevices().PresentPorts();
     if (!CandidatePorts.empty()) {
         fromCandidates = 1;
         while (!CandidatePorts.empty()) {
             const DWORD candidate = CandidatePorts.front();
             CandidatePorts.erase(CandidatePorts.begin());
             // A number beyond the port range must not wrap into it.
-            if (candidate < LAST_PORT && IsPortAvailable(static_cast<WORD>(candidate))) {
+            if (candidate < LAST_PORT && IsPortAvailable(static_cast<WORD>(candidate), &present)) {
                 ScanPort = static_cast<WORD>(candidate);
                 return TRUE;
             }
@@ -108,7 +110,7 @@ BOOL CTarsenix::ChooseNextPort(BYTE& fromCandidates)
     }
     while (ScanPort < 256) {
         ++ScanPort;
-        if (IsPortAvailable(ScanPort))
+        if (IsPortAvailable(ScanPort, &present))
             return TRUE;
     }
     return FALSE;
@@ -203,7 +205,7 @@ void CTarsenix::CancelDetection()
     if (SerialPort.IsOpen())
         SerialPort.Close();
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_CLOSE);
-    RebuildSensorTypes();
+    RebuildSensorTypeList();
 }
 
 BOOL CTarsenix::EnsurePortOpen()
@@ -219,15 +221,6 @@ BOOL CTarsenix::EnsurePortOpen()
     }
     StartPortSearch();
     return FALSE;
-}
-
-void CTarsenix::RebuildSensorTypes()
-{
-    SensorTypeList list;
-    BuildSensorTypeList(MakeStatusContext(), list);
-    SensorTypeCount = list.SensorTypeCount;
-    SensorTypeIds = std::move(list.SensorTypeIds);
-    SensorTypeNames = std::move(list.SensorTypeNames);
 }
 
 // ---------------------------------------------------------------- the detection tick
@@ -398,12 +391,8 @@ void CTarsenix::RunDetectionTick()
             StatusText = "Repeater was detected";
         else
             StatusText = "Receiver was detected";
-        DetectionUpdate();
-        Notify(WM_DETECTION_PROGRESS, DETECT_DLG_DETECTED);
-        CandidatePorts.clear();
         StopTimer(TIMER_DETECTION);
-        DetectionActive = 0;
-        Notify(WM_DETECTION_FINISHED, 1);
+        FinishFound();
         break;
 
     case DETECTION_SEARCH_OVER: {
@@ -427,7 +416,7 @@ void CTarsenix::RunDetectionTick()
             SerialPort.Close();
         CandidatePorts.clear();
         DetectionActive = 0;
-        RebuildSensorTypes();
+        RebuildSensorTypeList();
         break;
     }
 

@@ -17,6 +17,7 @@
 #include "platform/Prompts.h"
 #include "storage/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -115,19 +116,6 @@ BOOL CTarsenix::ResendLastCommandList()
     return SendCommandList(TRUE);
 }
 
-BOOL CTarsenix::StartCommandQueue()
-{
-    if (!EnsurePortOpen())
-        return FALSE;
-    CommandReceived = 0;
-    Tries = 0;
-    StatusText.clear();
-    ListFailed = 0;
-    StepFailed = 0;
-    LastStepFailed = 0;
-    return RunDispatcher();
-}
-
 BOOL CTarsenix::RunDispatcher()
 {
     if (DispatcherRunning)
@@ -140,7 +128,7 @@ void CTarsenix::Enqueue(const CommandParametersStruct& record, BOOL start)
 {
     CommandQueue.push_back(record);
     if (start)
-        StartCommandQueue();
+        SendCommandList(FALSE);
 }
 
 // ---------------------------------------------------------------- the dispatcher tick
@@ -152,7 +140,7 @@ void CTarsenix::OnCommandTimer()
         StopWaitPending = 0;
         FinishCommandList();
         if (!CommandQueue.empty())
-            StartCommandQueue();   // commands queued during the wait
+            SendCommandList(FALSE);   // commands queued during the wait
         return;
     }
 
@@ -316,8 +304,7 @@ void CTarsenix::WriteCommandPacket(const CommandParametersStruct& record)
     const BYTE code = record.CommandCode;
     if (code == CMD_STOP) {
         // A download in progress ends here; the parser waits for a header again.
-        ReceiveState = RECEIVE_HUNT;
-        BytesNeeded = 1;
+        EnterHunt();
         SampleMemory.DownloadDone = 1;
     }
     if (OpensCalibrationProgress(code))
@@ -465,8 +452,11 @@ BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart
         const double r2 = (1250.0 * h2 + fb) / fa;
         if (r2 == r1)
             return FALSE;
-        factorA = std::trunc(1250.0 * (t2 - t1) / (r2 - r1));
-        factorB = std::trunc(1250.0 * (t2 * r1 - t1 * r2) / (r2 - r1));
+        // The integer part of the exact quotient: a result the arithmetic leaves a hair
+        // below a whole number (10249.999999 for 10250) is that whole number.
+        auto wholePart = [](double v) { return std::trunc(v + std::copysign(1e-9 * std::max(1.0, std::fabs(v)), v)); };
+        factorA = wholePart(1250.0 * (t2 - t1) / (r2 - r1));
+        factorB = wholePart(1250.0 * (t2 * r1 - t1 * r2) / (r2 - r1));
     } else {
         const double a = fa / 10000.0;
         const double b = fb / 1250.0;
@@ -586,7 +576,7 @@ BOOL CTarsenix::ExternalSensorSetup(const std::string& name, const std::string& 
         CommandQueue.push_back(cradle);
     }
     if (bStart)
-        StartCommandQueue();
+        SendCommandList(FALSE);
     return TRUE;
 }
 

@@ -47,7 +47,11 @@ void CTarsenix::RequestStatus()
 
 void CTarsenix::RebuildSensorTypeList()
 {
-    RebuildSensorTypes();
+    SensorTypeList list;
+    BuildSensorTypeList(MakeStatusContext(), list);
+    SensorTypeCount = list.SensorTypeCount;
+    SensorTypeIds = std::move(list.SensorTypeIds);
+    SensorTypeNames = std::move(list.SensorTypeNames);
 }
 
 void CTarsenix::LoadSensorCalibration()

@@ -32,8 +32,7 @@ void CTarsenix::DownloadHostAdapter::StopWatchdog() { Engine.StopTimer(TIMER_DOW
 
 void CTarsenix::DownloadHostAdapter::ResetReceiver()
 {
-    Engine.ReceiveState = RECEIVE_HUNT;
-    Engine.BytesNeeded = 1;
+    Engine.EnterHunt();
 }
 
 void CTarsenix::DownloadHostAdapter::StopDailyPoll() { Engine.StopTimer(TIMER_DAILY_DOWNLOAD_POLL); }

@@ -219,7 +219,7 @@ void CTarsenix::ModemDialFailed(const std::string& text)
     ConnectModemEnabled = 1;
     CandidatePorts.clear();
     DetectionActive = 0;
-    RebuildSensorTypes();
+    RebuildSensorTypeList();
 }
 
 void CTarsenix::RunModemTick()

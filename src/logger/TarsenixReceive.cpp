@@ -48,28 +48,6 @@ int LoggerStatusLength(BYTE type)
     return static_cast<int>(LOGGER_STATUS_LONG_SIZE);
 }
 
-// The byte a logger answers after taking a table string, by the AckIndex of the command
-// at the head of the queue: firmware 6.0 and later, and below 6.0.
-constexpr BYTE AcknowledgementBytes6[TABLE_STRING_COUNT] = {0xF4, 0x25, 0xB5, 0xE2, 0xEF, 0x49,
-                                                            0x7B, 0xC4, 0xE2, 0x63, 0xE6, 0x54};
-constexpr BYTE AcknowledgementBytesBelow6[TABLE_STRING_COUNT] = {0xF4, 0x25, 0xB5, 0xE2, 0xEF, 0x49,
-                                                                 0xD5, 0xC4, 0xE2, 0x63, 0xE6, 0xCC};
-
-std::optional<BYTE> AcknowledgementByte(double firmwareVersion, BYTE ackIndex)
-{
-    if (ackIndex >= TABLE_STRING_COUNT)
-        return std::nullopt;
-    return firmwareVersion >= 6.0 ? AcknowledgementBytes6[ackIndex] : AcknowledgementBytesBelow6[ackIndex];
-}
-
-DWORD SumOf(const std::vector<BYTE>& bytes, std::size_t count)
-{
-    DWORD sum = 0;
-    for (std::size_t i = 0; i < count && i < bytes.size(); ++i)
-        sum += bytes[i];
-    return sum;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- poll
@@ -228,7 +206,7 @@ bool CTarsenix::RunReceiveState()
             BytesNeeded = 1;
         } else if (b == 0x93) {
             WirelessUnitFound = 0;
-            RunningSum = DOWNLOAD_PACKET_PRESET;
+            RunningSum = static_cast<int>(DOWNLOAD_CHECKSUM_PRESET);
             ReceiveState = RECEIVE_DOWNLOAD_PACKET;
             BytesNeeded = static_cast<WORD>(DownloadPacketLength());
         } else if (b == 0x80) {
@@ -376,8 +354,9 @@ bool CTarsenix::RunReceiveState()
             return false;
         CommandReceived = 0;
         if (!CommandQueue.empty()) {
+            // The logger answers a table string with the sum of what it took.
             const std::optional<BYTE> expected =
-                AcknowledgementByte(LoggerStatus.FirmwareVersion, CommandQueue.front().AckIndex);
+                GetTableStringAck(LoggerStatus.FirmwareVersion, CommandQueue.front().AckIndex);
             if (expected && *expected == b) {
                 ReplyText = "OK";
                 CommandReceived = 1;
@@ -430,7 +409,7 @@ bool CTarsenix::RunReceiveState()
         }
         EnterHunt();
         const BYTE last = body->back();
-        RunningSum += static_cast<int>(SumOf(*body, body->size() - 1));
+        RunningSum += static_cast<int>(sum - last);   // the body but its checksum
         if (DailyPollRunning) {
             // A daily download is being collected: cradle statuses are not looked at.
             Drop(entry);
@@ -439,13 +418,8 @@ bool CTarsenix::RunReceiveState()
         const bool tested = form.Model > 0 || type == 0x05;
         if (tested && static_cast<BYTE>(RunningSum & 0xFF) != last) {
             Drop(entry);
-            if (Settings && Settings->SummaryLogEnabled) {
-                const LocalDateTime now = Clock().Now();
-                char time[16];
-                std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.Hour, now.Minute, now.Second);
-                const std::string line = std::string(time) + "," + ::HexDump(*body) + "\n";
-                WriteCradleLog(0, line);
-            }
+            if (Settings && Settings->SummaryLogEnabled)
+                WriteCradleLog(0, CCradleLogs::LogText(Clock().Now(), *body));
             return true;
         }
 
@@ -535,7 +509,7 @@ bool CTarsenix::RunReceiveState()
         }
         EnterHunt();
         const BYTE last = body->back();
-        RunningSum += static_cast<int>(SumOf(*body, body->size() - 1));
+        RunningSum += static_cast<int>(sum - last);   // the body but its checksum
         if (static_cast<BYTE>(RunningSum & 0xFF) != last) {
             Drop(ENTRY_BRISOLANE_STATUS);
             return true;

@@ -12,6 +12,9 @@
 
 class CTimerHost;
 
+// What the program says when a timer it needs cannot be armed.
+constexpr const char* SET_TIMER_FAILED_MESSAGE = "SetTimer failed";
+
 class ITimerService {
 public:
     virtual ~ITimerService() = default;

@@ -3,11 +3,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::int64_t MsPerDay = 86400000;
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d)
 {
     y -= m <= 2 ? 1 : 0;
@@ -30,6 +25,10 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day)
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
+
+namespace {
+
+constexpr std::int64_t MsPerDay = 86400000;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {

@@ -11,6 +11,11 @@
 #include <map>
 #include <vector>
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d);
+// The date of a day counted from 1970-01-01 (the inverse of DaysFromCivil).
+void CivilFromDays(std::int64_t z, int& year, int& month, int& day);
+
 class CVirtualClock : public ITimerService, public IClock {
 public:
     // Starts at the given local time (default 2026-01-05 12:00:00, a Monday).

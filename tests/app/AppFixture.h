@@ -24,6 +24,16 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+// count values rising by one from first.
+inline std::vector<float> Ramp(int count, float first = 0.0f)
+{
+    std::vector<float> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(first + static_cast<float>(i));
+    return values;
+}
 
 class ProgramFolderScope {
 public:
@@ -76,8 +86,18 @@ protected:
         return started;
     }
 
+    // Ends the program and makes a new one on the same folder, clock and lines; the test
+    // starts it.
+    void Restart()
+    {
+        App->ExitInstance();
+        App = std::make_unique<CCorvantaApp>();
+        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+    }
+
     CMainFrame& Frame() { return *App->MainFrame; }
     CCorvantaDoc& Doc() { return *App->Document; }
+    CTarsenix& Engine() { return Doc().Logger; }
     QList<QMdiSubWindow*> Children() { return Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder); }
 
     ProgramFolderScope Home;

@@ -16,7 +16,6 @@ protected:
     void SetUp() override
     {
         DownloadProgram::SetUp();
-        Serial.Install();
         Cradle = std::make_shared<CSimCradle>(1, true);
         SimCradleState& state = Cradle->State();
         state.CradleId = 7;
@@ -33,13 +32,9 @@ protected:
     {
         ASSERT_TRUE(Start());
         CTarsenix& engine = Engine();
-        if (engine.DetectionActive)
-            engine.CancelDetection();
         engine.SetNotifyWnd(Doc().CommView);
-        Doc().Settings.ComPort = Com;
-        engine.CurrentPort = Com;
+        ASSERT_TRUE(OpenLine(Com));
         engine.ReceiverFound = 1;
-        ASSERT_TRUE(engine.SerialPort.SetOpen(TRUE));
         ASSERT_TRUE(engine.ArmTimer(TIMER_SERIAL_POLL));
     }
 
@@ -64,27 +59,15 @@ protected:
         return false;
     }
 
-    void Tick() { Clock.Advance(DAILY_FILE_ROLLOVER_MS); }
-
-    CSimSerialFactory Serial;
     std::shared_ptr<CSimCradle> Cradle;
 };
 
 TEST_F(CradleDailyFile, TheDownloadLandsInTheFileOfItsDay)
 {
-    struct Case {
-        LocalDateTime Now;
-        const char* FileName;
-        CPreciseTime Boundary;
-    };
-    const Case cases[] = {
-        {At(2008, 3, 5, 10, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},
-        {At(2008, 3, 5, 23, 55), File06, CPreciseTime(2008, 3, 6, 23, 50, 0)},
-        {At(2008, 3, 5, 23, 50, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},   // the boundary itself
-    };
+    const std::vector<DayBoundaryCase>& cases = DayBoundaryCases();
     Clock.SetNow(cases[0].Now);
     StartOnTheLine();
-    for (const Case& c : cases) {
+    for (const DayBoundaryCase& c : cases) {
         SCOPED_TRACE(c.FileName);
         Doc().ClearData(FALSE);
         Doc().DailyFileName.clear();

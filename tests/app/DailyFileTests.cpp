@@ -15,26 +15,12 @@ protected:
             return FALSE;
         return Doc().SaveDailyFile();
     }
-
-    void Tick() { Clock.Advance(DAILY_FILE_ROLLOVER_MS); }
-
 };
 
 TEST_F(DailyFile, TheFirstSaveNamesTheFileByTheDayBoundary)
 {
-    struct Case {
-        LocalDateTime Now;
-        const char* FileName;
-        CPreciseTime Boundary;
-    };
-    const Case cases[] = {
-        {At(2008, 3, 5, 10, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},
-        {At(2008, 3, 5, 23, 55), File06, CPreciseTime(2008, 3, 6, 23, 50, 0)},
-        {At(2008, 3, 5, 23, 50, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},  // equal: kept
-        {At(2008, 12, 31, 23, 59), "Daily Download 01-Jan-09.cvj", CPreciseTime(2009, 1, 1, 23, 50, 0)},
-    };
     ASSERT_TRUE(Start());
-    for (const Case& c : cases) {
+    for (const DayBoundaryCase& c : DayBoundaryCases()) {
         SCOPED_TRACE(c.FileName);
         Doc().ClearData(FALSE);
         Doc().DailyFileName.clear();

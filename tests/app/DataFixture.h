@@ -29,6 +29,43 @@ inline LocalDateTime At(int year, int month, int day, int hour, int minute, int 
 inline constexpr const char* File05 = "Daily Download 05-Mar-08.cvj";
 inline constexpr const char* File06 = "Daily Download 06-Mar-08.cvj";
 
+// The first daily save of a day: the file it names and the day boundary it keeps.
+struct DayBoundaryCase {
+    LocalDateTime Now;
+    const char* FileName;
+    CPreciseTime Boundary;
+};
+
+inline const std::vector<DayBoundaryCase>& DayBoundaryCases()
+{
+    static const std::vector<DayBoundaryCase> cases = {
+        {At(2008, 3, 5, 10, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},
+        {At(2008, 3, 5, 23, 55), File06, CPreciseTime(2008, 3, 6, 23, 50, 0)},
+        {At(2008, 3, 5, 23, 50, 0), File05, CPreciseTime(2008, 3, 5, 23, 50, 0)},  // equal: kept
+        {At(2008, 12, 31, 23, 59), "Daily Download 01-Jan-09.cvj", CPreciseTime(2009, 1, 1, 23, 50, 0)},
+    };
+    return cases;
+}
+
+// The data sets of the tree, in tree order.
+inline std::vector<CDataTreeBranch*> DataSetsOf(const CDataTreeList& tree)
+{
+    std::vector<CDataTreeBranch*> sets;
+    for (int i = 0; i < tree.GetCount(); ++i)
+        if (tree.GetAt(i)->IsDataSet())
+            sets.push_back(tree.GetAt(i));
+    return sets;
+}
+
+// The plots of that data set, in tree order.
+inline std::vector<CDataTreeBranch*> PlotsOf(const CDataTreeList& tree, const CDataTreeBranch* dataSet)
+{
+    std::vector<CDataTreeBranch*> plots;
+    for (CDataTreeBranch* plot = tree.GetNextPlot(dataSet->Id); plot; plot = tree.GetNextPlot(plot->Id))
+        plots.push_back(plot);
+    return plots;
+}
+
 struct PlotSpec {
     std::string Name = "Temperature";
     WORD SensorType = 1;
@@ -112,22 +149,12 @@ protected:
     CGraphView& Graph() { return *Doc().GraphView; }
     CTableView& Table() { return *Doc().TableView; }
 
-    std::vector<CDataTreeBranch*> PlotsOf(const CDataTreeBranch* dataSet)
-    {
-        std::vector<CDataTreeBranch*> plots;
-        for (CDataTreeBranch* plot = Doc().DataTree.GetNextPlot(dataSet->Id); plot;
-             plot = Doc().DataTree.GetNextPlot(plot->Id))
-            plots.push_back(plot);
-        return plots;
-    }
+    std::vector<CDataTreeBranch*> PlotsOf(const CDataTreeBranch* dataSet) { return ::PlotsOf(Doc().DataTree, dataSet); }
+    std::vector<CDataTreeBranch*> DataSets() { return DataSetsOf(Doc().DataTree); }
+    int DataSetCount() { return static_cast<int>(DataSets().size()); }
 
-    int DataSetCount()
-    {
-        int count = 0;
-        for (int i = 0; i < Doc().DataTree.GetCount(); ++i)
-            count += Doc().DataTree.GetAt(i)->IsDataSet() ? 1 : 0;
-        return count;
-    }
+    // One tick of the daily file's rollover timer.
+    void Tick() { Clock.Advance(DAILY_FILE_ROLLOVER_MS); }
 
     std::string DataFolder() { return Doc().Settings.DataFolder; }
     std::string DailyFolder() { return Doc().Settings.DailyDownloadFolder; }

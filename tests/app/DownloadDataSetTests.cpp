@@ -7,18 +7,6 @@
 
 #include <fstream>
 
-namespace {
-
-std::vector<float> Ramp(int count, float from = 1.0f)
-{
-    std::vector<float> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(from + static_cast<float>(i));
-    return values;
-}
-
-}  // namespace
-
 class DownloadDataSet : public DownloadProgram {};
 
 TEST_F(DownloadDataSet, FieldsOfTheDataSetAndItsPlotsComeFromTheEngine)
@@ -182,7 +170,7 @@ TEST_F(DownloadDataSet, TheLeapDayCorrectionMovesTheStartOnceWhenTheRecordingRea
         DownloadSpec spec;
         spec.Start = c.Start;
         spec.Interval = 3600;
-        spec.Channels = {{1, Ramp(c.Samples), {}}, {2, Ramp(c.Samples), {}}, {4, Ramp(c.Samples), {}}};
+        spec.Channels = {{1, Ramp(c.Samples, 1.0f), {}}, {2, Ramp(c.Samples, 1.0f), {}}, {4, Ramp(c.Samples, 1.0f), {}}};
         Download(spec);
         ASSERT_EQ(DataSets().size(), 1u);
         EXPECT_EQ(DataSets()[0]->StartTime, c.Expected);
@@ -194,7 +182,7 @@ TEST_F(DownloadDataSet, TheLeapDayCorrectionMovesTheStartOnceWhenTheRecordingRea
 class DailyDataSet : public DownloadProgram {
 protected:
     // A daily download from cradle 7 of the logger 2100345 (one temperature channel).
-    DownloadSpec Daily(const CPreciseTime& start, WORD interval, std::vector<float> values,
+    DownloadSpec DailySpec(const CPreciseTime& start, WORD interval, std::vector<float> values,
                        std::vector<PlotGapStruct> gaps = {})
     {
         DownloadSpec spec;
@@ -206,7 +194,6 @@ protected:
         spec.Channels = {{1, std::move(values), std::move(gaps)}};
         return spec;
     }
-    FileContents File(const std::string& name) { return ReadFileContents(DailyFolder() + name); }
 };
 
 TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
@@ -216,10 +203,10 @@ TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
     Engine().CradleStatus.DailyDownloadHour = 2;
     Engine().CradleStatus.DailyDownloadMinute = 30;
     // 22:00, 23:00, 00:00, 01:00, 02:00; sample 1 to 3 missing.
-    Download(Daily(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}, {{1, 3}}), 1);
+    Download(DailySpec(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}, {{1, 3}}), 1);
 
     // Samples 0-2 (midnight belongs to the day that ends there) went to the first day's file.
-    const FileContents first = File("Daily Download 05-Mar-08.cvj");
+    const FileContents first = Daily("Daily Download 05-Mar-08.cvj");
     ASSERT_TRUE(first.Loaded);
     EXPECT_EQ(first.DailyFlag, 1u);
     EXPECT_EQ(first.PlotValues, (std::vector<std::vector<float>>{{1, 2, 3}}));
@@ -241,7 +228,7 @@ TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
     EXPECT_EQ(plot->Gaps[0].End, 0);
 
     // The second day's file holds them, as the day's file of the tree.
-    const FileContents second = File("Daily Download 06-Mar-08.cvj");
+    const FileContents second = Daily("Daily Download 06-Mar-08.cvj");
     ASSERT_TRUE(second.Loaded);
     EXPECT_EQ(second.DataSetNames, std::vector<std::string>{"Cold room"});
     EXPECT_EQ(second.PlotValues, (std::vector<std::vector<float>>{{4, 5}}));
@@ -271,12 +258,12 @@ TEST_F(DailyDataSet, NoSplitWithinOneDayOrWithoutAdvancedFileManagement)
         Doc().ClearData(FALSE);
         std::filesystem::remove_all(DailyFolder());
         Doc().Settings.AdvancedFileManagement = c.Advanced;
-        Download(Daily(c.Start, 3600, {1, 2, 3}), 1);
+        Download(DailySpec(c.Start, 3600, {1, 2, 3}), 1);
         ASSERT_EQ(DataSets().size(), 1u);
         EXPECT_EQ(DataSets()[0]->StartTime, c.Start);
         EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]), (std::vector<float>{1, 2, 3}));
         EXPECT_FALSE(Exists(DailyFolder() + "Daily Download 05-Mar-08.cvj"));
-        EXPECT_EQ(File("Daily Download 06-Mar-08.cvj").PlotValues.size(), 1u);
+        EXPECT_EQ(Daily("Daily Download 06-Mar-08.cvj").PlotValues.size(), 1u);
     }
 }
 
@@ -284,12 +271,12 @@ TEST_F(DailyDataSet, ADailyDownloadOfTheSameLoggerIsAppendedToItsDataSet)
 {
     Clock.SetNow(At(2008, 3, 5, 12, 0));
     ASSERT_TRUE(Start());
-    Download(Daily(CPreciseTime(2008, 3, 5, 10, 0, 0), 600, {1, 2, 3}), 1);
+    Download(DailySpec(CPreciseTime(2008, 3, 5, 10, 0, 0), 600, {1, 2, 3}), 1);
     ASSERT_EQ(DataSets().size(), 1u);
     const DWORD existing = DataSets()[0]->Id;
 
     // 10:29:50 is 2.98 samples after 10:00: it lands at sample 3.
-    Download(Daily(CPreciseTime(2008, 3, 5, 10, 29, 50), 600, {4, 5}), 1);
+    Download(DailySpec(CPreciseTime(2008, 3, 5, 10, 29, 50), 600, {4, 5}), 1);
     ASSERT_EQ(DataSets().size(), 1u);
     CDataTreeBranch* set = DataSets()[0];
     EXPECT_EQ(set->Id, existing);
@@ -304,7 +291,7 @@ TEST_F(DailyDataSet, ADailyDownloadOfTheSameLoggerIsAppendedToItsDataSet)
     EXPECT_EQ(Graph().Plots[0].Branch, PlotsOf(set)[0]);
     EXPECT_EQ(Doc().NewPlotCount, 0);
     EXPECT_EQ(Doc().NewPlots[0], nullptr);
-    EXPECT_EQ(File("Daily Download 05-Mar-08.cvj").PlotValues,
+    EXPECT_EQ(Daily("Daily Download 05-Mar-08.cvj").PlotValues,
               (std::vector<std::vector<float>>{{1, 2, 3, 4, 5}}));
     EXPECT_TRUE(Prompts.Messages().empty());
 }
@@ -331,8 +318,8 @@ TEST_F(DailyDataSet, ADownloadThatDiffersStaysADataSetOfItsOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Doc().ClearData(FALSE);
-        Download(Daily(CPreciseTime(2008, 3, 5, 10, 0, 0), 600, {1, 2, 3}), 1);
-        DownloadSpec second = Daily(CPreciseTime(2008, 3, 5, 10, 30, 0), c.Interval, {4, 5});
+        Download(DailySpec(CPreciseTime(2008, 3, 5, 10, 0, 0), 600, {1, 2, 3}), 1);
+        DownloadSpec second = DailySpec(CPreciseTime(2008, 3, 5, 10, 30, 0), c.Interval, {4, 5});
         second.SerialNumber = c.Serial;
         second.CradleId = c.Cradle;
         second.Channels[0].SensorType = c.SecondType;
@@ -352,8 +339,8 @@ TEST_F(DailyDataSet, AnEarlierDownloadIsNotMergedIntoALaterDataSet)
     // Samples before the stored start have no place in it: they stay a data set of their own.
     Clock.SetNow(At(2008, 3, 5, 12, 0));
     ASSERT_TRUE(Start());
-    Download(Daily(CPreciseTime(2008, 3, 5, 11, 0, 0), 600, {1, 2, 3}), 1);
-    Download(Daily(CPreciseTime(2008, 3, 5, 10, 0, 0), 600, {7, 8}), 1);
+    Download(DailySpec(CPreciseTime(2008, 3, 5, 11, 0, 0), 600, {1, 2, 3}), 1);
+    Download(DailySpec(CPreciseTime(2008, 3, 5, 10, 0, 0), 600, {7, 8}), 1);
     ASSERT_EQ(DataSets().size(), 2u);
     EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[1])[0]), (std::vector<float>{7, 8}));
@@ -366,7 +353,7 @@ TEST_F(DailyDataSet, ADailyFolderThatCannotBeMadeKeepsTheDataUnsaved)
     const std::string blocker = Home.Path() + "/blocker";
     std::ofstream(blocker) << "x";
     Doc().Settings.DailyDownloadFolder = blocker + "/Daily/";
-    Download(Daily(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}), 1);
+    Download(DailySpec(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}), 1);
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{DATA_FOLDER_ERROR_MESSAGE});
     ASSERT_EQ(DataSets().size(), 1u);
     EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]), (std::vector<float>{1, 2, 3, 4, 5}));

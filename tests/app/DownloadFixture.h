@@ -26,7 +26,17 @@ struct DownloadSpec {
 
 class DownloadProgram : public DataProgram {
 protected:
-    CTarsenix& Engine() { return Doc().Logger; }
+    // The engine on that line, opened as detection leaves it: the search is over and the
+    // settings name the port. FALSE when the line cannot be opened.
+    bool OpenLine(int com)
+    {
+        CTarsenix& engine = Engine();
+        if (engine.DetectionActive)
+            engine.CancelDetection();
+        Doc().Settings.ComPort = com;
+        engine.CurrentPort = com;
+        return engine.SerialPort.SetOpen(TRUE) != FALSE;
+    }
 
     // The engine's records after a decoded download of that recording.
     void FillDownload(const DownloadSpec& spec)
@@ -61,15 +71,6 @@ protected:
     {
         FillDownload(spec);
         Doc().OnDownloadComplete(kind);
-    }
-
-    std::vector<CDataTreeBranch*> DataSets()
-    {
-        std::vector<CDataTreeBranch*> sets;
-        for (int i = 0; i < Doc().DataTree.GetCount(); ++i)
-            if (Doc().DataTree.GetAt(i)->IsDataSet())
-                sets.push_back(Doc().DataTree.GetAt(i));
-        return sets;
     }
 
     static std::vector<float> ValuesOf(const CDataTreeBranch* plot)

@@ -105,7 +105,6 @@ protected:
         return codes;
     }
 
-    CTarsenix& Engine() { return Doc().Logger; }
     std::string StatusBar() { return Frame().GetMessageText(); }
 
     std::unique_ptr<CForwardingClient> Client;

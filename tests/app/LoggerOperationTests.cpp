@@ -66,7 +66,7 @@ TEST_F(LoggerProgram, DownloadFromALoggerThatAnswersAtOnce)
 
     Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000);
     EXPECT_EQ(Client->DownloadsCompleted, std::vector<int>{0});
-    EXPECT_GE(logger->Downloads(), 1);
+    EXPECT_EQ(logger->Downloads(), 1);
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
@@ -137,12 +137,12 @@ TEST_F(LoggerProgram, DownloadThroughACradleGoesOnToTheLoggerInIt)
     // The cradle answers its search within the first ticks; the poll then asks the logger.
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return Doc().ConnectionPath == 2; }, 1000, 1));
     EXPECT_EQ(Doc().CradleAnswered, 1);
-    EXPECT_LE(Doc().CradleSearchTicks, 4);
+    EXPECT_EQ(Doc().CradleSearchTicks, 2);   // the first look-for-cradle was answered
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !QueuedCodes().empty(); }, 2000, 1));
     EXPECT_EQ(QueuedCodes(), std::vector<BYTE>{CMD_DOWNLOAD});
     Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000);
     EXPECT_EQ(Client->DownloadsCompleted, std::vector<int>{0});
-    EXPECT_GE(logger->Downloads(), 1);
+    EXPECT_EQ(logger->Downloads(), 1);
 }
 
 TEST_F(LoggerProgram, DownloadFromAReceiverIsRefused)
@@ -206,7 +206,7 @@ TEST_F(LoggerProgram, ALoggerThatNeverAnswersIsGivenUpAtTick41)
     // One dot per tick, the wake-up burst after the second.
     EXPECT_EQ(StatusBar(), " Searching for Tarsenix..Wake up Tarsenix........");
     EXPECT_EQ(Doc().CommandTimerPeriod, LOGGER_COMMAND_DIRECT_MS);
-    EXPECT_GE(logger->ZeroBytesHeard(), 4000u);
+    EXPECT_EQ(logger->ZeroBytesHeard(), 4000u);   // one wake-up burst, not repeated
     ASSERT_TRUE(NextPollTick());   // tick 12: a full search
     EXPECT_EQ(Doc().DetectionStarted, 1);
 
@@ -235,8 +235,9 @@ TEST_F(LoggerProgram, AnOperationWaitsForThePortThatVanishedAndRunsWhenTheSearch
     EXPECT_EQ(Doc().CommandPending, 0);
     EXPECT_EQ(Engine().CurrentPort, 5);
     EXPECT_EQ(QueuedCodes(), std::vector<BYTE>{CMD_DOWNLOAD});
-    Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000);
-    EXPECT_GE(other->Downloads(), 1);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000));
+    EXPECT_EQ(Client->DownloadsCompleted, std::vector<int>{0});
+    EXPECT_EQ(other->Downloads(), 1);
 }
 
 TEST_F(LoggerProgram, AnOperationWaitingForThePortIsDroppedWhenTheSearchFindsNothing)
@@ -431,9 +432,7 @@ TEST_F(LoggerProgram, TheOperationsWithoutACommandQueueTheirLists)
         EXPECT_EQ(QueuedCodes(), c.Queued);
         EXPECT_EQ(Prompts.Messages(), c.Message ? std::vector<std::string>{c.Message} : std::vector<std::string>{});
         Doc().CommView->Document = &Doc();
-        App->ExitInstance();
-        App = std::make_unique<CCorvantaApp>();
-        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+        Restart();
         Prompts.Log.clear();
     }
 }
@@ -755,11 +754,15 @@ TEST_F(LoggerProgram, ConnectToModemTakesTheNumberAndStartsTheModemSearch)
     EXPECT_EQ(Engine().ModemMode, 1);
     EXPECT_EQ(Engine().DetectionActive, 1);
 
-    // Disconnect hangs up; the frame shows the engine's modem commands.
+    // Disconnect hangs up: Connect is offered again, and Disconnect stays off, as no call
+    // was ever made.
     Doc().OnCommand(ID_LOGGER_DISCONNECT_MODEM);
     EXPECT_EQ(Engine().HangUpTimerRunning, 1);
-    EXPECT_EQ(Frame().ConnectModemEnabled, Engine().ConnectModemEnabled);
-    EXPECT_EQ(Frame().DisconnectModemEnabled, Engine().DisconnectModemEnabled);
+    EXPECT_EQ(Frame().ConnectModemEnabled, 1);
+    EXPECT_EQ(Frame().DisconnectModemEnabled, 0);
+    Frame().UpdateCommandUI();
+    EXPECT_TRUE(Frame().FindAction(ID_LOGGER_CONNECT_MODEM)->isEnabled());
+    EXPECT_FALSE(Frame().FindAction(ID_LOGGER_DISCONNECT_MODEM)->isEnabled());
 }
 
 // ---------------------------------------------------------------- the end of the program

@@ -11,8 +11,8 @@
 #include "sim/PortsVariable.h"
 #include "sim/Pty.h"
 #include "sim/PtyDeviceRunner.h"
+#include "sim/QuickSettings.h"
 #include "sim/SimLogger.h"
-#include "storage/PasswordHash.h"
 #include "storage/Settings.h"
 
 #include <QCoreApplication>
@@ -49,12 +49,10 @@ protected:
         Runner.emplace(*Pty, Logger);
 
         // The port the program used last: the start-up search tries it first.
-        CSettings settings;
-        settings.CalibrationPassword =
-            HashPassword(CSettings::DEFAULT_CALIBRATION_PASSWORD, std::vector<BYTE>(8, 0x5A), 1);
-        settings.ComPort = Com;
-        settings.ComPortKnown = 1;
-        ASSERT_TRUE(settings.Save());
+        const std::unique_ptr<CSettings> settings = MakeQuickSettings();
+        settings->ComPort = Com;
+        settings->ComPortKnown = 1;
+        ASSERT_TRUE(settings->Save());
 
         App = std::make_unique<CCorvantaApp>();
         App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
@@ -85,14 +83,7 @@ protected:
 
     CCorvantaDoc& Doc() { return *App->Document; }
 
-    std::vector<const CDataTreeBranch*> DataSets()
-    {
-        std::vector<const CDataTreeBranch*> sets;
-        for (int i = 0; i < Doc().DataTree.GetCount(); ++i)
-            if (Doc().DataTree.GetAt(i)->IsDataSet())
-                sets.push_back(Doc().DataTree.GetAt(i));
-        return sets;
-    }
+    std::vector<CDataTreeBranch*> DataSets() { return DataSetsOf(Doc().DataTree); }
 
     ProgramFolderScope Home;   // first: the settings above are written into it
     CQtTimerService Timers;
@@ -131,10 +122,7 @@ TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReads
     EXPECT_EQ(set->IntervalSeconds, 60);
     CDataTreeView& map = *Doc().DataTreeView;
     EXPECT_EQ(map.GetParentItem(set->Id), map.RootItem);
-    std::vector<const CDataTreeBranch*> plots;
-    for (const CDataTreeBranch* plot = Doc().DataTree.GetNextPlot(set->Id); plot;
-         plot = Doc().DataTree.GetNextPlot(plot->Id))
-        plots.push_back(plot);
+    const std::vector<CDataTreeBranch*> plots = PlotsOf(Doc().DataTree, set);
     ASSERT_EQ(plots.size(), 2u);   // one plot per channel
     EXPECT_EQ(map.ItemFromHandle(set->Id)->childCount(), 2);
     for (const CDataTreeBranch* plot : plots) {

@@ -31,12 +31,13 @@ TEST(FetchProgressDialog, PercentagesAreTruncatedAndNotLimited)
         int Total;
         std::vector<int> Steps;
         std::vector<std::string> Shown;
+        int Bar;   // the bar after the last step
     };
     const Case cases[] = {
-        {0, {3}, {"300%"}},                        // a total of 0 counts as 1
-        {3, {1, 2, 3}, {"33%", "66%", "100%"}},
-        {-5, {1}, {"100%"}},
-        {1000, {1, 999}, {"0%", "99%"}},
+        {0, {3}, {"300%"}, 100},                        // a total of 0 counts as 1
+        {3, {1, 2, 3}, {"33%", "66%", "100%"}, 100},
+        {-5, {1}, {"100%"}, 100},
+        {1000, {1, 999}, {"0%", "99%"}, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Total);
@@ -50,7 +51,7 @@ TEST(FetchProgressDialog, PercentagesAreTruncatedAndNotLimited)
             dialog.SetProgress(c.Steps[i]);
             EXPECT_EQ(Text(dialog.PercentText), c.Shown[i]);
         }
-        EXPECT_LE(dialog.Bar->value(), 100);
+        EXPECT_EQ(dialog.Bar->value(), c.Bar);
     }
 }
 
@@ -79,10 +80,8 @@ protected:
     void SetUp() override
     {
         DownloadProgram::SetUp();
-        Serial.Install();
         Serial.SetPresent(Com, true);
     }
-    CSimSerialFactory Serial;
 };
 
 TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow)
@@ -91,11 +90,7 @@ TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow
     CTarsenix& engine = Engine();
     engine.LoggerStatus.Comment = " Freezer ";
     engine.LoggerStatus.FirmwareVersion = 5.0;  // this firmware takes the cancel command
-    if (engine.DetectionActive)
-        engine.CancelDetection();
-    Doc().Settings.ComPort = Com;
-    engine.CurrentPort = Com;
-    ASSERT_TRUE(engine.SerialPort.SetOpen(TRUE));
+    ASSERT_TRUE(OpenLine(Com));
     engine.BeginDownload();
     engine.Connected = 1;   // as detection leaves it
     Serial.TakeWritten(Com);

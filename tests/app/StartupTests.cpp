@@ -106,10 +106,7 @@ TEST_F(Startup, CommandLineFileIsKeptInTheDocument)
     ASSERT_TRUE(Start());
     EXPECT_EQ(Doc().CommandLineFile, "");
     EXPECT_TRUE(Prompts.Messages().empty());
-    App->ExitInstance();
-
-    App = std::make_unique<CCorvantaApp>();
-    App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+    Restart();
     ASSERT_TRUE(Start({"/data/Fridge 3.cvd"}));
     EXPECT_EQ(Doc().CommandLineFile, "/data/Fridge 3.cvd");
     EXPECT_EQ(Doc().OpenFileName, "Fridge 3.cvd");

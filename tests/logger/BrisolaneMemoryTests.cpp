@@ -13,29 +13,15 @@ using namespace downloadtest;
 
 namespace {
 
-struct Stamp {
-    int Year, Month, Day, Hour, Minute, Second;
-};
-
-// The logger's packing of a time stamp.
-Bytes PackStamp(const Stamp& s)
+// The four bytes of a record's time stamp.
+Bytes PackStamp(const SimDateTime& stamp)
 {
-    return {static_cast<BYTE>(((s.Year - 2000) << 2) | (s.Month >> 2)),
-            static_cast<BYTE>(((s.Month & 3) << 6) | (s.Day << 1) | (s.Hour >> 4)),
-            static_cast<BYTE>(((s.Hour & 0x0F) << 4) | (s.Minute >> 2)),
-            static_cast<BYTE>(((s.Minute & 3) << 6) | s.Second)};
+    Bytes bytes(4);
+    SimPutDword(bytes, 0, SimBrisolaneStamp(stamp));
+    return bytes;
 }
 
-Stamp MinutesAfter(const Stamp& s, int minutes)
-{
-    Stamp t = s;
-    const int total = s.Hour * 60 + s.Minute + minutes;
-    t.Hour = total / 60;
-    t.Minute = total % 60;
-    return t;
-}
-
-const Stamp FIRST{2026, 2, 14, 9, 20, 0};
+const SimDateTime FIRST{2026, 2, 14, 9, 20, 0};
 
 class BrisolaneMemoryTest : public DownloadFixture {
 protected:
@@ -54,46 +40,43 @@ protected:
         Logger.Interval = interval;
         DecodeSensorByte(Ctx(), 0x02, FALSE);
     }
-    // A record from firmware 2.0: the stamp and up to four 16-bit samples.
-    static Bytes Record(const Stamp& stamp, const std::vector<int>& raws)
+    // A record from firmware 2.0: the stamp, kept as given even where it names no real
+    // time, and up to four 16-bit samples.
+    static Bytes Record(const SimDateTime& stamp, const std::vector<WORD>& raws)
     {
-        Bytes r = PackStamp(stamp);
-        for (int raw : raws) {
-            r.push_back(static_cast<BYTE>(raw >> 8));
-            r.push_back(static_cast<BYTE>(raw));
-        }
-        return r;
+        Bytes record = SimPackBrisolaneMemory(raws, stamp, 60, true);
+        SimPutDword(record, 0, SimBrisolaneStamp(stamp));
+        return record;
     }
-    // Records of four samples one after the other, a stamp every `step` minutes.
-    Bytes Records(const std::vector<int>& raws, int step = 4, Stamp first = FIRST)
+    // Records of four samples one after the other, a stamp every `step` minutes (four
+    // samples of step * 15 s).
+    static Bytes Records(const std::vector<WORD>& raws, int step = 4)
     {
-        Bytes image;
-        for (std::size_t at = 0; at < raws.size(); at += 4) {
-            const std::vector<int> four(raws.begin() + static_cast<std::ptrdiff_t>(at),
-                                        raws.begin() + static_cast<std::ptrdiff_t>(std::min(at + 4, raws.size())));
-            const Bytes r = Record(MinutesAfter(first, static_cast<int>(at / 4) * step), four);
-            image.insert(image.end(), r.begin(), r.end());
-        }
-        return image;
+        return SimPackBrisolaneMemory(raws, FIRST, static_cast<WORD>(step * 15), true);
     }
+    // A small-logger packet as the download handler gets it (after E5 A5 6B).
+    static Bytes Packet(BYTE number, const Bytes& data) { return WithoutHeader(SimBrisolanePacket(number, data), 3); }
     // The image sent as small-logger packets.
     void Download(const Bytes& image, int badPacket = -1)
     {
         const std::size_t length = Logger.FirmwareVersion >= 2.0 ? BRISOLANE_DATA_BYTES : BRISOLANE_OLD_DATA_BYTES;
         const std::vector<Bytes> chunks = Chunks(image, length);
         Memory->BeginDownload();
-        for (std::size_t k = 0; k < chunks.size(); ++k)
-            Memory->OnBrisolaneDownloadPacket(Ctx(), BrisolanePacket(static_cast<BYTE>(k), chunks[k],
-                                                                     static_cast<int>(k) != badPacket));
+        for (std::size_t k = 0; k < chunks.size(); ++k) {
+            Bytes packet = Packet(static_cast<BYTE>(k), chunks[k]);
+            if (static_cast<int>(k) == badPacket)
+                packet.back() = static_cast<BYTE>(packet.back() + 3);
+            Memory->OnBrisolaneDownloadPacket(Ctx(), packet);
+        }
     }
     float Temperature(int raw)
     {
         return ConvertBrisolaneRaw(Ctx(), static_cast<BYTE>(SENSOR_TEMPERATURE_BRISOLANE), static_cast<WORD>(raw));
     }
-    std::vector<float> Temperatures(const std::vector<int>& raws)
+    std::vector<float> Temperatures(const std::vector<WORD>& raws)
     {
         std::vector<float> v;
-        for (int r : raws)
+        for (WORD r : raws)
             v.push_back(Temperature(r));
         return v;
     }
@@ -108,7 +91,7 @@ TEST_F(BrisolaneMemoryTest, ContiguousRecordsAndAPartialLastOne)
 {
     // N = 10: two full records and one of two samples, 36 bytes in one packet.
     SmallLogger(10);
-    const std::vector<int> raws = RawPattern(10, 5, 30000);
+    const std::vector<WORD> raws = RawPattern(10, 5, 30000);
     const Bytes image = Records(raws);
     ASSERT_EQ(image.size(), 12u + 12u + 8u);
     Download(image);
@@ -123,7 +106,7 @@ TEST_F(BrisolaneMemoryTest, ContiguousRecordsAndAPartialLastOne)
 TEST_F(BrisolaneMemoryTest, RecordsOverSeveralPackets)
 {
     SmallLogger(203);   // 51 records: 612 bytes in 3 packets of 240
-    const std::vector<int> raws = RawPattern(203, 9, 32000);
+    const std::vector<WORD> raws = RawPattern(203, 9, 32000);
     Download(Records(raws));
     ASSERT_EQ(Recorder.Completions.size(), 1u);
     EXPECT_EQ(ValuesOf(0), Temperatures(raws));
@@ -135,7 +118,7 @@ TEST_F(BrisolaneMemoryTest, StampsPlaceTheSamples)
     // The second record is stamped 20 intervals after the first: its samples are 20-23.
     SmallLogger(8);
     Bytes image = Record(FIRST, {1000, 1100, 1200, 1300});
-    const Bytes later = Record(MinutesAfter(FIRST, 20), {2000, 2100, 2200, 2300});
+    const Bytes later = Record(SimAddSeconds(FIRST, 20 * 60), {2000, 2100, 2200, 2300});
     image.insert(image.end(), later.begin(), later.end());
     Download(image);
     ASSERT_EQ(Recorder.Completions.size(), 1u);
@@ -146,7 +129,7 @@ TEST_F(BrisolaneMemoryTest, StampsPlaceTheSamples)
     // records read are the ones the sample count asks for.
     Recorder = RecordingDownloadHost();
     SmallLogger(12);
-    const std::vector<int> raws = RawPattern(12, 2, 30000);
+    const std::vector<WORD> raws = RawPattern(12, 2, 30000);
     Bytes close = Records(raws, 1);
     close.resize(240, 0x77);   // bytes after the records are never read as records
     Download(close);
@@ -161,7 +144,7 @@ TEST_F(BrisolaneMemoryTest, NineByteRecordsBelowFirmware2)
     SmallLogger(5, 1.9);
     Bytes image = PackStamp(FIRST);
     image.insert(image.end(), {0xE4, 0x10, 0x20, 0x30, 0x40});
-    const Bytes last = PackStamp(MinutesAfter(FIRST, 4));
+    const Bytes last = PackStamp(SimAddSeconds(FIRST, 4 * 60));
     image.insert(image.end(), last.begin(), last.end());
     image.insert(image.end(), {0x80, 0x55});   // one sample: high bits 2
     Download(image);
@@ -174,10 +157,10 @@ TEST_F(BrisolaneMemoryTest, CorruptedMemoriesAreRefused)
 {
     struct Case {
         const char* Name;
-        Stamp Second;
+        SimDateTime Second;
     };
     const Case cases[] = {
-        {"earlier than the first", MinutesAfter(FIRST, -4)},
+        {"earlier than the first", SimAddSeconds(FIRST, -4 * 60)},
         {"same as the one before", FIRST},
         {"beyond the memory's end", {2026, 2, 26, 0, 0, 0}},   // 16000 minutes is about 11.1 days
         {"month 13", {2026, 13, 14, 9, 24, 0}},
@@ -212,14 +195,14 @@ TEST_F(BrisolaneMemoryTest, BadPacketsAndEmptyStatus)
     Recorder = RecordingDownloadHost();
     SmallLogger(0);
     Memory->BeginDownload();
-    Memory->OnBrisolaneDownloadPacket(Ctx(), BrisolanePacket(0, Bytes(240, 0)));
+    Memory->OnBrisolaneDownloadPacket(Ctx(), Packet(0, Bytes(240, 0)));
     EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_CORRUPTED});
 
     // A packet before packet 0.
     Recorder = RecordingDownloadHost();
     SmallLogger(200);
     Memory->BeginDownload();
-    Memory->OnBrisolaneDownloadPacket(Ctx(), BrisolanePacket(1, Bytes(240, 0)));
+    Memory->OnBrisolaneDownloadPacket(Ctx(), Packet(1, Bytes(240, 0)));
     EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_CORRUPTED});
 
     // An interval of 0 places nothing.

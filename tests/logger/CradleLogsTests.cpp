@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -145,7 +147,15 @@ TEST_F(CradleLogsTest, FilesThatCannotBeOpenedAreTracedAndLoggingGoesOn)
     EXPECT_TRUE(Logs.WriteCradleLog(2, Line(4), 100));
     EXPECT_FALSE(Logs.SummaryLog.IsOpen());
     EXPECT_EQ(Logs.CradleLogFileOpen[2], 0);
-    EXPECT_FALSE(Traces.empty());
+    const std::string folder = (LogRoot() / "January-05-2026 12.00").string();
+    const std::string reason = std::strerror(ENOTDIR);
+    const std::string cradleFile = "Cradle log " + folder + "/Cradle ID 2.csv cannot be opened: " + reason;
+    EXPECT_EQ(Traces, (std::vector<std::string>{
+                          "Cradle log folder " + folder + " cannot be created: " + reason,
+                          "cannot create the log file " + folder + " Summary Log.csv: " + reason,
+                          cradleFile,
+                          cradleFile,   // the folder is not tried again within the period
+                      }));
     EXPECT_EQ(Contents(LogRoot()), "in the way");
 }
 

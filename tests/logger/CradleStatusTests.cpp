@@ -177,7 +177,7 @@ TEST_F(CradleStatusTest, ReceiverOffersADailyDownload)
     EXPECT_FLOAT_EQ(Cradle.AlarmLevels[2], 95.0f);
     EXPECT_FLOAT_EQ(Cradle.AlarmLevels[4], -30.0f);  // table[241]
     EXPECT_FLOAT_EQ(Cradle.AlarmLevels[5], 5.0f);
-    EXPECT_FLOAT_EQ(Cradle.AlarmLevels[0], ConvertRawToValue(Ctx(), 4, 180, RAW_HIGH_ALARM));
+    EXPECT_FLOAT_EQ(Cradle.AlarmLevels[0], 63.474075f);   // external high, table[180]
 
     // Bodies that end before the sample count offer nothing.
     for (std::size_t size : {std::size_t(54), std::size_t(50), std::size_t(58)}) {

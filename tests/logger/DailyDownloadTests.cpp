@@ -48,14 +48,15 @@ protected:
         Cradle.Comment = "Cold room 2";
         Collector->Start(Ctx());
     }
-    std::vector<Bytes> Packets(const Bytes& image)
+    // The image as the collector gets its packets: number, 74 data bytes, checksum.
+    static std::vector<Bytes> Packets(const Bytes& image)
     {
         std::vector<Bytes> packets;
-        const std::vector<Bytes> chunks = Chunks(image, DAILY_DATA_BYTES);
-        for (std::size_t k = 0; k < chunks.size(); ++k)
-            packets.push_back(DailyPacket(static_cast<BYTE>(k), chunks[k]));
+        for (const Bytes& packet : SimDailyPackets(image))
+            packets.push_back(WithoutHeader(packet, 2));
         return packets;
     }
+    static Bytes Packet(BYTE number, const Bytes& data) { return WithoutHeader(SimDailyPacket(number, data), 2); }
     void Send(const Bytes& packet) { Collector->OnPacket(Ctx(), DAILY_HEADER_SUM, packet); }
     void SendAll(const std::vector<Bytes>& packets, std::set<std::size_t> lost = {})
     {
@@ -117,8 +118,8 @@ TEST_F(DailyDownloadTest, ThousandSamplesWithOnePacketLost)
     // 1000 samples, one channel, 8-bit, cradle model 1: 1000 + 125 = 1125 bytes, packets 0
     // to 15, the last carrying 15 bytes.
     Announce(1, SENSORS_T, 1000);
-    const std::vector<int> raw = RawPattern(1000, 3, 256);
-    const Bytes image = Pack8Bit({}, raw, {}, true);
+    const std::vector<WORD> raw = RawPattern(1000, 3, 256);
+    const Bytes image = SimPack8Bit(Samples({}, raw, {}), true);
     ASSERT_EQ(image.size(), 1125u);
     const std::vector<Bytes> packets = Packets(image);
     ASSERT_EQ(packets.size(), 16u);
@@ -157,7 +158,7 @@ TEST_F(DailyDownloadTest, ThousandSamplesWithOnePacketLost)
 TEST_F(DailyDownloadTest, TwentyEightFullPacketsFinishOnTheLast)
 {
     Announce(3, SENSORS_T, 2072);
-    const std::vector<Bytes> packets = Packets(Pack8Bit({}, RawPattern(2072, 1, 256), {}));
+    const std::vector<Bytes> packets = Packets(SimPack8Bit(Samples({}, RawPattern(2072, 1, 256), {}), false));
     ASSERT_EQ(packets.size(), 28u);
     SendAll(std::vector<Bytes>(packets.begin(), packets.end() - 1));
     EXPECT_TRUE(Recorder.Completions.empty());
@@ -169,8 +170,8 @@ TEST_F(DailyDownloadTest, TwentyEightFullPacketsFinishOnTheLast)
 TEST_F(DailyDownloadTest, RepeatedLateAndMissingPackets)
 {
     Announce(1, SENSORS_TH, 400);   // 800 + 50 = 850 bytes: packets 0 to 11
-    const std::vector<int> t = RawPattern(400, 1, 256), h = RawPattern(400, 2, 200);
-    const std::vector<Bytes> packets = Packets(Pack8Bit({}, t, h, true));
+    const std::vector<WORD> t = RawPattern(400, 1, 256), h = RawPattern(400, 2, 200);
+    const std::vector<Bytes> packets = Packets(SimPack8Bit(Samples({}, t, h), true));
     ASSERT_EQ(packets.size(), 12u);
 
     // Packet 3 twice, then the rest: the copy changes nothing and nothing later is lost.
@@ -204,8 +205,8 @@ TEST_F(DailyDownloadTest, RepeatedLateAndMissingPackets)
 TEST_F(DailyDownloadTest, DamagedAndOutOfRangePackets)
 {
     Announce(1, SENSORS_T, 1000);
-    const std::vector<int> raw = RawPattern(1000, 3, 256);
-    std::vector<Bytes> packets = Packets(Pack8Bit({}, raw, {}, true));
+    const std::vector<WORD> raw = RawPattern(1000, 3, 256);
+    std::vector<Bytes> packets = Packets(SimPack8Bit(Samples({}, raw, {}), true));
     Bytes damaged = packets[2];
     damaged.back() ^= 0x40;
     Send(packets[0]);
@@ -215,9 +216,9 @@ TEST_F(DailyDownloadTest, DamagedAndOutOfRangePackets)
     EXPECT_TRUE(std::equal(damaged.begin() + 1, damaged.end() - 1, Collector->DailyDownloadDataArray->begin() + 148));
     EXPECT_EQ(Collector->DailyPacketOk[2], 0);
     // Numbers beyond the download have no room: dropped.
-    Bytes beyond = DailyPacket(16, Bytes(74, 0xEE));
+    Bytes beyond = Packet(16, Bytes(74, 0xEE));
     Send(beyond);
-    Send(DailyPacket(200, Bytes(74, 0xEE)));
+    Send(Packet(200, Bytes(74, 0xEE)));
     EXPECT_EQ(Collector->DailyPacketOk.size(), 16u);
     for (std::size_t k = 3; k < packets.size(); ++k)
         Send(packets[k]);
@@ -230,7 +231,7 @@ TEST_F(DailyDownloadTest, DamagedAndOutOfRangePackets)
 TEST_F(DailyDownloadTest, PollFinishesWhenPacketsStop)
 {
     Announce(1, SENSORS_T, 1000);
-    std::vector<Bytes> packets = Packets(Pack8Bit({}, RawPattern(1000, 3, 256), {}, true));
+    std::vector<Bytes> packets = Packets(SimPack8Bit(Samples({}, RawPattern(1000, 3, 256), {}), true));
     for (std::size_t k = 0; k < 10; ++k)
         Send(packets[k]);
     Tick();   // packets came since the start
@@ -270,7 +271,7 @@ TEST_F(DailyDownloadTest, AnnouncementsWithoutAUsableForm)
 {
     // No samples: ends silently.
     Announce(1, SENSORS_T, 0);
-    Send(DailyPacket(0, Bytes(74, 1)));
+    Send(Packet(0, Bytes(74, 1)));
     EXPECT_EQ(Collector->DailyEnded, 1);
     EXPECT_TRUE(Recorder.Messages.empty());
     EXPECT_TRUE(Recorder.Steps.empty());
@@ -278,8 +279,8 @@ TEST_F(DailyDownloadTest, AnnouncementsWithoutAUsableForm)
     // No channel: "Download failed", nothing collected.
     Recorder = RecordingDownloadHost();
     Announce(4, 0x00, 10, true);
-    Send(DailyPacket(0, Bytes(74, 1)));
-    Send(DailyPacket(1, Bytes(74, 1)));
+    Send(Packet(0, Bytes(74, 1)));
+    Send(Packet(1, Bytes(74, 1)));
     EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
     Tick();
     EXPECT_TRUE(Recorder.Completions.empty());
@@ -288,7 +289,7 @@ TEST_F(DailyDownloadTest, AnnouncementsWithoutAUsableForm)
     Recorder = RecordingDownloadHost();
     Announce(1, SENSORS_T, 10);
     Cradle.Interval = 0;
-    Send(DailyPacket(0, Bytes(74, 1)));
+    Send(Packet(0, Bytes(74, 1)));
     EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
 
     // A daily image shorter than the announced samples decodes nothing.
@@ -302,7 +303,7 @@ TEST_F(DailyDownloadTest, AnnouncementsWithoutAUsableForm)
 
 TEST_F(DailyDownloadTest, TenBitFormsWithTheCradleContact)
 {
-    const std::vector<int> contact{1, 0, 0, 1, 1, 1, 0, 1, 0, 1};
+    const std::vector<BYTE> contact{1, 0, 0, 1, 1, 1, 0, 1, 0, 1};
     struct Case {
         BYTE Sensors;
         DWORD Samples;
@@ -312,14 +313,13 @@ TEST_F(DailyDownloadTest, TenBitFormsWithTheCradleContact)
         SCOPED_TRACE(int(c.Sensors));
         Recorder = RecordingDownloadHost();
         Announce(4, c.Sensors, c.Samples, true, true);
-        const std::vector<int> t = RawPattern(10, 1, 1024), h = RawPattern(10, 2, 1000), e = RawPattern(10, 3, 1024);
-        Bytes image;
-        if (c.Sensors == SENSORS_T)
-            image = Pack10Bit(t, nullptr, &contact);
-        else if (c.Sensors == SENSORS_TH)
-            image = Pack10Bit(t, &h, &contact);
-        else
-            image = Pack10Bit3(e, t, h, &contact);
+        const std::vector<WORD> t = RawPattern(10, 1, 1024), h = RawPattern(10, 2, 1000), e = RawPattern(10, 3, 1024);
+        SimSamples samples = Samples({}, t, {}, contact);
+        if (c.Sensors != SENSORS_T)
+            samples.Humidity = h;
+        if (c.Sensors == SENSORS_THE)
+            samples.External = e;
+        const Bytes image = SimPack10Bit(samples, true);
         ASSERT_EQ(image.size(), c.Bytes);
         SendAll(Packets(image));
         ASSERT_EQ(Recorder.Completions.size(), 1u);
@@ -348,11 +348,11 @@ TEST_F(DailyDownloadTest, TenBitLostPacketGapsValuesAndContact)
 {
     // One channel with the contact: 11 bytes per 8 samples (two groups and a contact byte).
     Announce(4, SENSORS_T, 200, true, true);
-    const std::vector<int> t = RawPattern(200, 1, 1024);
-    std::vector<int> contact(200);
+    const std::vector<WORD> t = RawPattern(200, 1, 1024);
+    std::vector<BYTE> contact(200);
     for (std::size_t i = 0; i < 200; ++i)
-        contact[i] = static_cast<int>(i % 3 == 0);
-    const std::vector<Bytes> packets = Packets(Pack10Bit(t, nullptr, &contact));
+        contact[i] = static_cast<BYTE>(i % 3 == 0);
+    const std::vector<Bytes> packets = Packets(SimPack10Bit(Samples({}, t, {}, contact), true));
     ASSERT_EQ(packets.size(), 4u);   // 275 bytes
     SendAll(packets, {1});           // bytes 74-147
     ASSERT_EQ(Recorder.Completions.size(), 1u);
@@ -369,9 +369,9 @@ TEST_F(DailyDownloadTest, TenBitLostPacketGapsValuesAndContact)
 TEST_F(DailyDownloadTest, EightBitContactChannelOfLaterModels)
 {
     Announce(3, SENSORS_TH, 10, false, true);   // 20 + 2 bytes
-    const std::vector<int> t = RawPattern(10, 1, 256), h = RawPattern(10, 2, 200);
-    const std::vector<int> contact{0, 1, 1, 0, 0, 0, 1, 1, 1, 0};
-    SendAll(Packets(Pack8Bit({}, t, h, true, contact)));
+    const std::vector<WORD> t = RawPattern(10, 1, 256), h = RawPattern(10, 2, 200);
+    const std::vector<BYTE> contact{0, 1, 1, 0, 0, 0, 1, 1, 1, 0};
+    SendAll(Packets(SimPack8Bit(Samples({}, t, h, contact), true)));
     ASSERT_EQ(Recorder.Completions.size(), 1u);
     ASSERT_EQ(Memory->GetChannelCount(), 3);
     EXPECT_EQ(ValuesOf(2), std::vector<float>(contact.begin(), contact.end()));

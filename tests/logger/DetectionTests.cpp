@@ -268,7 +268,7 @@ TEST_F(DetectionTest, EnsurePortOpenRestartsTheSearchWhenThePortVanished)
     const int opens = Serial.OpenCount(Com);
     EXPECT_TRUE(Engine->EnsurePortOpen());
     EXPECT_TRUE(Serial.IsOpen(Com));
-    EXPECT_GT(Serial.OpenCount(Com), opens);
+    EXPECT_EQ(Serial.OpenCount(Com), opens + 2);   // the availability probe, then the port
 
     Recording->Messages.clear();
     Serial.Unplug(Com);

@@ -404,8 +404,8 @@ TEST_F(DispatcherTest, HumidityCalibrationThroughItsOwnReadingsKeepsTheFactors)
         ASSERT_EQ(Engine->CommandQueue.size(), 1u);
         const CommandParametersStruct& record = Engine->CommandQueue[0];
         EXPECT_EQ(record.CommandCode, CMD_SET_RH_CALIBRATION_LEGACY);
-        EXPECT_NEAR(static_cast<double>(record.HumidityFactorA), 10250.0, 1.0);
-        EXPECT_NEAR(static_cast<double>(record.HumidityFactorB), 3125.0, 1.0);
+        EXPECT_EQ(record.HumidityFactorA, 10250u);
+        EXPECT_EQ(record.HumidityFactorB, 3125u);
     }
 }
 

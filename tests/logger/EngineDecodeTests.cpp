@@ -39,13 +39,6 @@ public:
     }
 };
 
-std::string Pad32(const std::string& text)
-{
-    std::string out = text;
-    out.resize(32, ' ');
-    return out;
-}
-
 class EngineDecodeTest : public EngineTest {
 protected:
     void SetUp() override
@@ -92,8 +85,11 @@ TEST_F(EngineDecodeTest, LoggerStatusOfEachFirmwareProfileReachesTheRecord)
         double Firmware;
         BYTE LoggingState;
         DWORD ExpectedSerial;   // the short form carries none
+        double WantFirmware;    // the short form carries no version either
     };
-    const Case cases[] = {{5.0, LOGGING_STOPPED, 0}, {7.2, LOGGING_RUNNING, 2100345}, {10.0, LOGGING_RUNNING, 2100345}};
+    const Case cases[] = {{5.0, LOGGING_STOPPED, 0, 0.0},
+                          {7.2, LOGGING_RUNNING, 2100345, 7.2},
+                          {10.0, LOGGING_RUNNING, 2100345, 10.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
         Engine->ResetLoggerStatus();
@@ -109,12 +105,9 @@ TEST_F(EngineDecodeTest, LoggerStatusOfEachFirmwareProfileReachesTheRecord)
 
         const LoggerStatusInfo& s = Engine->LoggerStatus;
         EXPECT_EQ(s.SerialNumber, c.ExpectedSerial);
-        if (c.Firmware < 6.0)
-            EXPECT_LT(s.FirmwareVersion, 6.0);
-        else
-            EXPECT_DOUBLE_EQ(s.FirmwareVersion, c.Firmware);
+        EXPECT_DOUBLE_EQ(s.FirmwareVersion, c.WantFirmware);
         EXPECT_EQ(s.LoggingState, c.LoggingState);
-        EXPECT_EQ(s.Comment, Pad32("Pharmacy fridge"));
+        EXPECT_EQ(s.Comment, PaddedText<std::string>("Pharmacy fridge", 32));
         EXPECT_EQ(Document.Named("OnDeviceStatus"), (std::vector<CRecordingDocument::Call>{{"OnDeviceStatus", 0}}));
         EXPECT_EQ(Recorder->Count(WM_LOGGER_STATUS_DECODED), c.ExpectedSerial != 0 ? 1 : 0);
     }
@@ -194,7 +187,7 @@ TEST_F(EngineDecodeTest, RealTimeReadingIsDecodedAndAnnounced)
 {
     Receive(SimRealTimeFrame(false, 0, 801, 0));
     EXPECT_EQ(Engine->LoggerStatus.ShortFormat, 0);
-    EXPECT_NEAR(Engine->LoggerStatus.RealTimeTemperature, 50.2f, 0.01f);
+    EXPECT_FLOAT_EQ(Engine->LoggerStatus.RealTimeTemperature, 50.2f);
     EXPECT_EQ(Recorder->Count(WM_REALTIME_READING), 1);
     EXPECT_EQ(Document.Named("RefreshSetupDialog").size(), 1u);
 }
@@ -226,9 +219,9 @@ TEST_F(EngineDecodeTest, LoggerEchoTable)
         {"FahrenheitStillCelsius", 10.0, nothing, nothing, CMD_SET_FAHRENHEIT, 0, {}},
         {"Fahrenheit", 10.0, [](SimLoggerState& l) { l.SetCelsius(false); }, nothing, CMD_SET_FAHRENHEIT, 1, {}},
         {"CommentDiffersInCase", 10.0, [](SimLoggerState& l) { l.Comment = "vaccines"; },
-         [](CommandParametersStruct& c) { c.Text = Pad32("Vaccines"); }, CMD_SET_COMMENT, 0, {}},
+         [](CommandParametersStruct& c) { c.Text = PaddedText<std::string>("Vaccines", 32); }, CMD_SET_COMMENT, 0, {}},
         {"CommentEqual", 10.0, [](SimLoggerState& l) { l.Comment = "Vaccines"; },
-         [](CommandParametersStruct& c) { c.Text = Pad32("Vaccines"); }, CMD_SET_COMMENT, 1, {}},
+         [](CommandParametersStruct& c) { c.Text = PaddedText<std::string>("Vaccines", 32); }, CMD_SET_COMMENT, 1, {}},
         {"SensorsAndInterval", 10.0, [](SimLoggerState& l) { l.SensorByte = 0x06; l.Interval = 120; },
          [](CommandParametersStruct& c) { c.Sensors = 0x06; c.Values[0] = 120; }, CMD_SET_SENSORS_AND_INTERVAL, 1, {}},
         {"IntervalDiffers", 10.0, [](SimLoggerState& l) { l.Interval = 60; },
@@ -387,7 +380,7 @@ TEST_F(EngineDecodeTest, SmallLoggerSetupEcho)
     cmd.Values[0] = 300;
     cmd.Values[5] = Engine->LoggerStatus.RawAlarmLevels[4];
     cmd.Values[6] = Engine->LoggerStatus.RawAlarmLevels[5];
-    cmd.Text = Pad32("Cold chain");
+    cmd.Text = PaddedText<std::string>("Cold chain", 32);
     cmd.SetupFlags = SIM_FLAG_TIMER;
     cmd.SetupEchoNibble = 5;
     cmd.SetupEchoFlag = 1;

@@ -4,11 +4,13 @@
 // document that records what reaches it, the settings and the engine wired to them.
 // Also builders of well-formed reply frames.
 #include "logger/CommView.h"
+#include "logger/PacketTestHelpers.h"
 #include "logger/Tarsenix.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
+#include "sim/QuickSettings.h"
+#include "sim/SimFrames.h"
 #include "sim/SimSerial.h"
-#include "storage/PasswordHash.h"
 #include "storage/Settings.h"
 #include "storage/StoreTestFolder.h"
 
@@ -21,14 +23,6 @@
 #include <vector>
 
 using Bytes = std::vector<BYTE>;
-
-// Settings whose password is already a (cheap) hash, so that every save is quick.
-inline std::unique_ptr<CSettings> MakeQuickSettings()
-{
-    auto settings = std::make_unique<CSettings>();
-    settings->CalibrationPassword = HashPassword(CSettings::DEFAULT_CALIBRATION_PASSWORD, Bytes(8, 0x5A), 1);
-    return settings;
-}
 
 // The document as the communication view sees it: every call is recorded in order.
 class CRecordingDocument : public ICommViewClient {
@@ -113,6 +107,19 @@ protected:
         Engine->CurrentPort = Com;
         ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
     }
+    // The line to a logger the test has attached on Com opened as detection leaves it, and
+    // the logger's status asked for and taken, so the engine knows its firmware.
+    void ConnectAndReadStatus()
+    {
+        OpenAndPoll();
+        Engine->Connected = 1;
+        Engine->TarsenixFound = 1;
+        CommandParametersStruct status;
+        status.CommandCode = CMD_GET_STATUS;
+        Engine->CommandQueue.push_back(status);
+        ASSERT_TRUE(Engine->SendCommandList(FALSE));
+        Clock.Advance(2000);
+    }
     // Bytes arrive; one poll period passes.
     void Receive(const Bytes& bytes)
     {
@@ -133,55 +140,23 @@ protected:
 
 // ---------------------------------------------------------------- frame builders
 
-inline Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
 // count bytes that never look like a frame header.
 inline Bytes Filler(std::size_t count, BYTE value = 0x11)
 {
     return Bytes(count, value);
 }
 
-inline int SumBytes(const Bytes& bytes)
-{
-    int sum = 0;
-    for (BYTE b : bytes)
-        sum += b;
-    return sum;
-}
-
-inline int LoggerBodyLength(BYTE type)
-{
-    return type < 0x10 ? 49 : type < 0x20 ? 61 : 138;
-}
-
 // EB 90, the type byte and a body of the type's length.
 inline Bytes LoggerStatusFrame(BYTE type, BYTE fill = 0x11)
 {
-    return Concat({{0xEB, 0x90, type}, Filler(static_cast<std::size_t>(LoggerBodyLength(type)), fill)});
-}
-
-inline int CradleBodyLength(BYTE type)
-{
-    if (type < 0x10)
-        return 45;
-    if (type < 0x20)
-        return 61;
-    if (type < 0x40)
-        return 64;
-    return (type & 0x0F) == 7 ? 75 : 131;
+    return Concat({{0xEB, 0x90, type}, Filler(SimLoggerStatusLength(type), fill)});
 }
 
 // BE 09, the type byte and a body whose last byte is the checksum (off by one when bad).
 inline Bytes CradleStatusFrame(BYTE type, bool goodChecksum = true, BYTE fill = 0x11)
 {
-    Bytes body = Filler(static_cast<std::size_t>(CradleBodyLength(type) - 1), fill);
-    const int sum = 0xBE + 0x09 + type + SumBytes(body);
+    Bytes body = Filler(SimCradleStatusLength(type) - 1, fill);
+    const unsigned sum = 0xBE + 0x09 + type + SimSum(body);
     body.push_back(static_cast<BYTE>((sum + (goodChecksum ? 0 : 1)) & 0xFF));
     return Concat({{0xBE, 0x09, type}, body});
 }
@@ -193,7 +168,7 @@ inline Bytes WirelessStatusFrame(bool goodChecksum = true, BYTE unitId = 0x11, B
     status[2] = unitId;
     status[3] = flags;
     const BYTE type = 0x01;
-    const int sum = 0xEB + 0x80 + type + SumBytes(status);
+    const unsigned sum = 0xEB + 0x80 + type + SimSum(status);
     status.push_back(static_cast<BYTE>((sum + (goodChecksum ? 0 : 1)) & 0xFF));
     return Concat({{0xEB, 0x80, type}, status});
 }
@@ -202,7 +177,7 @@ inline Bytes WirelessStatusFrame(bool goodChecksum = true, BYTE unitId = 0x11, B
 inline Bytes BrisolaneStatusFrame(BYTE type, BYTE length = 20, bool goodChecksum = true, BYTE second = 0xA5)
 {
     Bytes body = Concat({{type}, Filler(length > 2 ? static_cast<std::size_t>(length - 3) : 0)});
-    const int sum = 0xE5 + 0xA5 + 0x5A + length + SumBytes(body);
+    const unsigned sum = 0xE5 + 0xA5 + 0x5A + length + SimSum(body);
     body.push_back(static_cast<BYTE>((sum + (goodChecksum ? 0 : 1)) & 0xFF));
     return Concat({{0xE5, second, 0x5A, length}, body});
 }

@@ -245,9 +245,10 @@ struct AckCase {
 TEST_F(FrameParser, AcknowledgementByteIsComparedWithTheHeadsTableEntry)
 {
     const AckCase cases[] = {
-        {6.0, 6, 0x7B, false, true},  {5.9, 6, 0xD5, false, true}, {6.0, 6, 0xD5, false, false},
-        {5.0, 11, 0xCC, false, true}, {10.0, 11, 0x54, false, true}, {6.0, 0, 0xF4, true, false},
-        {6.0, 3, 0xE2, false, true},  {6.0, 3, 0xE3, false, false},
+        // Index + the sum of the entry's bytes: the tables differ in entries 6 and 11.
+        {6.0, 6, 0x2A, false, true},  {5.9, 6, 0x84, false, true}, {6.0, 6, 0x84, false, false},
+        {5.0, 11, 0x26, false, true}, {10.0, 11, 0xAE, false, true}, {6.0, 0, 0xF4, true, false},
+        {6.0, 3, 0x0C, false, true},  {6.0, 3, 0x0D, false, false},
     };
     OpenAndPoll();
     for (const AckCase& c : cases) {
@@ -384,7 +385,8 @@ TEST_F(FrameParser, FullRingLosesNothing)
     // Released: the full ring is parsed although no byte could come in, then the rest.
     Engine->Parsing = 0;
     Clock.Advance(20);
-    EXPECT_GT(Entry(ENTRY_REALTIME_READING).Calls, 1500u);
+    // One tick: every whole record the full ring held, and no byte more.
+    EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, static_cast<DWORD>(RECEIVE_RING_CAPACITY / 13));
     Clock.Advance(40);
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 3000u);
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Dropped, 0u);

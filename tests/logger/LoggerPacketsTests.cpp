@@ -14,12 +14,6 @@
 
 namespace {
 
-std::vector<BYTE> Concat(std::vector<BYTE> a, const std::vector<BYTE>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 std::vector<BYTE> Blanks(std::size_t n)
 {
     return std::vector<BYTE>(n, 0x20);
@@ -87,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"Fahrenheit", CMD_SET_FAHRENHEIT, Disconnected(Logger(5.0)), {}, Hex("EB 92 73 F0")},
         PacketCase{"ShortComment", CMD_SET_COMMENT, Disconnected(Logger(5.0)),
                    [](CommandParametersStruct& r) { r.Text = "Box"; },
-                   Concat(Hex("EB 92 AB 42 6F 78"), Blanks(29))},
+                   Concat({Hex("EB 92 AB 42 6F 78"), Blanks(29)})},
         PacketCase{"CyclicRunBelow10", CMD_CYCLIC_RUN, Logger(9.99), {}, Hex("EB 92 AF")},
         PacketCase{"CyclicRunFrom10IsRun", CMD_CYCLIC_RUN, Logger(10.0), {}, Hex("EB 92 AA 27")},
         PacketCase{"SerialBelow10", CMD_SET_SERIAL_NUMBER, Logger(9.99), kSerial, Hex("EB 92 37 00 20 0C 79")},
@@ -100,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](CommandParametersStruct& r) { r.CradleId = 200; }, Hex("BE 29 33 C8")},
         PacketCase{"CradleCommentModel0", CMD_SET_CRADLE_COMMENT, Cradle(0),
                    [](CommandParametersStruct& r) { r.Text = "Cold room 2"; },
-                   Concat(Concat(Hex("BE 29 AB"), Ascii("Cold room 2")), Blanks(21))},
+                   Concat({Hex("BE 29 AB"), PaddedText("Cold room 2", 32)})},
         PacketCase{"IRPrintOff", CMD_IR_PRINT_SETUP, Disconnected(Logger(5.0)),
                    [](CommandParametersStruct& r) { r.IRPrintEnabled = 0; r.IRPrintInterval = 5; },
                    Hex("EB 92 76 85 78")},
@@ -283,23 +277,23 @@ TEST(LoggerPacketsEncoding, CommentsAreExactly32Windows1252Bytes)
     const std::string forty = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
     const Case cases[] = {
         {"empty", "", Blanks(32)},
-        {"three", "abc", Concat(Ascii("abc"), Blanks(29))},
-        {"forty cut", forty, Ascii(forty.substr(0, 32))},
+        {"three", "abc", PaddedText("abc", 32)},
+        {"forty cut", forty, PaddedText(forty, 32)},
         // Degree sign and euro have their Windows-1252 bytes; Greek omega has none.
-        {"outside 1252", "\xC2\xB0" "C \xCE\xA9 \xE2\x82\xAC", Concat(Hex("B0 43 20 3F 20 80"), Blanks(26))},
+        {"outside 1252", "\xC2\xB0" "C \xCE\xA9 \xE2\x82\xAC", Concat({Hex("B0 43 20 3F 20 80"), Blanks(26)})},
         // 31 letters and two degree signs: the cut falls between characters, never inside one.
         {"cut after multibyte", std::string(31, 'x') + "\xC2\xB0\xC2\xB0",
-         Concat(std::vector<BYTE>(31, 'x'), Hex("B0"))},
+         Concat({std::vector<BYTE>(31, 'x'), Hex("B0")})},
         // Stray continuation bytes still make one byte each on the wire, and the field stays 32.
         {"malformed utf8", std::string(30, 'y') + "\x80\x80\x80",
-         Concat(std::vector<BYTE>(30, 'y'), Hex("3F 3F"))},
+         Concat({std::vector<BYTE>(30, 'y'), Hex("3F 3F")})},
     };
     for (const Case& c : cases) {
         const std::vector<BYTE> logger = BuildCommentPacket(c.Text);
         ASSERT_EQ(logger.size(), 35u) << c.Name;
         EXPECT_EQ(std::vector<BYTE>(logger.begin() + 3, logger.end()), c.Expected) << c.Name;
         const std::vector<BYTE> cradle = BuildCradleCommentPacket(c.Text);
-        EXPECT_EQ(cradle, Concat(Hex("BE 29 AB"), c.Expected)) << c.Name;
+        EXPECT_EQ(cradle, Concat({Hex("BE 29 AB"), c.Expected})) << c.Name;
     }
 }
 
@@ -310,9 +304,8 @@ TEST(LoggerPacketsEncoding, FixedWidthTextFields)
     AppendFixedText(packet, "bar", EXTERNAL_UNIT_WIDTH);
     AppendFixedText(packet, "Ge\xC3\xB6" "ffnet", STATE_TEXT_WIDTH);   // "Geöffnet"
     AppendFixedText(packet, "\xE2\x9C\x93", STATE_TEXT_WIDTH);          // a check mark
-    const std::vector<BYTE> expected = Concat(Concat(Concat(Ascii("Pressure sensor of th"),
-        Concat(Ascii("bar"), Blanks(2))), Concat(Hex("47 65 F6 66 66 6E 65 74"), Blanks(2))),
-        Concat(Hex("3F"), Blanks(9)));
+    const std::vector<BYTE> expected = Concat({PaddedText("Pressure sensor of th", 21), PaddedText("bar", 5),
+                                               Hex("47 65 F6 66 66 6E 65 74"), Blanks(2), Hex("3F"), Blanks(9)});
     EXPECT_EQ(packet, expected);
 }
 
@@ -420,8 +413,8 @@ TEST(LoggerPacketsTables, LayoutOfBothTables)
         EXPECT_TRUE(StrictlyRising(t, run3, 210));
 
         // Labels from byte 18 of entry 6, in order.
-        const std::vector<BYTE> labels = Concat(Concat(Hex("E0"), Ascii(" Time ")),
-            Concat(Concat(Hex("E0"), Ascii("EXTREME VAL. of ")), Concat(Hex("E0"), Ascii(" hours"))));
+        const std::vector<BYTE> labels
+            = Concat({Hex("E0"), Ascii(" Time "), Hex("E0"), Ascii("EXTREME VAL. of "), Hex("E0"), Ascii(" hours")});
         EXPECT_EQ(std::vector<BYTE>(t.begin() + 215, t.begin() + 215 + labels.size()), labels);
         const std::string text(t.begin(), t.end());
         const std::size_t rule = text.find(std::string(25, '-'));
@@ -461,7 +454,7 @@ TEST(LoggerPacketsTables, PacketUsesTheTableOfTheFirmware)
         const CommandPacket packet = BuildCommandPacket(record, Logger(firmware));
         ASSERT_EQ(packet.Status, PacketStatus::Ready);
         const std::span<const BYTE> entry = GetTableString(firmware, 11);
-        EXPECT_EQ(packet.Bytes, Concat(Hex("EB 92 07 0B"), std::vector<BYTE>(entry.begin(), entry.end())));
+        EXPECT_EQ(packet.Bytes, Concat({Hex("EB 92 07 0B"), std::vector<BYTE>(entry.begin(), entry.end())}));
     }
     // The index byte may be zero: the packet is built as bytes, not cut at it.
     EXPECT_EQ(BuildTableStringPacket(0, Logger(10.0))->size(), 36u);

@@ -1,8 +1,10 @@
 #pragma once
-// What the packet tests share: packets written as hex text, and the devices packets are
-// built for (each connected unless its name says otherwise).
+// What the packet tests share: packets written as hex text or put together from parts,
+// texts as blank-padded fields, and the devices packets are built for (each connected
+// unless its name says otherwise).
 #include "logger/LoggerPackets.h"
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,25 @@ inline std::vector<BYTE> Hex(const std::string& text)
     while (in >> token)
         bytes.push_back(static_cast<BYTE>(std::stoul(token, nullptr, 16)));
     return bytes;
+}
+
+// The parts one after the other.
+inline std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts)
+{
+    std::vector<BYTE> all;
+    for (const std::vector<BYTE>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The text cut or padded with blanks to width, as a field of bytes (or as a string where
+// the field is read back as one).
+template <typename Out = std::vector<BYTE>>
+inline Out PaddedText(const std::string& text, std::size_t width)
+{
+    Out out(text.begin(), text.end());
+    out.resize(width, ' ');
+    return out;
 }
 
 inline PacketContext Logger(double firmware)

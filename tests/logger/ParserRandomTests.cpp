@@ -1,10 +1,13 @@
 // Garbage on the line: seeded random streams, rich in frame headers, fed through the poll
 // and the parser in chunks of every size. Under the sanitizers this catches any read
 // outside a frame or the ring; the engine must simply go on.
+#include "logger/EngineFixture.h"
 #include "sim/ParserFeed.h"
+#include "sim/SimFrames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -52,3 +55,42 @@ TEST(ParserRandomStreams, AStreamLargerThanTheRingIsTakenInPieces)
     const auto stream = RandomStream(rng, 45000);
     FeedParser(stream.data(), stream.size());
 }
+
+namespace {
+
+class ParserAfterGarbage : public EngineTest {};
+
+// After each garbage stream a logger's status still reaches its entry point whole. A frame
+// the garbage left open takes the bytes it waits for: at most a status whose download
+// packet follows, 138 + 259. The filler lets it end and the parser hunt again first.
+TEST_F(ParserAfterGarbage, AWellFormedStatusIsRecognisedAfterEachStream)
+{
+    OpenAndPoll();
+    SimLoggerState logger;
+    logger.FirmwareVersion = 7.2;
+    const Bytes body = SimLoggerStatusBody(logger);
+    const Bytes frame = SimLoggerStatusFrame(SimLoggerStatusType(logger, 0), body);
+    ASSERT_EQ(body.size(), SIM_MIDDLE_STATUS_LENGTH);
+
+    std::mt19937 rng(20261219);
+    for (int run = 0; run < 100; ++run) {
+        SCOPED_TRACE(run);
+        const auto stream = RandomStream(rng, 64 + static_cast<std::size_t>(run) * 29 % 3000);
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t take = std::min<std::size_t>(1 + stream[at] % 97, stream.size() - at);
+            Receive(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                          stream.begin() + static_cast<std::ptrdiff_t>(at + take)));
+            at += take;
+        }
+        Receive(Filler(600));
+        ASSERT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+        const DWORD before = Entry(ENTRY_LOGGER_STATUS).Calls;
+        Receive(frame);
+        EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, before + 1);
+        EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, body);
+        EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+        EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+    }
+}
+
+}  // namespace

@@ -214,17 +214,23 @@ TEST_F(SampleConversionTest, RawWordsBelowFirmware10)
     for (const ValueCase& c : cases)
         EXPECT_EQ(Raw(c.Type, c.Value), c.Want) << "type " << int(c.Type) << " value " << c.Value;
 
-    // The PT100 types are clamped to their range: the reset levels give the end codes.
-    for (BYTE type : {BYTE(10), BYTE(11)}) {
-        const double low = type == 10 ? -10.0 : -100.0;
-        const double high = type == 10 ? 10.0 : 120.0;
-        EXPECT_EQ(Raw(type, 999999), Raw(type, high)) << int(type);
-        EXPECT_EQ(Raw(type, -999999), Raw(type, low)) << int(type);
-        EXPECT_LT(Raw(type, low), Raw(type, high)) << int(type);
-        EXPECT_LE(Raw(type, high), 255) << int(type);
-        EXPECT_NEAR(Value(type, Raw(type, high)), high, 3.0) << int(type);
-        EXPECT_NEAR(Value(type, Raw(type, low)), low, 3.0) << int(type);
-    }
+    // The PT100 types are clamped to their range: the reset levels give the end codes, the
+    // nearest codes to the range ends.
+    const ValueCase pt100[] = {
+        {10, 999999, 137}, {10, 10, 137}, {10, -10, 52}, {10, -999999, 52},
+        {11, 999999, 148}, {11, 120, 148}, {11, -100, 55}, {11, -999999, 55},
+    };
+    for (const ValueCase& c : pt100)
+        EXPECT_EQ(Raw(c.Type, c.Value), c.Want) << "type " << int(c.Type) << " value " << c.Value;
+    struct ReadBack {
+        BYTE Type;
+        int Raw;
+        float Want;
+    };
+    // Code 52 lies just below -10 and reads as the range end; the others just inside it.
+    const ReadBack ends[] = {{10, 137, 9.9073057f}, {10, 52, -10.0f}, {11, 148, 119.77809f}, {11, 55, -99.047562f}};
+    for (const ReadBack& c : ends)
+        EXPECT_FLOAT_EQ(Value(c.Type, c.Raw), c.Want) << "type " << int(c.Type) << " raw " << c.Raw;
 }
 
 TEST_F(SampleConversionTest, TemperatureRawWordMovesTheValue)

@@ -23,7 +23,7 @@ class SampleMemoryTest : public DownloadFixture {
 protected:
     // The raw values of each logged input and the image a firmware-10 logger keeps of them.
     struct KnownMemory {
-        std::vector<int> Temperature, Humidity, External;
+        std::vector<WORD> Temperature, Humidity, External;
         Bytes Image;
     };
     KnownMemory TenBitMemory(DWORD n)
@@ -35,27 +35,18 @@ protected:
             m.Humidity = RawPattern(n, 2, 1000);
         if (Logger.ExternalOn)
             m.External = RawPattern(n, 3, 1024);
-        switch (Logger.ChannelCount) {
-        case 1: m.Image = Pack10Bit(!m.External.empty() ? m.External : !m.Temperature.empty() ? m.Temperature : m.Humidity); break;
-        case 2:
-            if (!m.External.empty())
-                m.Image = Pack10Bit(m.External, m.Temperature.empty() ? &m.Humidity : &m.Temperature);
-            else
-                m.Image = Pack10Bit(m.Temperature, &m.Humidity);
-            break;
-        default: m.Image = Pack10Bit3(m.External, m.Temperature, m.Humidity); break;
-        }
+        m.Image = SimPack10Bit(Samples(m.External, m.Temperature, m.Humidity), false);
         return m;
     }
     // Expected values per channel in channel order (temperature, humidity, external).
     std::vector<std::vector<float>> Expected(const KnownMemory& m)
     {
         std::vector<std::vector<float>> out;
-        auto add = [&](const std::vector<int>& raw, BYTE type) {
+        auto add = [&](const std::vector<WORD>& raw, BYTE type) {
             if (raw.empty())
                 return;
             std::vector<float> v;
-            for (int r : raw)
+            for (WORD r : raw)
                 v.push_back(Convert(type, r));
             out.push_back(v);
         };
@@ -69,7 +60,7 @@ protected:
         std::vector<Bytes> packets;
         const std::vector<Bytes> chunks = Chunks(image, static_cast<std::size_t>(dataBytes));
         for (std::size_t k = 0; k < chunks.size(); ++k)
-            packets.push_back(Fw10Packet(static_cast<WORD>(k), chunks[k]));
+            packets.push_back(SimDownloadPacket(static_cast<WORD>(k), chunks[k], false, chunks[k].size()));
         return packets;
     }
     void Send(const Bytes& packet) { Memory->OnDownloadPacket(Ctx(), packet); }
@@ -153,8 +144,8 @@ TEST_F(SampleMemoryTest, EightBitOrderAndUserSensor)
     Logger.UserSensorSlot = 3;
     ShortFormLogger(0x27, 3);   // temperature, humidity, external current (kind 1 below firmware 10)
     ASSERT_EQ(Logger.ChannelCount, 3);
-    const std::vector<int> e{10, 20, 30}, t{40, 50, 60}, h{70, 80, 90};
-    const Bytes image = Pack8Bit(e, t, h);
+    const std::vector<WORD> e{10, 20, 30}, t{40, 50, 60}, h{70, 80, 90};
+    const Bytes image = SimPack8Bit(Samples(e, t, h), false);
     ASSERT_EQ(image, (Bytes{10, 40, 70, 20, 50, 80, 30, 60, 90}));
     Memory->AllocateChannels(Ctx(), FALSE);
     ASSERT_TRUE(Memory->Decode8BitMemory(Ctx(), image, FALSE));
@@ -324,8 +315,8 @@ TEST_F(SampleMemoryTest, Fw10StatusWithoutChannelsIntervalOrSamples)
         Recorder = RecordingDownloadHost();
         LongFormLogger(c.Sensors, 100, c.Interval);
         Memory->BeginDownload();
-        Send(Fw10Packet(0, Bytes(256, 0x55)));
-        Send(Fw10Packet(1, Bytes(256, 0x55)));
+        Send(SimDownloadPacket(0, Bytes(256, 0x55), false));
+        Send(SimDownloadPacket(1, Bytes(256, 0x55), false));
         EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
         EXPECT_TRUE(Recorder.Completions.empty());
         EXPECT_EQ(Memory->DownloadIdle, 1);
@@ -337,8 +328,8 @@ TEST_F(SampleMemoryTest, Fw10StatusWithoutChannelsIntervalOrSamples)
     Recorder = RecordingDownloadHost();
     LongFormLogger(SENSORS_T, 0);
     Memory->BeginDownload();
-    Send(Fw10Packet(0, Bytes(256, 0x55)));
-    Send(Fw10Packet(1, Bytes(256, 0x55)));
+    Send(SimDownloadPacket(0, Bytes(256, 0x55), false));
+    Send(SimDownloadPacket(1, Bytes(256, 0x55), false));
     EXPECT_TRUE(Recorder.Steps.empty());
     EXPECT_FALSE(Memory->FetchBuffer.has_value());
 }
@@ -370,7 +361,7 @@ TEST_F(SampleMemoryTest, RelayedPacketsCountAndStoreOneLength)
     ASSERT_EQ(packets.size(), 2u);
     ASSERT_EQ(packets[0].size(), 78u);
     Memory->BeginDownload();
-    Send(Fw10Packet(0, Bytes(256, 0)));   // a packet of the wrong length stores nothing
+    Send(SimDownloadPacket(0, Bytes(256, 0), false));   // a packet of the wrong length stores nothing
     EXPECT_TRUE(Recorder.Completions.empty());
     for (const Bytes& p : packets)
         Send(p);
@@ -385,15 +376,15 @@ TEST_F(SampleMemoryTest, LegacyDownloadWithAShortLastPacket)
     // Two channels, 300 samples: 600 bytes, two full packets and 88 bytes padded to 256.
     ShortFormLogger(SENSORS_TH, 300, 120);
     Logger.LastSampleTime = CPreciseTime(2026, 3, 10, 8, 30, 5, 700);
-    const std::vector<int> t = RawPattern(300, 1, 256), h = RawPattern(300, 2, 200);
-    const Bytes image = Pack8Bit({}, t, h);
+    const std::vector<WORD> t = RawPattern(300, 1, 256), h = RawPattern(300, 2, 200);
+    const Bytes image = SimPack8Bit(Samples({}, t, h), false);
     ASSERT_EQ(image.size(), 600u);
     const std::vector<Bytes> chunks = Chunks(image, 256);
     const unsigned startSum = 0xEB + 0x90 + 0x11 + 0x0A3C;   // the status frame before each packet
 
     Memory->BeginDownload();
     for (std::size_t k = 0; k < chunks.size(); ++k)
-        SendLegacy(LegacyPacket(static_cast<BYTE>(k), chunks[k], startSum), startSum);
+        SendLegacy(SimLegacyDownloadPacket(static_cast<BYTE>(k), chunks[k], startSum), startSum);
 
     ASSERT_EQ(Recorder.Completions, std::vector<WPARAM>{DOWNLOAD_KIND_LOGGER});
     EXPECT_EQ(Logger.NumberOfSamples, 300u);
@@ -426,13 +417,13 @@ TEST_F(SampleMemoryTest, LegacyDownloadsKnownMemory)
         SCOPED_TRACE(int(c.Sensors));
         Recorder = RecordingDownloadHost();
         ShortFormLogger(c.Sensors, c.Samples);
-        const std::vector<int> e = Logger.ExternalOn ? RawPattern(c.Samples, 3, 256) : std::vector<int>{};
-        const std::vector<int> t = RawPattern(c.Samples, 1, 256);
-        const std::vector<int> h = Logger.HumidityOn ? RawPattern(c.Samples, 2, 256) : std::vector<int>{};
-        const std::vector<Bytes> chunks = Chunks(Pack8Bit(e, t, h), 256);
+        const std::vector<WORD> e = Logger.ExternalOn ? RawPattern(c.Samples, 3, 256) : std::vector<WORD>{};
+        const std::vector<WORD> t = RawPattern(c.Samples, 1, 256);
+        const std::vector<WORD> h = Logger.HumidityOn ? RawPattern(c.Samples, 2, 256) : std::vector<WORD>{};
+        const std::vector<Bytes> chunks = Chunks(SimPack8Bit(Samples(e, t, h), false), 256);
         Memory->BeginDownload();
         for (std::size_t k = 0; k < chunks.size(); ++k)
-            SendLegacy(LegacyPacket(static_cast<BYTE>(k), chunks[k], 0x300), 0x300);
+            SendLegacy(SimLegacyDownloadPacket(static_cast<BYTE>(k), chunks[k], 0x300), 0x300);
         ASSERT_EQ(Recorder.Completions.size(), 1u);
         if (!c.Steps.empty()) {
             EXPECT_EQ(Recorder.Steps, c.Steps);
@@ -451,24 +442,29 @@ TEST_F(SampleMemoryTest, LegacyDownloadsKnownMemory)
 TEST_F(SampleMemoryTest, LegacyBadPacketCancelsTheDownload)
 {
     ShortFormLogger(SENSORS_T, 600);
-    const std::vector<Bytes> chunks = Chunks(Pack8Bit({}, RawPattern(600, 1, 256), {}), 256);
+    const std::vector<Bytes> chunks = Chunks(SimPack8Bit(Samples({}, RawPattern(600, 1, 256), {}), false), 256);
+    // The packet with its checksum spoiled.
+    auto badSum = [](Bytes packet) {
+        packet.back() ^= 0x5A;
+        return packet;
+    };
     struct Case {
         const char* Name;
         Bytes Second;
     };
     const Case cases[] = {
-        {"bad checksum", LegacyPacket(1, chunks[1], 0x200, false)},
-        {"wrong number", LegacyPacket(2, chunks[2], 0x200)},
+        {"bad checksum", badSum(SimLegacyDownloadPacket(1, chunks[1], 0x200))},
+        {"wrong number", SimLegacyDownloadPacket(2, chunks[2], 0x200)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Recorder = RecordingDownloadHost();
         Memory->BeginDownload();
-        SendLegacy(LegacyPacket(0, chunks[0], 0x200), 0x200);
+        SendLegacy(SimLegacyDownloadPacket(0, chunks[0], 0x200), 0x200);
         SendLegacy(c.Second, 0x200);
         EXPECT_EQ(Recorder.Cancels, 1);
         EXPECT_EQ(Memory->DownloadAborted, 1);
-        SendLegacy(LegacyPacket(2, chunks[2], 0x200), 0x200);
+        SendLegacy(SimLegacyDownloadPacket(2, chunks[2], 0x200), 0x200);
         EXPECT_TRUE(Recorder.Completions.empty());
         Silence(3300);
         EXPECT_EQ(Recorder.Messages, std::vector<std::string>{DOWNLOAD_TEXT_FAILED});
@@ -479,7 +475,7 @@ TEST_F(SampleMemoryTest, LegacyBadPacketCancelsTheDownload)
     Wireless.FirmwareVersion = 0.0;
     Memory->BeginDownload();
     for (std::size_t k = 0; k < chunks.size(); ++k)
-        SendLegacy(LegacyPacket(static_cast<BYTE>(k), chunks[k], 0x200, false), 0x200, TRUE);
+        SendLegacy(badSum(SimLegacyDownloadPacket(static_cast<BYTE>(k), chunks[k], 0x200)), 0x200, TRUE);
     EXPECT_EQ(Recorder.Completions.size(), 1u);
     EXPECT_EQ(Recorder.Cancels, 0);
 }

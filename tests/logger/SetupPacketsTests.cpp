@@ -23,21 +23,6 @@ namespace {
 
 // ---------------------------------------------------------------- packet text
 
-std::vector<BYTE> Text(const std::string& text, std::size_t width)
-{
-    std::vector<BYTE> bytes(text.begin(), text.end());
-    bytes.resize(width, 0x20);
-    return bytes;
-}
-
-std::vector<BYTE> Join(std::initializer_list<std::vector<BYTE>> parts)
-{
-    std::vector<BYTE> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // The packet followed by the low byte of the sum of its bytes.
 std::vector<BYTE> WithSum(std::vector<BYTE> packet)
 {
@@ -131,8 +116,8 @@ CommandParametersStruct ExternalRecord(BYTE code)
 }
 
 const std::vector<BYTE> kExternalBody =
-    Join({Text("Pressure probe with a", 21), Text("kPa", 5), Hex("09 00 30 39 01 F4 04 07 00 05 03 73"),
-          Text("Open", 10), Text("Closed", 10)});
+    Concat({PaddedText("Pressure probe with a", 21), PaddedText("kPa", 5), Hex("09 00 30 39 01 F4 04 07 00 05 03 73"),
+          PaddedText("Open", 10), PaddedText("Closed", 10)});
 
 class SetupPacketsTest : public ::testing::Test {
 protected:
@@ -205,15 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
                   With(SetupRecord(CMD_SET_SENSORS_AND_INTERVAL),
                        [](CommandParametersStruct& r) { r.SetupFlags = SETUP_FLAG_FAHRENHEIT; r.Time = kStart; }),
                   Logger(10.0), kAllStatusFlags,
-                  WithSum(Join({Hex("EB 92 0F " + kNowYearFirst + " C3 07 02 58"),
-                                Hex("03 A5 02 F0 03 E8 01 10 01 64 00 C8"), Text("Cold room 2", 32),
+                  WithSum(Concat({Hex("EB 92 0F " + kNowYearFirst + " C3 07 02 58"),
+                                Hex("03 A5 02 F0 03 E8 01 10 01 64 00 C8"), PaddedText("Cold room 2", 32),
                                 Hex(kNowYearFirst)}))},
         SetupCase{"LongSetupTimerStart",
                   With(SetupRecord(CMD_SET_SENSORS_AND_INTERVAL),
                        [](CommandParametersStruct& r) { r.SetupFlags = SETUP_FLAG_TIMER_RUN; r.Time = kStart; }),
                   Logger(12.0), {},
-                  WithSum(Join({Hex("EB 92 0F " + kNowYearFirst + " 14 07 02 58"),
-                                Hex("03 A5 02 F0 03 E8 01 10 01 64 00 C8"), Text("Cold room 2", 32),
+                  WithSum(Concat({Hex("EB 92 0F " + kNowYearFirst + " 14 07 02 58"),
+                                Hex("03 A5 02 F0 03 E8 01 10 01 64 00 C8"), PaddedText("Cold room 2", 32),
                                 Hex(kStartYearFirst)}))},
         SetupCase{"TimerRunBelow10", With(SetupRecord(CMD_TIMER_RUN), [](CommandParametersStruct& r) { r.Time = kStart; }),
                   Logger(9.9), {}, Hex("EB 92 A5 " + kStartHourFirst)},
@@ -269,32 +254,32 @@ INSTANTIATE_TEST_SUITE_P(
                   Hex("BE 29 0F 07 02 58 " + kNowYearFirst)},
         // Models 0-3: 62 bytes; model 3 marks the contact in bit 7 of the working-day start.
         SetupCase{"CradleSetupModel3", SetupRecord(CMD_SETUP_CRADLE), Disconnected(Cradle(3)), {},
-                  Join({Hex("BE 29 0F 07 02 58 00 20 0C 79 0C " + kNowHourFirst),
-                        Hex(kAlarmLowBytes + " 42 03 88 1E 11 00"), Text("Cold room 2", 32)})},
+                  Concat({Hex("BE 29 0F 07 02 58 00 20 0C 79 0C " + kNowHourFirst),
+                        Hex(kAlarmLowBytes + " 42 03 88 1E 11 00"), PaddedText("Cold room 2", 32)})},
         SetupCase{"CradleSetupModel2", SetupRecord(CMD_SETUP_CRADLE), Cradle(2), {},
-                  Join({Hex("BE 29 0F 07 02 58 00 20 0C 79 0C " + kNowHourFirst),
-                        Hex(kAlarmLowBytes + " " + kSchedule), Text("Cold room 2", 32)})},
+                  Concat({Hex("BE 29 0F 07 02 58 00 20 0C 79 0C " + kNowHourFirst),
+                        Hex(kAlarmLowBytes + " " + kSchedule), PaddedText("Cold room 2", 32)})},
         SetupCase{"CradleSetupModel0SmallLogger", SetupRecord(CMD_SETUP_CRADLE),
                   [] { PacketContext c = Cradle(0); c.BrisolaneFound = true; return c; }(), {},
-                  Join({Hex("BE 29 0F 07 02 58 00 20 0C 79 0C " + kNowYearFirst),
-                        Hex(kAlarmLowBytes + " " + kSchedule), Text("Cold room 2", 32)})},
+                  Concat({Hex("BE 29 0F 07 02 58 00 20 0C 79 0C " + kNowYearFirst),
+                        Hex(kAlarmLowBytes + " " + kSchedule), PaddedText("Cold room 2", 32)})},
         // Model 4: 73 bytes. High bits: humidity 3 << 2, temperature 2 << 4, external 3 << 6
         // = EC; low bits: temperature 1 << 4, external 1 << 6 = 50. Flags: daily download
         // 02, contact 04, alarm state 10, long status form 20.
         SetupCase{"CradleSetupModel4LongStatus", SetupRecord(CMD_SETUP_CRADLE), Cradle(4),
                   [](LoggerStatusInfo& s) { s.ShortFormat = 0; s.LinearTemperatureScale = 1; },
-                  WithSum(Join({Hex("BE 29 0F 0C 36 07 02 58 EC A5 F0 E8 50 10 64 C8"),
-                                Hex(kSchedule + " 07 1E 00 20 0C 79"), Text("Cold room 2", 32),
+                  WithSum(Concat({Hex("BE 29 0F 0C 36 07 02 58 EC A5 F0 E8 50 10 64 C8"),
+                                Hex(kSchedule + " 07 1E 00 20 0C 79"), PaddedText("Cold room 2", 32),
                                 Hex(kNowYearFirst + " 00 00 00 00 00 00")}))},
         SetupCase{"CradleSetupModel4LinearScale", SetupRecord(CMD_SETUP_CRADLE), Cradle(4),
                   [](LoggerStatusInfo& s) { s.ShortFormat = 1; s.LinearTemperatureScale = 1; },
-                  WithSum(Join({Hex("BE 29 0F 0C 56 07 02 58 EC A5 F0 E8 50 10 64 C8"),
-                                Hex(kSchedule + " 07 1E 00 20 0C 79"), Text("Cold room 2", 32),
+                  WithSum(Concat({Hex("BE 29 0F 0C 56 07 02 58 EC A5 F0 E8 50 10 64 C8"),
+                                Hex(kSchedule + " 07 1E 00 20 0C 79"), PaddedText("Cold room 2", 32),
                                 Hex(kNowYearFirst + " 00 00 00 00 00 00")}))},
         SetupCase{"ExternalSensorLogger", ExternalRecord(CMD_EXTERNAL_SENSOR_SETUP), Logger(10.0), {},
-                  WithSum(Join({Hex("EB 92 A1"), kExternalBody}))},
+                  WithSum(Concat({Hex("EB 92 A1"), kExternalBody}))},
         SetupCase{"ExternalSensorCradle", ExternalRecord(CMD_CRADLE_EXTERNAL_SENSOR_SETUP), Cradle(4, 10.0), {},
-                  WithSum(Join({Hex("BE 29 A1"), kExternalBody}))},
+                  WithSum(Concat({Hex("BE 29 A1"), kExternalBody}))},
         SetupCase{"RepeaterReceiver",
                   With(SetupRecord(CMD_REPEATER_RECEIVER_SETUP),
                        [](CommandParametersStruct& r) { r.UnitId = 3; r.UnitFlags = 0x01; }),
@@ -314,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                            r.SetupEchoFlag = 1;
                        }),
                   SmallLogger(2.01), {},
-                  WithSum(Join({Hex("EB 92 0F " + kNowYearFirst + " 16 01 2C 08 19 02 82"), Text("Vaccines", 32),
+                  WithSum(Concat({Hex("EB 92 0F " + kNowYearFirst + " 16 01 2C 08 19 02 82"), PaddedText("Vaccines", 32),
                                 Hex(kStartYearFirst + " 15 00 00 00 00")}))}),
     [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.Name); });
 
@@ -370,8 +355,8 @@ TEST_F(SetupPacketsTest, TimeFieldEncodesBothFormsAcrossCenturies)
         std::vector<BYTE> b{0xAA};
         EXPECT_TRUE(EncodeTimeField(a, c.Time, TimeFieldForm::YearFirst));
         EXPECT_TRUE(EncodeTimeField(b, c.Time, TimeFieldForm::HourFirst));
-        EXPECT_EQ(a, Join({Hex("AA"), Hex(c.YearFirst)})) << c.YearFirst;
-        EXPECT_EQ(b, Join({Hex("AA"), Hex(c.HourFirst)})) << c.HourFirst;
+        EXPECT_EQ(a, Concat({Hex("AA"), Hex(c.YearFirst)})) << c.YearFirst;
+        EXPECT_EQ(b, Concat({Hex("AA"), Hex(c.HourFirst)})) << c.HourFirst;
     }
 }
 

@@ -16,16 +16,7 @@ TEST_F(SetupRoundTrip, IntervalSetUpIsAppliedAndConfirmedByTheNextStatus)
     auto logger = std::make_shared<CSimLogger>(10.0);
     logger->SetClock(&Clock);
     Serial.Attach(Com, logger);
-    OpenAndPoll();
-    Engine->Connected = 1;
-    Engine->TarsenixFound = 1;
-
-    // The logger's status first, so the engine knows its firmware.
-    CommandParametersStruct status;
-    status.CommandCode = CMD_GET_STATUS;
-    Engine->CommandQueue.push_back(status);
-    ASSERT_TRUE(Engine->SendCommandList(FALSE));
-    Clock.Advance(2000);
+    ConnectAndReadStatus();
     ASSERT_DOUBLE_EQ(Engine->LoggerStatus.FirmwareVersion, 10.0);
 
     CommandParametersStruct setup;
@@ -38,6 +29,8 @@ TEST_F(SetupRoundTrip, IntervalSetUpIsAppliedAndConfirmedByTheNextStatus)
     Clock.Advance(6000);
 
     EXPECT_EQ(logger->State().Interval, 300);
+    EXPECT_EQ(logger->State().SensorByte, 0x02);
+    EXPECT_EQ(logger->State().Comment, std::string("Cold Room") + std::string(23, ' '));
     EXPECT_TRUE(Engine->CommandQueue.empty());
     EXPECT_EQ(Engine->LastStepFailed, 0);
     bool done = false;

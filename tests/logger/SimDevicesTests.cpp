@@ -2,6 +2,7 @@
 // through the in-process serial lines on the virtual clock, as the program reaches it.
 // The frames are checked here against their layouts with sums and offsets of our own, so
 // that a device that answers wrongly cannot hide behind the builders it shares.
+#include "logger/PacketTestHelpers.h"
 #include "sim/Pty.h"
 #include "sim/PtyDeviceRunner.h"
 #include "sim/SimCradle.h"
@@ -43,21 +44,6 @@ Bytes WithChecksum(Bytes packet)
 {
     packet.push_back(LowSum(packet, 0, packet.size()));
     return packet;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Text32(const std::string& text)
-{
-    Bytes bytes(text.begin(), text.end());
-    bytes.resize(32, 0x20);
-    return bytes;
 }
 
 DWORD Dword(const Bytes& bytes, std::size_t at)
@@ -230,7 +216,7 @@ TEST_F(SimDevices, LoggerStatusFormsCarryTheStateAtTheirOffsets)
     EXPECT_EQ((lng[11] << 8) | lng[12], 0x0102);
     EXPECT_EQ((lng[13] << 8) | lng[14], 0x111);   // external high
     EXPECT_EQ((lng[23] << 8) | lng[24], 0x166);   // humidity low
-    EXPECT_EQ(Bytes(lng.begin() + 25, lng.begin() + 57), Text32("Fridge 3"));
+    EXPECT_EQ(Bytes(lng.begin() + 25, lng.begin() + 57), PaddedText("Fridge 3", 32));
 
     state.FirmwareVersion = 7.2;
     const Bytes mid = SimMiddleStatusBody(state);
@@ -238,13 +224,13 @@ TEST_F(SimDevices, LoggerStatusFormsCarryTheStateAtTheirOffsets)
     EXPECT_EQ(Bytes(mid.begin() + 12, mid.begin() + 18), (Bytes {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
     EXPECT_EQ(mid[28], 0x01 | 0x02 | (2 << 2) | (3 << 5));   // humidity, Fahrenheit, state 2, firmware 7.2
     EXPECT_EQ(Bytes(mid.begin() + 3, mid.begin() + 10), (Bytes {9, 30, 15, 20, 25, 7, 14}));
-    EXPECT_EQ(Bytes(mid.begin() + 29, mid.end()), Text32("Fridge 3"));
+    EXPECT_EQ(Bytes(mid.begin() + 29, mid.end()), PaddedText("Fridge 3", 32));
 
     state.FirmwareVersion = 5.0;
     const Bytes shrt = SimShortStatusBody(state);
     EXPECT_EQ(Bytes(shrt.begin() + 12, shrt.begin() + 15), (Bytes {0x11, 0x22, 0x33}));
     EXPECT_EQ(shrt[16], 0x01);
-    EXPECT_EQ(Bytes(shrt.begin() + 17, shrt.end()), Text32("Fridge 3"));
+    EXPECT_EQ(Bytes(shrt.begin() + 17, shrt.end()), PaddedText("Fridge 3", 32));
 }
 
 // ---------------------------------------------------------------- requests by firmware
@@ -274,8 +260,8 @@ TEST_F(SimDevices, LoggerAppliesCommandsAndEchoesThemInItsStatus)
         {"Serial10", 10.0, 0, {0xEB, 0x92, 0x37, 0x00, 0x20, 0x0C, 0x79, 0x59}, [](const CSimLogger&, const Bytes& r) {
              EXPECT_EQ(Dword(r, 3 + 58), 2100345u);
          }},
-        {"Comment", 10.0, 0, Concat({{0xEB, 0x92, 0xAB}, Text32("Vaccines")}), [](const CSimLogger&, const Bytes& r) {
-             EXPECT_EQ(Bytes(r.begin() + 3 + 25, r.begin() + 3 + 57), Text32("Vaccines"));
+        {"Comment", 10.0, 0, Concat({{0xEB, 0x92, 0xAB}, PaddedText("Vaccines", 32)}), [](const CSimLogger&, const Bytes& r) {
+             EXPECT_EQ(Bytes(r.begin() + 3 + 25, r.begin() + 3 + 57), PaddedText("Vaccines", 32));
          }},
         {"Calibration10", 10.0, 0, WithChecksum({0xEB, 0x92, 0x35, 0x81, 0xFE}), [](const CSimLogger&, const Bytes& r) {
              EXPECT_EQ(r[3 + 67], 0x81);
@@ -321,7 +307,7 @@ TEST_F(SimDevices, LoggerSetUpFromFirmware10TakesTheWholePacket)
         setup.push_back(static_cast<BYTE>(word >> 8));
         setup.push_back(static_cast<BYTE>(word & 0xFF));
     }
-    setup = WithChecksum(Concat({setup, Text32("Lab freezer"), {25, 3, 9, 12, 0, 0}}));
+    setup = WithChecksum(Concat({setup, PaddedText("Lab freezer", 32), {25, 3, 9, 12, 0, 0}}));
     ASSERT_EQ(setup.size(), 64u);
 
     const Bytes reply = Exchange(*line, setup);
@@ -564,7 +550,7 @@ TEST_F(SimDevices, SmallLoggerAppliesItsSetUpAndDownloadsItsRecords)
     auto line = Open(small, 38400);
 
     Bytes setup = Concat({{0xEB, 0x92, 0x0F, 25, 3, 9, 12, 0, 0, 0x28, 0x01, 0x2C, 0x08, 0x32, 0x82, 0x19},
-                          Text32("Cold room"),
+                          PaddedText("Cold room", 32),
                           {25, 3, 10, 6, 0, 0, 0x13, 0, 0, 0, 0}});
     setup = WithChecksum(setup);
     ASSERT_EQ(setup.size(), 60u);
@@ -574,7 +560,7 @@ TEST_F(SimDevices, SmallLoggerAppliesItsSetUpAndDownloadsItsRecords)
     EXPECT_EQ(body[10], 0x28);
     EXPECT_EQ((body[11] << 8) | body[12], 300);
     EXPECT_EQ(Bytes(body.begin() + 13, body.begin() + 17), (Bytes {0x08, 0x32, 0x82, 0x19}));
-    EXPECT_EQ(Bytes(body.begin() + 17, body.begin() + 49), Text32("Cold room"));
+    EXPECT_EQ(Bytes(body.begin() + 17, body.begin() + 49), PaddedText("Cold room", 32));
     EXPECT_EQ(body[57], 0x13);
     EXPECT_EQ(*small->TimerStart(), (SimDateTime {2025, 3, 10, 6, 0, 0}));
 
@@ -602,7 +588,7 @@ TEST_F(SimDevices, CradleSetUpsOfEachModelShowInItsStatus)
                      0xC0 | 0x10, 0xA5, 0x22, 0x33, 0x00, 0x01, 0x02, 0x03,
                      0x42, 5, 8, 30, 17, 45, 2, 15,
                      0x00, 0x20, 0x0C, 0x79};
-        setup = WithChecksum(Concat({setup, Text32("Pharmacy"), {26, 1, 5, 12, 0, 0}, Bytes(6, 0)}));
+        setup = WithChecksum(Concat({setup, PaddedText("Pharmacy", 32), {26, 1, 5, 12, 0, 0}, Bytes(6, 0)}));
         ASSERT_EQ(setup.size(), 73u);
         const Bytes reply = Exchange(*line, setup);
         ASSERT_EQ(reply.size(), 3 + 131u);
@@ -614,7 +600,7 @@ TEST_F(SimDevices, CradleSetUpsOfEachModelShowInItsStatus)
         EXPECT_EQ(Bytes(p.begin() + 7, p.begin() + 10), (Bytes {0xA5, 0x22, 0x33}));
         EXPECT_EQ(Bytes(p.begin() + 14, p.begin() + 22), (Bytes {0x42, 5, 8, 30, 17, 45, 2, 15}));
         EXPECT_EQ(Dword(p, 22), 2100345u);
-        EXPECT_EQ(Bytes(p.begin() + 26, p.begin() + 58), Text32("Pharmacy"));
+        EXPECT_EQ(Bytes(p.begin() + 26, p.begin() + 58), PaddedText("Pharmacy", 32));
         EXPECT_EQ(cradle->State().AlarmWords[SIM_EXTERNAL_HIGH], 0x3A5);
         EXPECT_EQ(p.back(), LowSum(reply, 0, reply.size() - 1));
         Sim.Detach(Com);
@@ -625,7 +611,7 @@ TEST_F(SimDevices, CradleSetUpsOfEachModelShowInItsStatus)
         const Bytes setup = Concat({{0xBE, 0x29, 0x0F, 0x02, 0x01, 0x2C, 0x00, 0x00, 0x13, 0x88, 9},
                                     {12, 0, 0, 20, 25, 3, 9},
                                     {1, 2, 3, 4, 5, 6, 0xC3, 7, 0x88, 30, 18, 0},
-                                    Text32("Ward B")});
+                                    PaddedText("Ward B", 32)});
         ASSERT_EQ(setup.size(), 62u);
         const Bytes reply = Exchange(*line, setup);
         ASSERT_EQ(reply.size(), 3 + 64u);
@@ -635,7 +621,7 @@ TEST_F(SimDevices, CradleSetUpsOfEachModelShowInItsStatus)
         EXPECT_EQ(p[45], 0xC3);
         EXPECT_EQ(p[47], 0x88);   // hour 8 and the contact bit of model 3
         EXPECT_EQ(Dword(p, 53), 5000u);
-        EXPECT_EQ(Bytes(p.begin() + 13, p.begin() + 45), Text32("Ward B"));
+        EXPECT_EQ(Bytes(p.begin() + 13, p.begin() + 45), PaddedText("Ward B", 32));
         Sim.Detach(Com);
     }
     {
@@ -643,8 +629,8 @@ TEST_F(SimDevices, CradleSetUpsOfEachModelShowInItsStatus)
         auto cradle = std::make_shared<CSimCradle>(0);
         auto line = Open(cradle, 19200);
         EXPECT_EQ(Exchange(*line, {0xBE, 0x29, 0x33, 42})[3], 42);
-        const Bytes reply = Exchange(*line, Concat({{0xBE, 0x29, 0xAB}, Text32("Old one")}));
-        EXPECT_EQ(Bytes(reply.begin() + 3 + 13, reply.end()), Text32("Old one"));
+        const Bytes reply = Exchange(*line, Concat({{0xBE, 0x29, 0xAB}, PaddedText("Old one", 32)}));
+        EXPECT_EQ(Bytes(reply.begin() + 3 + 13, reply.end()), PaddedText("Old one", 32));
         line.reset();
         Sim.Detach(Com);
         auto newer = std::make_shared<CSimCradle>(1);
@@ -775,7 +761,7 @@ TEST_F(SimDevices, ChecksumFaultWaitsForAFrameThatHasOne)
     auto line = Open(cradle, 19200);
     cradle->CorruptChecksum();
     const Bytes model0 = Exchange(*line, LookForCradle);   // model 0, type 02: no checksum
-    EXPECT_EQ(Bytes(model0.begin() + 3 + 13, model0.end()), Text32("Simulated cradle"));
+    EXPECT_EQ(Bytes(model0.begin() + 3 + 13, model0.end()), PaddedText("Simulated cradle", 32));
     line.reset();
     Sim.Detach(Com);
 

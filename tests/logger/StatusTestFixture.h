@@ -8,6 +8,7 @@
 #include "logger/LoggerStatus.h"
 #include "logger/SampleConversion.h"
 #include "logger/StatusContext.h"
+#include "sim/SimFrames.h"
 #include "storage/SensorsDefinition.h"
 #include "storage/Settings.h"
 #include "storage/StoreTestFolder.h"
@@ -99,20 +100,25 @@ public:
         Bytes.at(at) = v;
         return *this;
     }
-    Body& Word(std::size_t at, unsigned v) { return Set(at, static_cast<BYTE>(v >> 8)).Set(at + 1, static_cast<BYTE>(v)); }
+    Body& Word(std::size_t at, unsigned v)
+    {
+        SimPutWord(Bytes, at, static_cast<WORD>(v));
+        return *this;
+    }
     Body& Triple(std::size_t at, unsigned long v)
     {
-        return Set(at, static_cast<BYTE>(v >> 16)).Set(at + 1, static_cast<BYTE>(v >> 8)).Set(at + 2, static_cast<BYTE>(v));
+        SimPut24(Bytes, at, static_cast<DWORD>(v));
+        return *this;
     }
     Body& Dword(std::size_t at, unsigned long v)
     {
-        return Set(at, static_cast<BYTE>(v >> 24)).Triple(at + 1, v & 0xFFFFFF);
+        SimPutDword(Bytes, at, static_cast<DWORD>(v));
+        return *this;
     }
-    // Text padded with blanks to width.
+    // Text cut or padded with blanks to width.
     Body& Text(std::size_t at, const std::string& text, std::size_t width)
     {
-        for (std::size_t i = 0; i < width; ++i)
-            Set(at + i, i < text.size() ? static_cast<BYTE>(text[i]) : ' ');
+        SimPutText(Bytes, at, text, width);
         return *this;
     }
     Body& Put(std::size_t at, std::initializer_list<BYTE> bytes)
@@ -127,12 +133,19 @@ public:
     std::vector<BYTE> Bytes;
 };
 
-// A 58-byte external-sensor definition block.
+// A 58-byte external-sensor definition block (icon, base type and raw range left 0).
 inline Body DefinitionBlock(const std::string& name, const std::string& unit, BYTE flags, unsigned long offsetMagnitude,
                             unsigned scaleMagnitude, const std::string& openText = "", const std::string& closeText = "")
 {
+    SimExternalSensor sensor;
+    sensor.Name = name;
+    sensor.Unit = unit;
+    sensor.Flags = flags;
+    sensor.OffsetDigits = static_cast<DWORD>(offsetMagnitude);
+    sensor.ScaleDigits = static_cast<WORD>(scaleMagnitude);
+    sensor.OpenText = openText;
+    sensor.CloseText = closeText;
     Body b(EXTERNAL_SENSOR_BLOCK_SIZE);
-    b.Text(0, name, 21).Text(21, unit, 5).Set(26, flags).Triple(27, offsetMagnitude).Word(30, scaleMagnitude);
-    b.Text(38, openText, 10).Text(48, closeText, 10);
+    b.Bytes = sensor.Block();
     return b;
 }

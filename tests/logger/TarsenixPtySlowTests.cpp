@@ -9,12 +9,13 @@
 #include "sim/PortsVariable.h"
 #include "sim/Pty.h"
 #include "sim/PtyDeviceRunner.h"
-#include "storage/PasswordHash.h"
+#include "sim/QuickSettings.h"
 #include "storage/Settings.h"
 #include "storage/StoreTestFolder.h"
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -74,9 +75,9 @@ TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
     auto logger = std::make_shared<CStatusLogger>();
     CPtyDeviceRunner runner(*Pty, logger);
 
-    CSettings settings;
+    const std::unique_ptr<CSettings> quickSettings = MakeQuickSettings();
+    CSettings& settings = *quickSettings;
     settings.ComPort = Com;
-    settings.CalibrationPassword = HashPassword(CSettings::DEFAULT_CALIBRATION_PASSWORD, Bytes(8, 0x5A), 1);
     CTarsenix engine;
     engine.Settings = &settings;
     engine.SerialPort.Settings = &settings;
@@ -101,6 +102,10 @@ TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
     EXPECT_EQ(engine.DetectionState, DETECTION_TARSENIX_FOUND);
     EXPECT_EQ(engine.FrameEntries[ENTRY_LOGGER_ECHO].Calls, 1u);
     EXPECT_EQ(engine.RingBytesAvailable(), 0);
+    {
+        std::lock_guard<std::mutex> guard(logger->Lock);
+        EXPECT_EQ(logger->Answers, 1);   // one Get status, one answer
+    }
 
     // The adapter is pulled out: the poll closes the port.
     runner.Unplug();

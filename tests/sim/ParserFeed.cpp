@@ -5,8 +5,8 @@
 #include "logger/Tarsenix.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
+#include "sim/QuickSettings.h"
 #include "sim/SimSerial.h"
-#include "storage/PasswordHash.h"
 #include "storage/Settings.h"
 
 #include <algorithm>
@@ -78,11 +78,9 @@ void FeedParser(const BYTE* data, std::size_t size)
     CScriptedPrompts prompts;
     CPromptsScope promptsScope(&prompts);
 
-    CSettings settings;
+    const std::unique_ptr<CSettings> quickSettings = MakeQuickSettings();
+    CSettings& settings = *quickSettings;
     settings.ComPort = Com;
-    // A cheap hash, so that the save on every open costs nothing.
-    settings.CalibrationPassword =
-        HashPassword(CSettings::DEFAULT_CALIBRATION_PASSWORD, std::vector<BYTE>(8, 0x5A), 1);
     auto engine = std::make_unique<CTarsenix>();
     engine->Settings = &settings;
     engine->SerialPort.Settings = &settings;

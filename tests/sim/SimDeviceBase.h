@@ -73,7 +73,6 @@ public:
     // Times of requests, the partial time-out, falling asleep when idle and the devices'
     // clocks come from this clock; without one, times read 0 and the clocks stay as set.
     void SetClock(IClock* clock) { DeviceClock = clock; }
-    IClock* GetClock() const { return DeviceClock; }
 
     bool IsAsleep() const { return Asleep; }
     void SetAsleep(bool asleep) { Asleep = asleep; }
@@ -81,9 +80,7 @@ public:
     void SetSleepAfterIdle(std::uint64_t ms) { SleepAfterIdleMs = ms; }
     // A run of this many zero bytes wakes the device; 0: zero bytes never wake it.
     void SetWakeUpZeroRun(std::size_t count) { WakeUpZeroRun = count; }
-    std::size_t WakeUpZeroRunLength() const { return WakeUpZeroRun; }
     int WakeUps() const { return WakeUpCount; }
-    void SetPartialTimeout(std::uint64_t ms) { PartialTimeoutMs = ms; }
 
     // Records.
     const std::vector<SimRequest>& Requests() const { return RequestLog; }
@@ -92,7 +89,6 @@ public:
     std::size_t CountHandled(const std::vector<BYTE>& prefix) const;
     std::size_t ZeroBytesHeard() const { return ZeroBytes; }
     void ClearRecords();
-    int RepliesSent() const { return RepliesCount; }
     int RepliesWithheld() const { return WithheldCount; }
 
     // Fault injection. The frame faults wait for the next frame that matches (any kind
@@ -162,7 +158,8 @@ private:
     std::size_t ZeroRun = 0;
     std::size_t ZeroBytes = 0;
     int WakeUpCount = 0;
-    std::uint64_t PartialTimeoutMs = 50;
+    // A packet left half received for longer than this is dropped.
+    static constexpr std::uint64_t PartialTimeoutMs = 50;
 
     std::vector<BYTE> Pending;
     std::uint64_t PendingSinceMs = 0;

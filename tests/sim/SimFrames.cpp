@@ -1,5 +1,7 @@
 #include "sim/SimFrames.h"
 
+#include "platform/VirtualClock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,31 +85,6 @@ std::array<BYTE, 2> SimHundredths(double value)
 
 namespace {
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
-std::int64_t DaysFromCivil(int year, int month, int day)
-{
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yearOfEra = y - era * 400;
-    const int shiftedMonth = month + (month > 2 ? -3 : 9);
-    const int dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
-{
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int dayOfEra = static_cast<int>(days - era * 146097);
-    const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int shiftedMonth = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    month = shiftedMonth + (shiftedMonth < 10 ? 3 : -9);
-    year = static_cast<int>(yearOfEra + era * 400) + (month <= 2 ? 1 : 0);
-}
-
 BYTE Low(WORD value)
 {
     return static_cast<BYTE>(value & 0xFF);
@@ -126,6 +103,21 @@ void PutLastSampleTimeLong(std::vector<BYTE>& out, std::size_t at, const SimDate
     out.at(at + 3) = static_cast<BYTE>(time.Hour);
     out.at(at + 4) = static_cast<BYTE>(time.Minute);
     out.at(at + 5) = static_cast<BYTE>(time.Second);
+}
+
+// Time field form A: year mod 100, month, day, hour, minute, second.
+std::vector<BYTE> TimeA(const SimDateTime& time)
+{
+    return {static_cast<BYTE>(time.Year % 100), static_cast<BYTE>(time.Month), static_cast<BYTE>(time.Day),
+            static_cast<BYTE>(time.Hour), static_cast<BYTE>(time.Minute), static_cast<BYTE>(time.Second)};
+}
+
+// Sets the last body byte to the checksum over BE 09, the type and the body before it.
+void SealCradleBody(BYTE type, std::vector<BYTE>& body)
+{
+    if (body.empty())
+        return;
+    body.back() = SimChecksum(body.data(), body.size() - 1, 0xBE + 0x09 + type);
 }
 
 // The first bytes of the short and middle forms.
@@ -194,19 +186,6 @@ SimDateTime SimReadTimeB(const std::vector<BYTE>& bytes, std::size_t at)
 {
     return SimDateTime {bytes.at(at + 3) * 100 + bytes.at(at + 4), bytes.at(at + 5), bytes.at(at + 6),
                         bytes.at(at), bytes.at(at + 1), bytes.at(at + 2)};
-}
-
-std::vector<BYTE> SimTimeA(const SimDateTime& time)
-{
-    return {static_cast<BYTE>(time.Year % 100), static_cast<BYTE>(time.Month), static_cast<BYTE>(time.Day),
-            static_cast<BYTE>(time.Hour), static_cast<BYTE>(time.Minute), static_cast<BYTE>(time.Second)};
-}
-
-std::vector<BYTE> SimTimeB(const SimDateTime& time)
-{
-    return {static_cast<BYTE>(time.Hour), static_cast<BYTE>(time.Minute), static_cast<BYTE>(time.Second),
-            static_cast<BYTE>(time.Year / 100), static_cast<BYTE>(time.Year % 100),
-            static_cast<BYTE>(time.Month), static_cast<BYTE>(time.Day)};
 }
 
 DWORD SimBrisolaneStamp(const SimDateTime& time)
@@ -551,19 +530,20 @@ std::vector<BYTE> SimRealTimeFrame(bool eightBit, WORD external, WORD temperatur
     return frame;
 }
 
-std::vector<BYTE> SimDownloadPacket(WORD number, const std::vector<BYTE>& data, bool withHeader)
+std::vector<BYTE> SimDownloadPacket(WORD number, const std::vector<BYTE>& data, bool withHeader,
+                                    std::size_t dataLength)
 {
     std::vector<BYTE> packet;
     if (withHeader)
         packet = {0xEB, 0x93};
-    std::vector<BYTE> data256 = data;
-    data256.resize(256, 0);
+    std::vector<BYTE> payload = data;
+    payload.resize(dataLength, 0);
     const BYTE high = static_cast<BYTE>(number >> 8);
     const BYTE low = static_cast<BYTE>(number & 0xFF);
     packet.push_back(high);
     packet.push_back(low);
-    packet.insert(packet.end(), data256.begin(), data256.end());
-    packet.push_back(SimChecksum(data256, 0xEB + 0x93 + high + low));
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    packet.push_back(SimChecksum(payload, 0xEB + 0x93 + high + low));
     return packet;
 }
 
@@ -672,13 +652,6 @@ bool SimCradleStatusHasChecksum(BYTE type)
     return type >= 0x10 || type == 0x05;
 }
 
-void SimSealCradleBody(BYTE type, std::vector<BYTE>& body)
-{
-    if (body.empty())
-        return;
-    body.back() = SimChecksum(body.data(), body.size() - 1, 0xBE + 0x09 + type);
-}
-
 std::vector<BYTE> SimCradleStatusBody(const SimCradleState& state, BYTE type)
 {
     const int model = std::min(type >> 4, 4);
@@ -762,7 +735,7 @@ std::vector<BYTE> SimCradleStatusBody(const SimCradleState& state, BYTE type)
                 p[58 + i] = state.ExternalSensorBlock[i];
             p[116] = state.ReferenceByte;
             p[117] = state.BatteryByte;
-            const std::vector<BYTE> clock = SimTimeA(state.Clock);
+            const std::vector<BYTE> clock = TimeA(state.Clock);
             std::copy(clock.begin(), clock.end(), p.begin() + 118);
         }
     }
@@ -774,7 +747,7 @@ std::vector<BYTE> SimCradleStatusBody(const SimCradleState& state, BYTE type)
             p[57 + i] = state.RealTimeReading[i];
     }
     if (SimCradleStatusHasChecksum(type))
-        SimSealCradleBody(type, p);
+        SealCradleBody(type, p);
     return p;
 }
 

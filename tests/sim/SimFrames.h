@@ -54,8 +54,6 @@ SimDateTime SimAddSeconds(const SimDateTime& time, std::int64_t seconds);
 // second) and form B (7 bytes: hour, minute, second, century, year mod 100, month, day).
 SimDateTime SimReadTimeA(const std::vector<BYTE>& bytes, std::size_t at);
 SimDateTime SimReadTimeB(const std::vector<BYTE>& bytes, std::size_t at);
-std::vector<BYTE> SimTimeA(const SimDateTime& time);
-std::vector<BYTE> SimTimeB(const SimDateTime& time);
 // The small logger's packed 32-bit record stamp.
 DWORD SimBrisolaneStamp(const SimDateTime& time);
 
@@ -182,9 +180,11 @@ std::vector<BYTE> SimReceiverFixedReply();
 // bytes at 7, 8 and 9 (8-bit), or FF 55 BB and 22 bytes with the three words at 13 to 18.
 std::vector<BYTE> SimRealTimeFrame(bool eightBit, WORD external, WORD temperature, WORD humidity);
 
-// Download packets. Firmware 10.0 and later: [EB 93] number (2 bytes), 256 data bytes,
-// checksum over EB 93, the number and the data (the first packet goes without the header).
-std::vector<BYTE> SimDownloadPacket(WORD number, const std::vector<BYTE>& data, bool withHeader);
+// Download packets. Firmware 10.0 and later: [EB 93] number (2 bytes), 256 data bytes
+// (dataLength: 75 when relayed by a receiver), checksum over EB 93, the number and the
+// data (the first packet goes without the header).
+std::vector<BYTE> SimDownloadPacket(WORD number, const std::vector<BYTE>& data, bool withHeader,
+                                    std::size_t dataLength = 256);
 // Older firmware: number (1 byte), 256 data bytes, checksum continuing the sum of the
 // status frame that goes before the packet (startSum).
 std::vector<BYTE> SimLegacyDownloadPacket(BYTE number, const std::vector<BYTE>& data, unsigned startSum);
@@ -277,8 +277,6 @@ bool SimCradleStatusHasChecksum(BYTE type);
 std::vector<BYTE> SimCradleStatusBody(const SimCradleState& state, BYTE type);
 // BE 09, type, body.
 std::vector<BYTE> SimCradleStatusFrame(BYTE type, const std::vector<BYTE>& body);
-// Sets the last body byte to the checksum over BE 09, the type and the body before it.
-void SimSealCradleBody(BYTE type, std::vector<BYTE>& body);
 
 constexpr std::size_t SIM_DAILY_DATA_LENGTH = 74;
 // BE A5, number, 74 data bytes (filler after a short last packet), checksum of bytes 0-76.

@@ -26,7 +26,7 @@ class CGraphPlot;
 class CGraphAnnotation : public CGraphObject {
 public:
     explicit CGraphAnnotation(CGraphControl* owner)
-        : CGraphObject(owner), CaptionPart(owner), ArrowPart(owner), ShapePart(owner)
+        : CGraphObject(owner, true), CaptionPart(owner), ArrowPart(owner), ShapePart(owner)
     {
     }
 

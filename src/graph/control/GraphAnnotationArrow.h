@@ -5,7 +5,7 @@
 
 class CGraphAnnotationArrow : public CGraphObject {
 public:
-    explicit CGraphAnnotationArrow(CGraphControl* owner) : CGraphObject(owner) {}
+    explicit CGraphAnnotationArrow(CGraphControl* owner) : CGraphObject(owner, true) {}
 
     bool Visible() const { return Shown; }
     void SetVisible(bool visible) { Shown = visible; Changed(); }

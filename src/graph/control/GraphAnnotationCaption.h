@@ -9,7 +9,7 @@
 
 class CGraphAnnotationCaption : public CGraphObject {
 public:
-    explicit CGraphAnnotationCaption(CGraphControl* owner) : CGraphObject(owner) {}
+    explicit CGraphAnnotationCaption(CGraphControl* owner) : CGraphObject(owner, true) {}
 
     const std::string& Text() const { return CaptionText; }
     void SetText(const std::string& text) { CaptionText = text; Changed(); }

@@ -7,7 +7,7 @@
 
 class CGraphAnnotationShape : public CGraphObject {
 public:
-    explicit CGraphAnnotationShape(CGraphControl* owner) : CGraphObject(owner) {}
+    explicit CGraphAnnotationShape(CGraphControl* owner) : CGraphObject(owner, true) {}
 
     short Type() const { return ShapeType; }
     void SetType(short type) { ShapeType = type; Changed(); }

@@ -93,7 +93,9 @@ constexpr double CursorHitPixels = 4.0;
 
 void CGraphObject::Changed() const
 {
-    if (Owner)
+    if (Owner && Overlay)
+        Owner->RepaintOverlay();
+    else if (Owner)
         Owner->Repaint();
 }
 
@@ -127,9 +129,9 @@ CGraphControl::CGraphControl(QWidget* parent)
               AutoscaleAxes();
               Repaint();
           }),
-      CursorItems([this] { return std::make_unique<CGraphCursor>(this); }, nullptr, [this] { Repaint(); }),
+      CursorItems([this] { return std::make_unique<CGraphCursor>(this); }, nullptr, [this] { RepaintOverlay(); }),
       AnnotationItems(
-          [this] { return std::make_unique<CGraphAnnotation>(this); }, nullptr, [this] { Repaint(); })
+          [this] { return std::make_unique<CGraphAnnotation>(this); }, nullptr, [this] { RepaintOverlay(); })
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -743,7 +745,7 @@ void CGraphControl::ContinueDrag(DragKind drag, const QPointF& pos, bool finishe
             ZoomTo(pos);
         else
             DragPos = pos;
-        Repaint();
+        RepaintOverlay();
         break;
     case DragKind::Pan:
         PanTo(pos);

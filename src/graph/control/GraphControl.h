@@ -178,6 +178,9 @@ private:
         AreaValid = false;
         update();
     }
+    // A change of what is drawn over the graph each frame (cursors, annotations, the zoom
+    // rectangle): nothing kept is affected.
+    void RepaintOverlay() { update(); }
     void AxisRangeChanged(CGraphAxis& axis);
     void PlotDataChanged(CGraphPlot& plot);
     void AutoscaleAxes();

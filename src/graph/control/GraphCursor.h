@@ -14,7 +14,7 @@ class CGraphPlot;
 
 class CGraphCursor : public CGraphObject {
 public:
-    explicit CGraphCursor(CGraphControl* owner) : CGraphObject(owner) {}
+    explicit CGraphCursor(CGraphControl* owner) : CGraphObject(owner, true) {}
 
     const std::string& Name() const { return CursorName; }
     void SetName(const std::string& name);

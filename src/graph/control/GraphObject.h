@@ -13,9 +13,12 @@ public:
     CGraphControl* Control() const { return Owner; }
 
 protected:
-    explicit CGraphObject(CGraphControl* owner) : Owner(owner) {}
+    // overlay: drawn over the graph every frame (cursors, annotations), so that a change
+    // of it leaves alone what the control keeps of the rest of the picture.
+    explicit CGraphObject(CGraphControl* owner, bool overlay = false) : Owner(owner), Overlay(overlay) {}
     // Asks the control for a repaint (QWidget::update, so repaints coalesce).
     void Changed() const;
 
     CGraphControl* Owner;
+    const bool Overlay;
 };

@@ -384,9 +384,10 @@ TEST_F(GraphView, DownloadSlotsAreFilledAndTheRefreshSendsTheSamples)
     EXPECT_EQ(Axis(1)->Minimum(), 0.0);
     EXPECT_EQ(Axis(1)->Maximum(), 3.0);
     EXPECT_NE(Axis(1)->TimeMapping(), nullptr);
-    // The autoscale covers the samples with its margin.
-    EXPECT_LE(Axis(2)->Minimum(), 5.0);
-    EXPECT_GE(Axis(2)->Maximum(), 6.5);
+    // The autoscale starts from the temperature sensor's range (-30 to 50), which holds the
+    // samples (4 to 6.5), and adds its margin: the ends over 0.9.
+    EXPECT_FLOAT_EQ(static_cast<float>(Axis(2)->Minimum()), -30.0f / 0.9f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Axis(2)->Maximum()), 50.0f / 0.9f);
 }
 
 TEST_F(GraphView, RefreshTimerThatCannotStartSaysSo)
@@ -394,8 +395,7 @@ TEST_F(GraphView, RefreshTimerThatCannotStartSaysSo)
     Clock.FailSetTimer(TIMER_GRAPH_REFRESH);
     Graph().StartRefreshTimer();
     EXPECT_EQ(Graph().RefreshTimerRunning, 0);
-    const auto messages = Prompts.Messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "SetTimer failed"), messages.end());
+    EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"SetTimer failed"});
 }
 
 TEST_F(GraphView, DefaultZoomWindowRunsOverMidnight)

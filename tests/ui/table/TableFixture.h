@@ -40,14 +40,6 @@ public:
     mutable long Requests = 0;
 };
 
-inline std::vector<float> Ramp(int count, float first = 0.0f)
-{
-    std::vector<float> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(first + static_cast<float>(i));
-    return values;
-}
-
 class TableViewTest : public ::testing::Test {
 protected:
     void SetUp() override
