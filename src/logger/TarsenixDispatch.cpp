@@ -124,6 +124,14 @@ BOOL CTarsenix::RunDispatcher()
     return ArmTimer(TIMER_COMMAND_DISPATCH);
 }
 
+void CTarsenix::ResumeDispatcher()
+{
+    DispatchWaitingForLine = 0;
+    // The next try comes a full period after the packet has left.
+    if (!StopWaitPending)
+        RestartTimer(TIMER_COMMAND_DISPATCH);
+}
+
 void CTarsenix::Enqueue(const CommandParametersStruct& record, BOOL start)
 {
     CommandQueue.push_back(record);
@@ -143,6 +151,13 @@ void CTarsenix::OnCommandTimer()
             SendCommandList(FALSE);   // commands queued during the wait
         return;
     }
+
+    if (SerialPort.OutputWaiting()) {
+        // The last packet has not left yet: a try counts from the moment it has.
+        DispatchWaitingForLine = 1;
+        return;
+    }
+    DispatchWaitingForLine = 0;
 
     if (Tries < 0xFF)
         ++Tries;

@@ -57,6 +57,13 @@ void CTarsenix::OnSerialPollTimer()
     try {
         if (!SerialPort.IsOpen())
             return;
+        SerialPort.PumpOutput();
+        if (SerialPort.IsGone()) {
+            OnDeviceGone();
+            return;
+        }
+        if (DispatchWaitingForLine && !SerialPort.OutputWaiting())
+            ResumeDispatcher();
         const int waiting = SerialPort.BytesWaiting();
         if (waiting < 0) {
             OnDeviceGone();
@@ -118,8 +125,16 @@ void CTarsenix::ParseAvailable()
 
 void CTarsenix::ParseReceived()
 {
+    const DWORD resets = ReceiveResets;
     for (;;) {
-        if (!RunReceiveState())
+        const bool more = RunReceiveState();
+        if (ReceiveResets != resets) {
+            // A handler reopened or closed the port: what the turn set up belongs to the
+            // stream before it.
+            EnterHunt();
+            return;
+        }
+        if (!more)
             return;
         if (RingBytesAvailable() < BytesNeeded)
             return;
