@@ -345,6 +345,36 @@ TEST_F(FrameParser, CutStatusIsReadThroughBeforeAnyDeviceIsFound)
     EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
 }
 
+TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
+{
+    OpenAndPoll();
+    Engine->TarsenixFound = 1;
+    const Bytes body = SimLongStatusBody(SimLoggerState {});
+    const Bytes frame = SimLoggerStatusFrame(0x22, body);
+    const Bytes half(frame.begin(), frame.begin() + 60);
+
+    // A command list's port check reopens the line while a status is half in: the rest of
+    // that status never comes, and the parser hunts again on an empty ring.
+    Receive(half);
+    ASSERT_EQ(Engine->ReceiveState, RECEIVE_LOGGER_STATUS);
+    ASSERT_TRUE(Engine->EnsurePortOpen());
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+    Receive(frame);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Last, body);
+
+    // The same for a close: a half frame before it is not joined to what the next open brings.
+    Receive(half);
+    Engine->SerialPort.SetOpen(FALSE);
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    Receive(frame);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 2u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Last, body);
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+}
+
 TEST_F(FrameParser, SmallLoggerHeaderCutsAPacketOnceTheSmallLoggerIsFound)
 {
     OpenAndPoll();
