@@ -7,6 +7,7 @@
 #include "logger/BusyFlag.h"
 #include "core/CommonHelpers.h"
 #include "logger/LoggerPackets.h"
+#include "logger/LoggerStatus.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "storage/Settings.h"
@@ -283,6 +284,13 @@ bool CTarsenix::RunReceiveState()
             EnterHunt();
             return false;
         }
+        if (const std::optional<std::string> fault = LoggerStatusFault(type, *body)) {
+            // Line noise that starts like a status: none of it reaches the records.
+            TraceLog("Logger status dropped: " + *fault);
+            Drop(entry);
+            EnterHunt();
+            return true;
+        }
         RunningSum += static_cast<int>(sum);
         LoggerStatus.LoggerType = type;
         Deliver(entry, body->data(), body->size());
@@ -526,6 +534,11 @@ bool CTarsenix::RunReceiveState()
         const BYTE last = body->back();
         RunningSum += static_cast<int>(sum - last);   // the body but its checksum
         if (static_cast<BYTE>(RunningSum & 0xFF) != last) {
+            Drop(ENTRY_BRISOLANE_STATUS);
+            return true;
+        }
+        if (const std::optional<std::string> fault = BrisolaneStatusFault(*body)) {
+            TraceLog("Logger status dropped: " + *fault);
             Drop(ENTRY_BRISOLANE_STATUS);
             return true;
         }
