@@ -252,7 +252,8 @@ public:
     };
     std::unique_ptr<CFetchProgressDialog, FetchProgressDeleter> FetchProgress;
     // The engine finished a download (0) or a daily download (1).
-    void OnDownloadComplete(int mode) override;
+    // The download's data set is built; samples of damaged packets (shown as gaps) are told.
+    void OnDownloadComplete(int mode, DWORD gapSamples) override;
     // One new data set with a plot per downloaded channel, shown at once; a daily download
     // also goes into the day's project files.
     void BuildDownloadedDataSets(BOOL daily);

@@ -27,6 +27,9 @@ namespace {
 
 constexpr int MAX_NEW_PLOTS = 100;
 
+// After the number of samples of the packets that failed their checksum.
+constexpr const char* GAP_SAMPLES_TEXT = " samples could not be read (checksum errors) and are shown as gaps.";
+
 // "Comment: Freezer    S/N: 1234", or "S/N: N/A" without a serial number. The logger pads
 // its comment with blanks to 32 characters; the padding is not shown.
 std::string DownloadCaption(std::string comment, DWORD serialNumber)
@@ -67,7 +70,7 @@ void CCorvantaDoc::FetchProgressDeleter::operator()(CFetchProgressDialog* dialog
 
 // ---------------------------------------------------------------------------- completion
 
-void CCorvantaDoc::OnDownloadComplete(int mode)
+void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
 {
     BuildDownloadedDataSets(mode == 1 ? TRUE : FALSE);
     AwaitingFirstSamples = 1;
@@ -77,6 +80,17 @@ void CCorvantaDoc::OnDownloadComplete(int mode)
         GraphView->StopRefreshTimer();
     if (TableView)
         TableView->StopRefreshTimer();
+    if (gapSamples > 0) {
+        // The graph draws a straight line over them: the user must know they are not readings.
+        const std::string text = std::to_string(gapSamples) + GAP_SAMPLES_TEXT;
+        if (mode == 1) {
+            // A daily download runs unattended: nobody is there to close a message box.
+            SetStatusText(text);
+            TraceLog(text);
+        } else {
+            ShowMessage(text, MSG_TYPE_OK);
+        }
+    }
 }
 
 void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)

@@ -591,7 +591,7 @@ private:
         explicit DownloadHostAdapter(CTarsenix& engine) : Engine(engine) {}
         void FetchProgress(WPARAM action, LPARAM value) override;
         void ChannelsAllocated() override;
-        void DownloadComplete(WPARAM kind) override;
+        void DownloadComplete(WPARAM kind, DWORD gapSamples) override;
         void ShowDownloadMessage(const std::string& text) override;
         void CancelInLogger() override;
         void StopWatchdog() override;

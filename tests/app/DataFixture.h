@@ -79,6 +79,7 @@ struct FileContents {
     DWORD DailyFlag = 0;
     std::vector<std::string> DataSetNames;
     std::vector<std::vector<float>> PlotValues;
+    std::vector<std::vector<PlotGapStruct>> PlotGaps;
 };
 
 inline FileContents ReadFileContents(const std::string& path)
@@ -92,10 +93,12 @@ inline FileContents ReadFileContents(const std::string& path)
     contents.DailyFlag = file.DailyFlag;
     for (int i = 0; i < tree.GetCount(); ++i) {
         const CDataTreeBranch* record = tree.GetAt(i);
-        if (record->IsDataSet())
+        if (record->IsDataSet()) {
             contents.DataSetNames.push_back(record->Name);
-        else
+        } else {
             contents.PlotValues.push_back(record->Values ? *record->Values : std::vector<float>());
+            contents.PlotGaps.push_back(record->Gaps);
+        }
     }
     return contents;
 }

@@ -3,6 +3,8 @@
 // its checks, the poll on both paths, the device-status handling and the Run question.
 #include "LoggerOperationFixture.h"
 
+#include "DataFixture.h"
+
 #include "app/CommandIds.h"
 #include "logger/SerialPort.h"
 #include "platform/qt/ModalRunner.h"
@@ -68,6 +70,48 @@ TEST_F(LoggerProgram, DownloadFromALoggerThatAnswersAtOnce)
     EXPECT_EQ(Client->DownloadsCompleted, std::vector<int>{0});
     EXPECT_EQ(logger->Downloads(), 1);
     EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(LoggerProgram, SamplesOfAPacketThatFailedItsChecksumAreToldAndSavedAsGaps)
+{
+    auto logger = AttachLogger();
+    std::vector<WORD>& raw = logger->State().Samples.Temperature;
+    raw.clear();
+    for (WORD i = 0; i < 1024; ++i)
+        raw.push_back(static_cast<WORD>((i * 7) % 1024));
+    // Packet 2 holds image bytes 512-767: groups 102 to 153, samples 408 to 615.
+    logger->CorruptChecksum(ESimFrame::DownloadPacket, 2);
+    ASSERT_TRUE(StartAndDetect());
+    Doc().Settings.SearchReceiverAndCradle = 0;
+
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000));
+    EXPECT_EQ(Prompts.Messages(),
+              std::vector<std::string>{"208 samples could not be read (checksum errors) and are shown as gaps."});
+    const std::vector<CDataTreeBranch*> sets = DataSetsOf(Doc().DataTree);
+    ASSERT_EQ(sets.size(), 1u);
+    const std::vector<CDataTreeBranch*> plots = PlotsOf(Doc().DataTree, sets[0]);
+    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_EQ(plots[0]->Gaps.size(), 1u);
+    EXPECT_EQ(plots[0]->Gaps[0].Start, 408);
+    EXPECT_EQ(plots[0]->Gaps[0].End, 615);
+
+    // The data file keeps the gap.
+    Frame().OnCommand(ID_FILE_SAVE);
+    ASSERT_FALSE(Doc().LastSavedFile.empty());
+    const FileContents saved = ReadFileContents(Doc().LastSavedFile);
+    ASSERT_TRUE(saved.Loaded);
+    ASSERT_EQ(saved.PlotGaps.size(), 1u);
+    ASSERT_EQ(saved.PlotGaps[0].size(), 1u);
+    EXPECT_EQ(saved.PlotGaps[0][0].Start, 408);
+    EXPECT_EQ(saved.PlotGaps[0][0].End, 615);
+
+    // A download without a damaged packet says nothing.
+    const std::size_t told = Prompts.Messages().size();
+    Client->DownloadsCompleted.clear();
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000));
+    EXPECT_EQ(Prompts.Messages().size(), told);
 }
 
 TEST_F(LoggerProgram, DownloadLooksForACradleFirstThenAsksTheLogger)

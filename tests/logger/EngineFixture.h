@@ -62,7 +62,10 @@ public:
         }
     }
     void RefreshSetupDialog() override { Calls.push_back({"RefreshSetupDialog"}); }
-    void OnDownloadComplete(int kind) override { Calls.push_back({"OnDownloadComplete", kind}); }
+    void OnDownloadComplete(int kind, DWORD gapSamples) override
+    {
+        Calls.push_back({"OnDownloadComplete", kind, static_cast<int>(gapSamples)});
+    }
     void ShowFetchProgress(int action, int value) override { Calls.push_back({"ShowFetchProgress", action, value}); }
     BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
     void ClearCommandPending() override
