@@ -315,7 +315,9 @@ private:
     void EndLoggerOperations();
     CDocumentTimer RunAfterStopTimer;
     BOOL SavedLoggerFlags[8] = {};
-    std::string EngineStatusBarShown;
+    DWORD EngineStatusBarSeen = 0;   // the engine's status-bar changes shown so far
+    // Shows the engine's status-bar line when the engine changed it since the last look.
+    void ShowEngineStatusBar();
 
 public:
     // (end of logger operations block)

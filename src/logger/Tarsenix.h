@@ -402,6 +402,8 @@ public:
     // The status bar of the main frame shows this line; the window layer reads it after
     // each WM_COMMAND_PROGRESS and at the end of a list ("Ready").
     std::string StatusBarText;
+    // Counts every ShowStatusBar, so that the window layer sees a text shown again.
+    DWORD StatusBarChanges = 0;
     void ShowStatusBar(const std::string& text);
 
     // Starts the queue: the port made ready (FALSE, queue kept, when it vanished), the try

@@ -84,6 +84,7 @@ std::optional<DWORD> CheckedTruncate(double value, double limit)
 void CTarsenix::ShowStatusBar(const std::string& text)
 {
     StatusBarText = text;
+    ++StatusBarChanges;
 }
 
 // ---------------------------------------------------------------- starting a list

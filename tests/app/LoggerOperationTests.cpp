@@ -165,6 +165,25 @@ TEST_F(LoggerProgram, DownloadSearchesForALoggerThatIsNotConnected)
     EXPECT_EQ(Client->DownloadsCompleted, std::vector<int>{0});
 }
 
+TEST_F(LoggerProgram, ASearchThatFindsNothingLeavesItsResultInTheStatusBar)
+{
+    ASSERT_FALSE(StartAndDetect());   // nothing on any port
+
+    // Logger > Download searches; the poll writes its own texts meanwhile.
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive && !Doc().CommandTimerRunning; }, 60000));
+    EXPECT_EQ(StatusBar(), "Tarsenix was not found");
+
+    // A new search starts with an empty status bar, and the small model's search ends with
+    // its own text.
+    Frame().SetMessageText("Ready");
+    Engine().LoggerStatus.BrisolaneMode = 1;
+    Engine().StartDetection(Doc().CommView);
+    EXPECT_EQ(StatusBar(), "");
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 60000));
+    EXPECT_EQ(StatusBar(), "Brisolane was not found");
+}
+
 TEST_F(LoggerProgram, DownloadThroughACradleGoesOnToTheLoggerInIt)
 {
     auto cradle = std::make_shared<CSimCradle>(1);
