@@ -184,6 +184,29 @@ TEST_F(LoggerProgram, ASearchThatFindsNothingLeavesItsResultInTheStatusBar)
     EXPECT_EQ(StatusBar(), "Brisolane was not found");
 }
 
+TEST_F(LoggerProgram, DownloadOnAnAdapterThatTakesNoBytesEndsAsForARemovedPort)
+{
+    AttachLogger();
+    ASSERT_TRUE(StartAndDetect());
+    Doc().Settings.SearchReceiverAndCradle = 0;
+    Serial.SetTakesBytes(Com, false);
+    const int writesBefore = Serial.WriteCalls(Com);
+
+    // The requests and the wake-up burst wait in the port's queue; none of the calls waits.
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    EXPECT_TRUE(Engine().SerialPort.OutputWaiting());
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().SerialPort.IsOpen(); }, 5000));
+    EXPECT_EQ(Engine().Connected, 0);
+
+    // The poll gives the logger up and the search it started finds nothing.
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive && !Doc().CommandTimerRunning; }, 120000));
+    EXPECT_EQ(StatusBar(), "Tarsenix was not found");
+    EXPECT_TRUE(QueuedCodes().empty());
+    EXPECT_TRUE(Client->DownloadsCompleted.empty());
+    // Each offer to the stuck line was refused once; none was repeated in a wait.
+    EXPECT_EQ(Serial.WriteCalls(Com) - writesBefore, Serial.RefusedWrites(Com));
+}
+
 TEST_F(LoggerProgram, DownloadThroughACradleGoesOnToTheLoggerInIt)
 {
     auto cradle = std::make_shared<CSimCradle>(1);
