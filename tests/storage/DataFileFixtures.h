@@ -71,6 +71,27 @@ public:
     std::vector<BYTE> Data;
 };
 
+// The version-1.0 layout: no data-set record, a start time per channel, doubles. One
+// channel of `times` positions from 23:58 on 29 February 2008 at 30 s, serial number text
+// and sensor type as given, `values` values 20.25, 21.25, ...
+inline std::vector<BYTE> Version1Fixture(const std::string& serialText, WORD sensorType, int times, int values,
+                                         const std::string& tag = "CorvantaFile")
+{
+    CFixtureBytes b;
+    b.Text(tag).Text("Old name").Byte(1);
+    b.Dword(1).Word(2).Dword(0).Text("Channel").Time(CPreciseTime(2008, 2, 29, 23, 58, 0)).Text("fmt");
+    b.Double(30.5).Dword(1).Double(-4.5).Text("Comment").Text(serialText).Dword(0x123456);
+    b.Dword(0x10).Dword(1).Dword(1).Word(2).Dword(0x20).Dword(3).Dword(0);
+    b.Double(60.0).Double(-40.0).Word(30).Dword(7).Word(0xFFFF).Word(sensorType).Byte(0xFF).Text("C").Dword(0);
+    b.Word(static_cast<WORD>(times));
+    for (int i = 0; i < times; ++i)
+        b.Double(i);
+    b.Word(static_cast<WORD>(values));
+    for (int i = 0; i < values; ++i)
+        b.Double(20.25 + i);
+    return b.Data;
+}
+
 class CDataFileTest : public CStoreFolderTest {
 protected:
     void SetUp() override
@@ -105,7 +126,7 @@ protected:
     }
 
     // A data set with plots of n samples each (values base + 100 * plot + i).
-    CDataTreeBranch* AddDataSet(const std::string& name, const CPreciseTime& start, short interval, int plots,
+    CDataTreeBranch* AddDataSet(const std::string& name, const CPreciseTime& start, WORD interval, int plots,
                                 int n, DWORD serial = 123, const std::string& comment = "Box")
     {
         CDataTreeBranch* set = Sink->AddNewDataSet(name);
@@ -116,7 +137,7 @@ protected:
         for (int p = 0; p < plots; ++p) {
             CDataTreeBranch* plot =
                 Sink->AddDataSetToTree(set->Id, Positions(n), Ramp(n, 10.0f + 100.0f * static_cast<float>(p)),
-                                       "Plot " + std::to_string(p), static_cast<WORD>(interval), "U",
+                                       "Plot " + std::to_string(p), interval, "U",
                                        start, 0xFFFF, 0xFF, static_cast<WORD>(p + 1));
             plot->SerialNumber = serial;
             plot->Comment = comment;
