@@ -285,12 +285,8 @@ std::string CTableView::FormatRowTime(int row) const
     if (remainder < 0)
         remainder += PRECISE_TICKS_PER_SECOND;
     startTicks -= remainder;
-    const std::int64_t seconds = static_cast<std::int64_t>(row) * first.IntervalSeconds;
-    constexpr std::int64_t maxSeconds = std::numeric_limits<std::int64_t>::max() / PRECISE_TICKS_PER_SECOND;
-    if (seconds > maxSeconds || seconds < -maxSeconds)
-        return std::string();
     const CPreciseTime start = CPreciseTime::FromTicks(startTicks, first.StartTime.Status);
-    const CPreciseTime time = start + CPreciseTimeSpan(seconds * PRECISE_TICKS_PER_SECOND);
+    const CPreciseTime time = SampleTimeAt(start, first.IntervalSeconds, row);
     const CSettings* settings = Settings();
     return time.Format(static_cast<short>(settings ? settings->DateFormat : 2), false);
 }

@@ -116,7 +116,7 @@ inline bool WriteDayFile(const std::string& path, const std::string& dataSetName
 class DataProgram : public StartedProgram {
 protected:
     // A data set of one recording, as a download or a file adds it.
-    CDataTreeBranch* AddRecording(const std::string& name, const CPreciseTime& start, short interval,
+    CDataTreeBranch* AddRecording(const std::string& name, const CPreciseTime& start, WORD interval,
                                   const std::vector<PlotSpec>& plots = {PlotSpec()}, DWORD serial = 1234)
     {
         CDataTreeBranch* dataSet = Doc().AddNewDataSet(name);
@@ -132,7 +132,7 @@ protected:
             for (std::size_t i = 0; i < spec.Values.size(); ++i)
                 times.push_back(static_cast<float>(i));
             CDataTreeBranch* plot =
-                Doc().AddDataSetToTree(id, times, spec.Values, spec.Name, static_cast<WORD>(interval), "C", start,
+                Doc().AddDataSetToTree(id, times, spec.Values, spec.Name, interval, "C", start,
                                        0xFFFF, 0xFF, spec.SensorType);
             if (!plot)
                 return nullptr;
