@@ -6,8 +6,10 @@
 #include "app/CorvantaApp.h"
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
+#include "app/TimeZoneDialog.h"
 #include "core/CommonHelpers.h"
 #include "graph/GraphView.h"
+#include "platform/qt/ModalRunner.h"
 #include "platform/Prompts.h"
 #include "platform/RecentFiles.h"
 #include "storage/CorvantaFile.h"
@@ -81,9 +83,11 @@ void CCorvantaDocSink::RemoveDataSet(DWORD dataSetId)
 
 short CCorvantaDocSink::AskFileTimeZone()
 {
-    // The short form of the time-zone dialog asks this once the small settings dialogs are
-    // built; until then the file is taken to be in the zone of the settings (no shift).
-    return Document.Settings.TimeZone;
+    // The short form: OK only. Whatever closes it, its zone is the answer (0 unless OK).
+    CTimeZoneDialog dialog(0, Document.MainFrame);
+    dialog.SetSettings(&Document.Settings);
+    RunModal(dialog);
+    return dialog.GetTimeZone();
 }
 
 void CCorvantaDocSink::DisplayLoadedDataSet(CDataTreeBranch* dataSet)
@@ -383,7 +387,7 @@ BOOL CCorvantaDoc::ClearData(BOOL ask)
             return FALSE;
         }
     }
-    // (The protocol engine's channels are cleared here too once the engine joins.)
+    Logger.ClearChannels();
     SetTitle("Wendmark");
     ProjectDataLoaded = 0;
     DailyStatusShown = 0;
