@@ -480,10 +480,6 @@ void CCorvantaDoc::OnHelpContents()
 // Handlers whose work is not built yet. Their commands stay disabled (NotYetAvailableCommands
 // in MainFrame.cpp); each does nothing until its work lands.
 
-void CCorvantaDoc::OnDisplayProperties() {}   // display properties dialog
-void CCorvantaDoc::OnExportSettings() {}      // export file settings dialog
-void CCorvantaDoc::OnTimeZoneSettings() {}    // time zone dialog
-void CCorvantaDoc::OnResetTimeAndDate() {}    // reset time and date dialog
 void CCorvantaDoc::OnFilePrint() {}           // printing the graph or the table
 void CCorvantaDoc::OnLogOff() {}              // the user session
 void CCorvantaDoc::OnGraphProperties() {}     // the graph

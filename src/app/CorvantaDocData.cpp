@@ -316,6 +316,7 @@ BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL proj
         SetStatusText("File saved");
         ClearDataChangedIfAllSaved();
         LastSavedFile = name;
+        CurrentFileName = name;
         AddToRecentFiles(name);
         return TRUE;
     }
@@ -339,6 +340,7 @@ BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL proj
     SetStatusText("File saved");
     ClearDataChangedIfAllSaved();
     LastSavedFile = path;
+    CurrentFileName = path;
     AddToRecentFiles(path);
     return TRUE;
 }
@@ -460,6 +462,7 @@ void CCorvantaDoc::OpenDataFile()
         // The daily status window opens here once the daily-download dialogs are built.
         DailyStatusShown = 1;
     }
+    CurrentFileName = OpenFilePath;
     SetStatusText("File opened");
     SetTitle(OpenFilePath);
     if (DefaultZoomActive && GraphView)
@@ -474,6 +477,7 @@ BOOL CCorvantaDoc::OnOpenDocument(const std::string& path)
         return FALSE;
     CCorvantaFile file(DataSink, Settings);
     if (LoadReplacing(path, file)) {
+        CurrentFileName = path;
         SetStatusText("File opened");
         AddToRecentFiles(path);
     } else {
@@ -481,6 +485,25 @@ BOOL CCorvantaDoc::OnOpenDocument(const std::string& path)
         ShowMessage("Cannot open file");
     }
     return TRUE;
+}
+
+void CCorvantaDoc::ReloadCurrentFile()
+{
+    if (CurrentFileName.empty() || !DataTree.FindDataSetByKey(CurrentFileName))
+        return;
+    if (GraphView)
+        GraphView->ClearGraph(TRUE);
+    if (TableView) {
+        TableView->ResetTable(TRUE);
+        TableView->SetDecimals(10);
+    }
+    // The data set that came from the file goes once the file has been read again, so a
+    // file that cannot be read leaves it in the program.
+    const std::filesystem::path path(CurrentFileName);
+    OpenFilePath = CurrentFileName;
+    OpenFileName = path.filename().string();
+    OpenFileExt = ExtensionOf(CurrentFileName);
+    OpenDataFile();
 }
 
 void CCorvantaDoc::OpenCommandLineFile()

@@ -27,8 +27,6 @@ namespace {
 // say, until the work it needs lands; remove its entry then. None of their handlers
 // pretends to work.
 const UINT NotYetAvailableCommands[] = {
-    // the small settings dialogs
-    ID_FILE_DISPLAY_PROPERTIES, ID_FILE_EXPORT_SETTINGS, ID_FILE_TIME_ZONE_SETTINGS, ID_FILE_RESET_TIME_AND_DATE,
     // printing, reports, the text export
     ID_FILE_PRINT, ID_TOOLBAR_PRINT, ID_REPORT_DATA_REPORT, ID_REPORT_LOGGER_REPORT, ID_GRAPH_EXPORT_TO_EXCEL,
     ID_TOOLBAR_EXPORT,

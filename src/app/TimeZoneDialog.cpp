@@ -1,16 +1,16 @@
 #include "app/TimeZoneDialog.h"
 
+#include "app/SmallDialog.h"
 #include "core/CommonHelpers.h"
 #include "storage/Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 
-CTimeZoneDialog::CTimeZoneDialog(BYTE fullForm, QWidget* parent) : QDialog(parent), FullForm(fullForm)
+CTimeZoneDialog::CTimeZoneDialog(BYTE fullForm, QWidget* parent) : CSmallDialog(parent), FullForm(fullForm)
 {
     setObjectName(QString::number(IDD_TIME_ZONE));
     BuildControls();
@@ -29,29 +29,17 @@ void CTimeZoneDialog::BuildControls()
     layout->addWidget(Label, 0, 0);
     layout->addWidget(List, 0, 1);
     layout->setColumnStretch(1, 1);
+    Automatic = new QCheckBox(this);
+    Automatic->setObjectName(QString::number(IDC_TIME_ZONE_AUTOMATIC));
+    layout->addWidget(Automatic, 1, 0, 1, 2);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Ok = new QPushButton(this);
-    Ok->setObjectName("1");
-    Ok->setDefault(true);
-    Cancel = new QPushButton(this);
-    Cancel->setObjectName("2");
-    buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    const DialogButtonRow buttons = MakeOkCancelRow(this);
+    Ok = buttons.Ok;
+    Cancel = buttons.Cancel;
+    layout->addLayout(buttons.Row, 2, 0, 1, 2);
 
     connect(Ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void CTimeZoneDialog::showEvent(QShowEvent* event)
-{
-    if (!Initialised) {
-        Initialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
 }
 
 void CTimeZoneDialog::OnInitDialog()
@@ -60,7 +48,10 @@ void CTimeZoneDialog::OnInitDialog()
     Label->setText("Time Zone");
     Ok->setText("OK");
     Cancel->setText("Cancel");
+    Automatic->setText("Assign this time zone when opening old files.");
+    Automatic->setChecked(FullForm != 0 && Settings && Settings->AutomaticTimeZone != 0);
     Cancel->setVisible(FullForm != 0);
+    Automatic->setVisible(FullForm != 0);
     FillTimeZones();
 }
 
@@ -85,5 +76,6 @@ void CTimeZoneDialog::OnOK()
 {
     const int index = List->currentIndex();
     Zone = index < 0 ? short(0) : static_cast<short>(index + TIME_ZONE_FIRST);
+    Check = Automatic->isChecked() ? 1 : 0;
     accept();
 }

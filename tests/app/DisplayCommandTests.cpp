@@ -143,11 +143,8 @@ TEST_F(DisplayCommands, TheUnitButtonSwitchesTheDisplayAndTheStoredUnit)
 TEST_F(DisplayCommands, PlotSyncAlignsTheTableAndBack)
 {
     ASSERT_TRUE(Start());
-    CDataTreeBranch* early = AddRecording("A", March5(), 60);
-    CDataTreeBranch* late = AddRecording("B", March5() + CPreciseTimeSpan(0, 0, 2, 0), 60);
-    Map().OnDoubleClick(late->Id);
-    Map().OnDoubleClick(PlotsOf(early)[0]->Id);
-    CDataTreeBranch* latePlot = PlotsOf(late)[0];
+    const TwoStarts shown = ShowTwoStarts();
+    CDataTreeBranch* latePlot = shown.LatePlot;
     ASSERT_EQ(Table().ShownDataSetCount, 2);
 
     Trigger(Frame(), ID_GRAPH_PLOT_SYNC);
