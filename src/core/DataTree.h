@@ -79,8 +79,9 @@ public:
     void GetMinMaxAverage(int first, int last, double* min, double* max, double* average) const;
     // Mean kinetic temperature in degrees Celsius of the values first..last: params are the
     // activation energy in kJ/mol and the low and high limits in degrees Celsius. Returns
-    // 999997 without values, 999998 when a sample is at or below the low limit and 999999
-    // when one is at or above the high limit (the first such sample decides).
+    // 999997 without values (or when values that are not numbers leave no result), 999998
+    // when a sample is at or below the low limit and 999999 when one is at or above the high
+    // limit (the first such sample decides). Both computations are GetRangeStatistics.
     double GetMKT(int first, int last, const double params[3]) const;
     double GetMKT(int first, int last, double activationEnergy, double lowLimit, double highLimit) const;
 

@@ -25,12 +25,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool IsReservedValue(float v)
-{
-    return v == static_cast<float>(SAMPLE_NOT_AVAILABLE) || v == static_cast<float>(SAMPLE_BELOW_LIMIT) ||
-           v == static_cast<float>(SAMPLE_ABOVE_LIMIT);
-}
-
 std::string SampleText(const CDataTreeBranch& plot, float v, const CSettings& settings)
 {
     const WORD type = plot.SensorType;
@@ -39,7 +33,7 @@ std::string SampleText(const CDataTreeBranch& plot, float v, const CSettings& se
         return v == 0.0f ? row.OpenText : row.CloseText;
     }
     // A reserved value is a marker, not a temperature: it is written as it stands.
-    if (IsTemperatureSensorType(type) && settings.Celsius == 0 && !IsReservedValue(v))
+    if (IsTemperatureSensorType(type) && settings.Celsius == 0 && !IsReservedSampleValue(v))
         return FormatFixed(CelsiusToFahrenheit(v), 2);
     return FormatFixed(v, 2);
 }

@@ -145,6 +145,24 @@ protected:
         return Doc().DataTree.FindBranch(id);
     }
 
+    // Two recordings "A" and "B" two minutes apart: B shown on the graph and in the table,
+    // then A's plot added; with plot sync B's plot is the one shifted.
+    struct TwoStarts {
+        CDataTreeBranch* Early = nullptr;
+        CDataTreeBranch* Late = nullptr;
+        CDataTreeBranch* LatePlot = nullptr;
+    };
+    TwoStarts ShowTwoStarts()
+    {
+        TwoStarts made;
+        made.Early = AddRecording("A", March5(), 60);
+        made.Late = AddRecording("B", March5() + CPreciseTimeSpan(0, 0, 2, 0), 60);
+        Map().OnDoubleClick(made.Late->Id);
+        Map().OnDoubleClick(PlotsOf(made.Early)[0]->Id);
+        made.LatePlot = PlotsOf(made.Late)[0];
+        return made;
+    }
+
     CDataTreeView& Map() { return *Doc().DataTreeView; }
     CGraphView& Graph() { return *Doc().GraphView; }
     CTableView& Table() { return *Doc().TableView; }
