@@ -378,6 +378,24 @@ TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
 }
 
+TEST_F(FrameParser, APortReopenedWhileAStatusIsHandledLeavesThePacketItAnnouncedUnread)
+{
+    OpenAndPoll();
+    Engine->TarsenixFound = 1;
+    Engine->LoggerStatus.FirmwareVersion = 10.0;
+    // The status says a download packet follows; its handler reopens the port meanwhile.
+    Document.DuringDeviceStatus = [&] { ASSERT_TRUE(Engine->EnsurePortOpen()); };
+    Receive(Concat({LoggerStatusFrame(0x21), Filler(259, 0x22)}));
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_DOWNLOAD_PACKET).Calls, 0u);
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->BytesNeeded, 1);
+    // What the reopened line brings is read from a frame header on.
+    Receive(LoggerStatusFrame(0x22));
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 2u);
+    EXPECT_EQ(Entry(ENTRY_DOWNLOAD_PACKET).Calls, 0u);
+}
+
 TEST_F(FrameParser, SmallLoggerHeaderCutsAPacketOnceTheSmallLoggerIsFound)
 {
     OpenAndPoll();
