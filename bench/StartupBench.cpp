@@ -7,13 +7,7 @@
 //
 // The windows are shown on QT_QPA_PLATFORM (offscreen unless it is set).
 #include "app/CorvantaApp.h"
-#include "app/MainFrame.h"
-#include "platform/Desktop.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Prompts.h"
-#include "platform/qt/QtDesktop.h"
-#include "platform/qt/QtPrompts.h"
-#include "platform/qt/QtTimerService.h"
+#include "platform/qt/QtProgramServices.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,15 +60,7 @@ int RunProgram(int argc, char** argv)
 {
     // As main() of the program does it.
     QApplication qtApp(argc, argv);
-    QApplication::setApplicationName("Corvanta");
-    QApplication::setQuitOnLastWindowClosed(false);
-    SetExecutablePath(QApplication::applicationFilePath().toStdString());
-    CQtTimerService timers;
-    timers.Install();
-    CQtPrompts prompts;
-    CPromptsScope promptsScope(&prompts);
-    CQtDesktop desktop;
-    CDesktopScope desktopScope(&desktop);
+    CQtProgramServices services;
     CCorvantaApp app;
     if (!app.InitInstance({}))
         return 1;
