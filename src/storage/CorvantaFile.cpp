@@ -54,17 +54,7 @@ void WriteFloatArray(CArchiveWriter& ar, const FloatArray& values)
 
 FloatArray ReadFloatArray(CArchiveReader& ar)
 {
-    const DWORD count = ar.ReadCount();
-    if (count > ar.Remaining() / sizeof(float))
-        throw CArchiveException("float array longer than the file");
-    FloatArray values(count);
-    if constexpr (std::endian::native == std::endian::little) {
-        ar.ReadBytes(values.data(), values.size() * sizeof(float));
-    } else {
-        for (float& v : values)
-            v = ar.ReadFloat();
-    }
-    return values;
+    return ar.ReadFloats(ar.ReadCount());
 }
 
 void WriteGaps(CArchiveWriter& ar, const std::vector<PlotGapStruct>& gaps)
@@ -174,15 +164,24 @@ BOOL CCorvantaFile::Save(const std::string& fileName, CDataTreeBranch* dataSet, 
 
 BOOL CCorvantaFile::WriteFile(const std::string& fileName)
 {
-    std::vector<BYTE> bytes;
+    // The archive goes to the file as it is made, through one small buffer; the plots'
+    // arrays go to the file straight from the data tree, never copied.
+    std::string error;
+    auto file = CFileReplacement::Begin(fileName, &error);
+    if (!file) {
+        TraceLog("Error (Bytes2String): " + error);
+        return FALSE;
+    }
     try {
-        bytes = ToBytes();
+        CFileReplacementSink sink(*file);
+        CArchiveWriter ar(sink);
+        Serialize(ar);
+        ar.Flush();
     } catch (const std::exception& e) {
         TraceLog(std::string("Error (Bytes2String): ") + e.what());
         return FALSE;
     }
-    std::string error;
-    if (!ReplaceFileAtomically(fileName, bytes, &error)) {
+    if (!file->Commit(&error)) {
         TraceLog("Error (Bytes2String): " + error);
         return FALSE;
     }
@@ -193,7 +192,7 @@ std::vector<BYTE> CCorvantaFile::ToBytes()
 {
     CArchiveWriter ar;
     Serialize(ar);
-    return ar.Bytes();
+    return ar.TakeBytes();
 }
 
 void CCorvantaFile::Serialize(CArchiveWriter& ar)
@@ -317,12 +316,14 @@ BOOL CCorvantaFile::Load(const std::string& fileName, BYTE bMerge)
     CurrentDataSet = nullptr;
     AddedDataSets.clear();
 
-    const auto bytes = ReadWholeFile(fileName);
-    if (!bytes || bytes->empty())
+    // Read as it is decoded: the arrays are filled from a small window onto the file, so
+    // its bytes are never all held beside them.
+    auto reader = CFileReader::Open(fileName);
+    if (!reader || reader->Size() == 0)
         return FALSE;
 
     try {
-        CArchiveReader ar(*bytes);
+        CArchiveReader ar(std::move(reader));
         Serialize(ar);
     } catch (const std::exception& e) {
         TraceLog(std::string("Error (Bytes2String): ") + e.what());

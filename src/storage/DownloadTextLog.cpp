@@ -49,10 +49,20 @@ std::string ReplaceFileNameCharacters(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F)
             continue;
+        // The C1 controls U+0080 to U+009F (UTF-8 C2 80 to C2 9F): the five bytes that
+        // Windows-1252 leaves undefined decode to them.
+        if (u == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                ++i;
+                continue;
+            }
+        }
         switch (c) {
         case '\\':
         case '/':

@@ -87,7 +87,7 @@ void CSensorCalibration::Save()
 {
     CArchiveWriter ar;
     Serialize(ar);
-    ReplaceFileAtomically(FileName, ar.Bytes());
+    StoreFile.Write(FileName, ar.TakeBytes());
 }
 
 void CSensorCalibration::Serialize(CArchiveWriter& ar) const

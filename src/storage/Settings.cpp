@@ -328,18 +328,12 @@ std::vector<BYTE> CSettings::ToBytes()
 {
     CArchiveWriter ar;
     Serialize(ar);
-    return ar.Bytes();
+    return ar.TakeBytes();
 }
 
 BOOL CSettings::Save()
 {
-    const std::vector<BYTE> bytes = ToBytes();
-    std::string error;
-    if (!ReplaceFileAtomically(FileName, bytes, &error)) {
-        TraceLog("Settings save failed : " + error);
-        return FALSE;
-    }
-    return TRUE;
+    return StoreFile.Write(FileName, ToBytes());
 }
 
 void CSettings::Serialize(CArchiveWriter& ar)

@@ -139,7 +139,7 @@ ContactTextsStruct CTableView::ContactTexts(const CDataTreeBranch& plot) const
 void CTableView::OnInitialUpdate()
 {
     if (!Grid) {
-        Grid = new CGridCtrl(this);
+        Grid = new CGridCtrl(this, GRID_LINE_COLOUR);
         Grid->setObjectName("100");
         Grid->setGeometry(rect());
         Grid->SetOwner(this);

@@ -779,6 +779,15 @@ TEST_F(SettingsFileTest, ValuesOutOfTheirRangeFallBackToTheirDefaults)
          }},
         {"damaged password hash", [](FileValues& f) { f.Password = "$pbkdf2-sha256$zz$00$00"; },
          [](const CSettings& s) { EXPECT_TRUE(s.CheckCalibrationPassword("7305")); }},
+        {"password hash of more than a million iterations",
+         [](FileValues& f) {
+             const std::string hash = HashPassword("Kiwi#42", std::vector<BYTE>(16, 0x5A), 1000);
+             f.Password = "$pbkdf2-sha256$1000001" + hash.substr(hash.find('$', 15));
+         },
+         [](const CSettings& s) {
+             EXPECT_TRUE(s.CheckCalibrationPassword("7305"));
+             EXPECT_FALSE(s.CheckCalibrationPassword("Kiwi#42"));
+         }},
         {"empty password", [](FileValues& f) { f.Password = ""; },
          [](const CSettings& s) {
              EXPECT_TRUE(s.CheckCalibrationPassword("7305"));
