@@ -1,0 +1,130 @@
+#include "sim/FeedEngine.h"
+
+#include "sim/QuickSettings.h"
+#include "platform/Files.h"
+#include "storage/SensorCalibration.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// The settings every engine of the process starts from: the defaults and a cheap hash.
+const CSettings& PristineSettings()
+{
+    static const std::unique_ptr<CSettings> settings = [] {
+        CFeedFolderScope folder;
+        auto made = MakeQuickSettings();
+        made->ComPort = CFeedEngine::Com;
+        return made;
+    }();
+    return *settings;
+}
+
+std::optional<std::vector<BYTE>>& PristineCalibration()
+{
+    static std::optional<std::vector<BYTE>> bytes;
+    return bytes;
+}
+
+// What an earlier run left in the program folder and a later one would read: the
+// calibration records of the loggers it met, the cradle logs. The calibration store goes
+// back to the bytes the first engine of the process left; it is written only when a run
+// added records to it (nothing a line can send changes a record in place).
+void ClearRunLeftovers()
+{
+    const std::filesystem::path calibration = FeedFolder() / CSensorCalibration::FILE_NAME;
+    std::error_code ec;
+    const std::optional<std::vector<BYTE>>& pristine = PristineCalibration();
+    if (!pristine) {
+        std::filesystem::remove(calibration, ec);
+    } else if (std::filesystem::file_size(calibration, ec) != pristine->size() || ec) {
+        std::ofstream out(calibration, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(pristine->data()), static_cast<std::streamsize>(pristine->size()));
+    }
+    const std::filesystem::path logs = FeedFolder() / "Corvanta Log Files";
+    if (std::filesystem::exists(logs, ec))
+        std::filesystem::remove_all(logs, ec);
+}
+
+}  // namespace
+
+const std::filesystem::path& FeedFolder()
+{
+    static const std::filesystem::path folder = [] {
+        std::error_code ec;
+        // Writes there cost no disk flushes.
+        std::filesystem::path base = "/dev/shm";
+        if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
+            base = std::filesystem::temp_directory_path();
+        std::filesystem::path made = base / ("corvanta-feed-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(made, ec);
+        return made;
+    }();
+    return folder;
+}
+
+CFeedFolderScope::CFeedFolderScope()
+{
+    if (const char* old = std::getenv("CORVANTA_HOME"))
+        Old = old;
+    ::setenv("CORVANTA_HOME", FeedFolder().c_str(), 1);
+}
+
+CFeedFolderScope::~CFeedFolderScope()
+{
+    if (Old)
+        ::setenv("CORVANTA_HOME", Old->c_str(), 1);
+    else
+        ::unsetenv("CORVANTA_HOME");
+}
+
+CFeedEngine::CFeedEngine() : Settings(PristineSettings())
+{
+    Clock.Install();
+    Serial.Install();
+    Serial.SetPresent(Com, true);
+    ClearRunLeftovers();
+    Engine = std::make_unique<CTarsenix>();
+    if (!PristineCalibration())
+        PristineCalibration() = ReadWholeFile(FeedFolder() / CSensorCalibration::FILE_NAME);
+    Engine->Settings = &Settings;
+    Engine->SerialPort.Settings = &Settings;
+    Engine->SetNotifyWnd(&View);
+}
+
+CFeedEngine::~CFeedEngine()
+{
+    Engine.reset();
+}
+
+bool CFeedEngine::OpenLine()
+{
+    if (!Engine->SerialPort.Open(Engine->SerialPort.Baud, SERIAL_DATA_BITS, SERIAL_NO_PARITY, SERIAL_ONE_STOP_BIT,
+                                 SERIAL_ACCESS_READ | SERIAL_ACCESS_WRITE))
+        return false;
+    Engine->CurrentPort = Com;
+    Engine->Connected = 1;
+    return Engine->ArmTimer(TIMER_SERIAL_POLL) != FALSE;
+}
+
+void CFeedEngine::ReceiveInPieces(const std::vector<BYTE>& bytes)
+{
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t take = std::min<std::size_t>(1 + bytes[at] % 97, bytes.size() - at);
+        Serial.Inject(Com, std::vector<BYTE>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                             bytes.begin() + static_cast<std::ptrdiff_t>(at + take)));
+        at += take;
+        Clock.Advance(20);
+    }
+}
+
+void CFeedEngine::Receive(const std::vector<BYTE>& bytes)
+{
+    Serial.Inject(Com, bytes);
+    Clock.Advance(20);
+}
