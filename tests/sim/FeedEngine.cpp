@@ -12,18 +12,6 @@
 
 namespace {
 
-// The settings every engine of the process starts from: the defaults and a cheap hash.
-const CSettings& PristineSettings()
-{
-    static const std::unique_ptr<CSettings> settings = [] {
-        CFeedFolderScope folder;
-        auto made = MakeQuickSettings();
-        made->ComPort = CFeedEngine::Com;
-        return made;
-    }();
-    return *settings;
-}
-
 std::optional<std::vector<BYTE>>& PristineCalibration()
 {
     static std::optional<std::vector<BYTE>> bytes;
@@ -52,6 +40,17 @@ void ClearRunLeftovers()
 
 }  // namespace
 
+const CSettings& FeedSettings()
+{
+    static const std::unique_ptr<CSettings> settings = [] {
+        CFeedFolderScope folder;
+        auto made = MakeQuickSettings();
+        made->ComPort = CFeedEngine::Com;
+        return made;
+    }();
+    return *settings;
+}
+
 const std::filesystem::path& FeedFolder()
 {
     static const std::filesystem::path folder = [] {
@@ -64,7 +63,39 @@ const std::filesystem::path& FeedFolder()
         std::filesystem::create_directories(made, ec);
         return made;
     }();
+    // Registered after the path is made, so it runs while the path still lives.
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(FeedFolder(), ec);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
+}
+
+bool SealPacketAt(std::vector<BYTE>& bytes, std::size_t at, std::size_t length, unsigned preset)
+{
+    if (length == 0 || at + length > bytes.size())
+        return false;
+    unsigned sum = preset;
+    for (std::size_t k = at; k + 1 < at + length; ++k)
+        sum += bytes[k];
+    bytes[at + length - 1] = static_cast<BYTE>(sum & 0xFF);
+    return true;
+}
+
+void SealPackets(std::vector<BYTE>& bytes, const std::vector<FeedPacketForm>& forms, std::size_t from)
+{
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        for (const FeedPacketForm& f : forms) {
+            const std::size_t start = i + f.Header.size();
+            if (start > bytes.size() ||
+                !std::equal(f.Header.begin(), f.Header.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i)) ||
+                !SealPacketAt(bytes, start, f.Length, f.Preset))
+                continue;
+            i = start + f.Length - 1;
+            break;
+        }
+    }
 }
 
 CFeedFolderScope::CFeedFolderScope()
@@ -82,7 +113,7 @@ CFeedFolderScope::~CFeedFolderScope()
         ::unsetenv("CORVANTA_HOME");
 }
 
-CFeedEngine::CFeedEngine() : Settings(PristineSettings())
+CFeedEngine::CFeedEngine() : Settings(FeedSettings())
 {
     Clock.Install();
     Serial.Install();
@@ -111,11 +142,14 @@ bool CFeedEngine::OpenLine()
     return Engine->ArmTimer(TIMER_SERIAL_POLL) != FALSE;
 }
 
-void CFeedEngine::ReceiveInPieces(const std::vector<BYTE>& bytes)
+void CFeedEngine::ReceiveInPieces(const std::vector<BYTE>& bytes, std::size_t smallest)
 {
     std::size_t at = 0;
-    while (at < bytes.size()) {
-        const std::size_t take = std::min<std::size_t>(1 + bytes[at] % 97, bytes.size() - at);
+    for (std::size_t piece = 0; at < bytes.size(); ++piece) {
+        // The piece's number takes part, so that a run of equal bytes is not cut into
+        // pieces of one size.
+        const std::size_t size = smallest + (bytes[at] + 37 * piece) % 97;
+        const std::size_t take = std::min(size, bytes.size() - at);
         Serial.Inject(Com, std::vector<BYTE>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                              bytes.begin() + static_cast<std::ptrdiff_t>(at + take)));
         at += take;

@@ -26,6 +26,10 @@
 // The folder of this process that the feeds use as program folder, made on first use.
 const std::filesystem::path& FeedFolder();
 
+// The settings the feeds start from, made once per process: the defaults, COM7 and a
+// password hash that is cheap to check.
+const CSettings& FeedSettings();
+
 // Points CORVANTA_HOME at FeedFolder() for its lifetime, then back to what it was.
 class CFeedFolderScope {
 public:
@@ -37,6 +41,21 @@ public:
 private:
     std::optional<std::string> Old;
 };
+
+// A packet form: its header and the bytes after it (number, data and checksum); the sum
+// of the checksum starts at Preset and takes every byte after the header.
+struct FeedPacketForm {
+    std::vector<BYTE> Header;
+    std::size_t Length = 0;
+    unsigned Preset = 0;
+};
+// Gives the packet of length bytes at `at` (its last byte the checksum) its checksum;
+// FALSE when the bytes end before it does.
+bool SealPacketAt(std::vector<BYTE>& bytes, std::size_t at, std::size_t length, unsigned preset);
+// Puts a matching checksum at the end of every packet of the forms whose header the bytes
+// hold from `from` on, so that packets reach the work behind their checks. A sealed
+// packet is skipped whole.
+void SealPackets(std::vector<BYTE>& bytes, const std::vector<FeedPacketForm>& forms, std::size_t from = 0);
 
 class CFeedEngine {
 public:
@@ -50,9 +69,10 @@ public:
     // Opens the line on Com as detection leaves it and arms the serial poll; the engine
     // counts as connected. FALSE when the line did not open.
     bool OpenLine();
-    // The bytes arrive in pieces whose sizes come from the bytes themselves (1 to 97), one
-    // poll period apart, so that frames are split at every place.
-    void ReceiveInPieces(const std::vector<BYTE>& bytes);
+    // The bytes arrive in pieces whose sizes come from the bytes themselves and the piece's
+    // number (smallest to smallest + 96), one poll period apart, so that frames are split
+    // at every place.
+    void ReceiveInPieces(const std::vector<BYTE>& bytes, std::size_t smallest = 1);
     // The bytes arrive at once; one poll period passes.
     void Receive(const std::vector<BYTE>& bytes);
 

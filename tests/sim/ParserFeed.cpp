@@ -9,33 +9,14 @@
 
 namespace {
 
-// Puts a matching checksum at the end of every download, daily-download and small-logger
-// packet whose header the stream holds, so that packets reach the work behind their checks.
-void SealPackets(std::vector<BYTE>& bytes, bool relayed)
+// The download, daily-download and small-logger packets.
+std::vector<FeedPacketForm> PacketForms(bool relayed)
 {
-    struct Form {
-        std::vector<BYTE> Header;
-        std::size_t Length;   // number, data and checksum
-        unsigned Preset;
-    };
-    const Form forms[] = {
+    return {
         {{0xEB, 0x93}, relayed ? 2u + 75u + 1u : 2u + 256u + 1u, 0xEBu + 0x93u},
         {{0xBE, 0xA5}, 1u + 74u + 1u, 0xBEu + 0xA5u},
         {{0xE5, 0xA5, 0x6B}, 1u + 240u + 1u, 0x154u},
     };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        for (const Form& f : forms) {
-            const std::size_t start = i + f.Header.size();
-            if (start + f.Length > bytes.size() || !std::equal(f.Header.begin(), f.Header.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i)))
-                continue;
-            unsigned sum = f.Preset;
-            for (std::size_t k = start; k + 1 < start + f.Length; ++k)
-                sum += bytes[k];
-            bytes[start + f.Length - 1] = static_cast<BYTE>(sum & 0xFF);
-            i = start + f.Length - 1;
-            break;
-        }
-    }
 }
 
 }  // namespace
@@ -92,7 +73,7 @@ void FeedParser(const BYTE* data, std::size_t size)
     }
     std::vector<BYTE> line(data + pos, data + size);
     if (mode & 128)
-        SealPackets(line, engine.ReceiverFound != 0);
+        SealPackets(line, PacketForms(engine.ReceiverFound != 0));
 
     feed.ReceiveInPieces(line);
     feed.Clock.Advance(settleMs);
