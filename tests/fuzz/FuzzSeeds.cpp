@@ -3,6 +3,7 @@
 #include "fuzz/DownloadFeed.h"
 #include "fuzz/FileFeeds.h"
 #include "fuzz/FuzzTargets.h"
+#include "logger/DownloadFixture.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Prompts.h"
@@ -44,24 +45,47 @@ Bytes FramesFrom(const std::vector<SimFrame>& frames, std::size_t first = 0)
     return out;
 }
 
-// Raw values that walk the range of a sample form.
-std::vector<WORD> Pattern(std::size_t n, int seed, int range)
+using downloadtest::RawPattern;
+
+DownloadInput Parameters(EDownloadForm form, BYTE firmware, BYTE sensors, WORD samples, BYTE extra = 1)
 {
-    std::vector<WORD> v(n);
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = static_cast<WORD>((i * 37 + static_cast<std::size_t>(seed) * 101 + 11) % static_cast<std::size_t>(range));
-    return v;
+    DownloadInput in;
+    in.Form = form;
+    in.Firmware = firmware;
+    in.Sensors = sensors;
+    in.Samples = samples;
+    in.Interval = 30;
+    in.Extra = extra;
+    return in;
 }
 
-void FillLogger(SimLoggerState& s, BYTE sensors, std::size_t n)
+void PatternSamples(SimSamples& samples, int range)
 {
-    const int range = s.FirmwareVersion >= 10.0 ? 1024 : 256;
-    s.SensorByte = sensors;
-    s.Samples.Temperature = Pattern(n, 1, range);
-    s.Samples.Humidity = Pattern(n, 2, range);
-    s.Samples.External = Pattern(n, 3, range);
-    s.LastSampleTime = SimDateTime{2026, 3, 9, 9, 0, 0};
-    s.Interval = 30;
+    const std::size_t n = samples.Temperature.size();
+    samples.Temperature = RawPattern(n, 1, range);
+    samples.Humidity = RawPattern(n, 2, range);
+    samples.External = RawPattern(n, 3, range);
+}
+
+// The logger state the download feed makes of the parameters, with samples of its form.
+SimLoggerState LoggerState(const DownloadInput& in)
+{
+    SimLoggerState state = DownloadLoggerState(in);
+    PatternSamples(state.Samples, state.FirmwareVersion >= 10.0 ? 1024 : 256);
+    return state;
+}
+
+// The memory of a logger as a receiver relays it: packets of 75 data bytes, each with its header.
+Bytes RelayedPackets(const SimLoggerState& state)
+{
+    const Bytes image = SimPack10Bit(state.LoggedSamples(), false);
+    Bytes packets;
+    for (WORD k = 0; k * 75u < image.size(); ++k) {
+        const auto from = image.begin() + k * 75;
+        const Bytes data(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(75, image.size() - k * 75u)));
+        packets = Joined({packets, SimDownloadPacket(k, data, true, 75)});
+    }
+    return packets;
 }
 
 // ---------------------------------------------------------------- the frame parser
@@ -93,40 +117,30 @@ std::vector<FuzzSeed> ParserSeeds()
         everything.insert(everything.end(), frames.begin(), frames.end());
     };
 
-    // Logger statuses of the three forms, of every kind; the acknowledgement after kind 4.
-    for (double firmware : {5.0, 7.2, 10.0, 13.0}) {
-        CSimLogger logger(firmware);
-        FillLogger(logger.State(), 0x06, 40);
-        const BYTE mode = static_cast<BYTE>(MODE_TARSENIX | (firmware >= 10.0 ? MODE_FIRMWARE_10 : 0));
+    // Logger statuses of the three forms (firmware 5.0, 7.2, 10.0, 13.0), of every kind;
+    // the acknowledgement after kind 4; a download of 301 samples of two inputs.
+    for (const auto& [form, firmware] : {std::pair{EDownloadForm::OlderLogger, 0}, std::pair{EDownloadForm::OlderLogger, 3},
+                                         std::pair{EDownloadForm::Logger, 0}, std::pair{EDownloadForm::Logger, 4}}) {
+        CSimLogger logger(0.0);
+        logger.State() = LoggerState(Parameters(form, static_cast<BYTE>(firmware), 2, 40));
+        const BYTE mode = static_cast<BYTE>(MODE_TARSENIX | (form == EDownloadForm::Logger ? MODE_FIRMWARE_10 : 0));
         add(mode, logger.StatusFrame(2).Bytes);
         add(mode, Joined({logger.StatusFrame(4).Bytes, {0x00, 0x00}}));
-        // A download: 301 samples of two inputs (1 + 3 * 100).
-        CSimLogger loaded(firmware);
-        FillLogger(loaded.State(), 0x06, 301);
-        seeds.push_back(Joined({DownloadMode(mode, 0x06, 100, 1), FramesFrom(loaded.DownloadFrames())}));
+        logger.State() = LoggerState(Parameters(form, static_cast<BYTE>(firmware), 2, 301));
+        seeds.push_back(Joined({DownloadMode(mode, 0x06, 100, 1), FramesFrom(logger.DownloadFrames())}));
     }
     add(MODE_RECEIVER, SimLoggerStatusFrame(0x22, SimReceiverFixedReply()));
     add(MODE_TARSENIX, SimRealTimeFrame(true, 10, 20, 30));
     add(MODE_TARSENIX | MODE_FIRMWARE_10, SimRealTimeFrame(false, 100, 200, 300));
 
     // Packets relayed by a receiver: 75 data bytes.
-    {
-        SimLoggerState s;
-        FillLogger(s, 0x02, 100);
-        const Bytes image = SimPack10Bit(s.LoggedSamples(), false);
-        Bytes packets;
-        for (WORD k = 0; k * 75u < image.size(); ++k) {
-            const auto from = image.begin() + k * 75;
-            const Bytes data(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(75, image.size() - k * 75u)));
-            packets = Joined({packets, SimDownloadPacket(k, data, true, 75)});
-        }
-        seeds.push_back(Joined({DownloadMode(MODE_RECEIVER | MODE_FIRMWARE_10 | MODE_SEAL, 0x02, 33, 1), packets}));
-    }
+    seeds.push_back(Joined({DownloadMode(MODE_RECEIVER | MODE_FIRMWARE_10 | MODE_SEAL, 0x02, 33, 1),
+                            RelayedPackets(LoggerState(Parameters(EDownloadForm::RelayedLogger, 0, 0, 100)))}));
 
     // The small logger: statuses, its request for the faster line, a download.
     {
         CSimSmallLogger small;
-        small.State().Samples = Pattern(170, 4, 0x7FFF);
+        small.State().Samples = RawPattern(170, 4, 0x7FFF);
         add(MODE_BRISOLANE, small.StatusFrame(2).Bytes);
         add(MODE_BRISOLANE, SimBrisolaneBaudSwitch());
         seeds.push_back(Joined({DownloadMode(MODE_BRISOLANE | MODE_FIRMWARE_10, 0x02, 56, 1), FramesFrom(small.DownloadFrames())}));
@@ -138,7 +152,7 @@ std::vector<FuzzSeed> ParserSeeds()
             CSimCradle cradle(model, receiver);
             cradle.State().SensorByte = 0x02;
             cradle.State().TenBitSamples = model == 4 && receiver;
-            cradle.State().DailySamples.Temperature = Pattern(301, 5, cradle.State().TenBitSamples ? 1024 : 256);
+            cradle.State().DailySamples.Temperature = RawPattern(301, 5, cradle.State().TenBitSamples ? 1024 : 256);
             add(receiver ? MODE_RECEIVER : MODE_CRADLE, cradle.StatusFrame(2).Bytes);
             add(MODE_RECEIVER, cradle.StatusFrame(5).Bytes);
             const BYTE what = static_cast<BYTE>(2 | (model << 2) | (cradle.State().TenBitSamples ? 0x20 : 0));
@@ -452,29 +466,6 @@ std::vector<FuzzSeed> UserSensorSeeds()
 
 // ---------------------------------------------------------------- downloads
 
-namespace {
-
-DownloadInput Parameters(EDownloadForm form, BYTE firmware, BYTE sensors, WORD samples, BYTE extra = 1)
-{
-    DownloadInput in;
-    in.Form = form;
-    in.Firmware = firmware;
-    in.Sensors = sensors;
-    in.Samples = samples;
-    in.Interval = 30;
-    in.Extra = extra;
-    return in;
-}
-
-void PatternSamples(SimSamples& samples, int range)
-{
-    const std::size_t n = samples.Temperature.size();
-    samples.Temperature = Pattern(n, 1, range);
-    samples.Humidity = Pattern(n, 2, range);
-    samples.External = Pattern(n, 3, range);
-}
-
-}  // namespace
 
 std::vector<FuzzSeed> DownloadSeeds()
 {
@@ -491,34 +482,21 @@ std::vector<FuzzSeed> DownloadSeeds()
          {std::tuple{0, 0, 10}, std::tuple{0, 0, 1023}, std::tuple{4, 2, 205}, std::tuple{2, 5, 131}}) {
         const DownloadInput in = Parameters(EDownloadForm::Logger, static_cast<BYTE>(firmware),
                                             static_cast<BYTE>(sensors), static_cast<WORD>(samples));
-        SimLoggerState state = DownloadLoggerState(in);
-        PatternSamples(state.Samples, 1024);
-        CSimLogger logger(state.FirmwareVersion);
-        logger.State() = state;
+        CSimLogger logger(0.0);
+        logger.State() = LoggerState(in);
         add(in, FramesFrom(logger.DownloadFrames(), 1));
     }
     // Relayed by a receiver: 75 data bytes a packet, each with its header.
     {
         const DownloadInput in = Parameters(EDownloadForm::RelayedLogger, 0, 0, 100);
-        SimLoggerState state = DownloadLoggerState(in);
-        PatternSamples(state.Samples, 1024);
-        const Bytes image = SimPack10Bit(state.LoggedSamples(), false);
-        Bytes packets;
-        for (WORD k = 0; k * 75u < image.size(); ++k) {
-            const auto from = image.begin() + k * 75;
-            const Bytes data(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(75, image.size() - k * 75u)));
-            packets = Joined({packets, SimDownloadPacket(k, data, true, 75)});
-        }
-        add(in, packets);
+        add(in, RelayedPackets(LoggerState(in)));
     }
     // Below firmware 10: the packets alone (the feed puts the status before each).
     for (const auto& [firmware, sensors, samples] : {std::tuple{0, 2, 129}, std::tuple{3, 2, 300}, std::tuple{6, 0, 512}}) {
         const DownloadInput in = Parameters(EDownloadForm::OlderLogger, static_cast<BYTE>(firmware),
                                             static_cast<BYTE>(sensors), static_cast<WORD>(samples));
-        SimLoggerState state = DownloadLoggerState(in);
-        PatternSamples(state.Samples, 256);
-        CSimLogger logger(state.FirmwareVersion);
-        logger.State() = state;
+        CSimLogger logger(0.0);
+        logger.State() = LoggerState(in);
         Bytes packets;
         for (const SimFrame& frame : logger.DownloadFrames()) {
             if (frame.Kind == ESimFrame::DownloadPacket)
@@ -532,7 +510,7 @@ std::vector<FuzzSeed> DownloadSeeds()
                                             static_cast<WORD>(samples));
         CSimSmallLogger small;
         small.State() = DownloadSmallLoggerState(in);
-        small.State().Samples = Pattern(samples, 4, firmware >= 2 ? 0x7FFF : 1024);
+        small.State().Samples = RawPattern(samples, 4, firmware >= 2 ? 0x7FFF : 1024);
         add(in, FramesFrom(small.DownloadFrames(), 1));
     }
     // Daily downloads of cradles of models 1 to 4 (8-bit and 10-bit), one with the contact.
