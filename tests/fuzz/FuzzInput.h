@@ -17,9 +17,22 @@ public:
     CFuzzInput(const BYTE* data, std::size_t size) : Data(data), Size(size) {}
 
     BYTE Byte() { return Pos < Size ? Data[Pos++] : BYTE{0}; }
-    WORD Word() { return static_cast<WORD>(Byte() | (Byte() << 8)); }
-    DWORD Dword() { return Word() | (static_cast<DWORD>(Word()) << 16); }
-    std::uint64_t Qword() { return Dword() | (static_cast<std::uint64_t>(Dword()) << 32); }
+    // The low part is read first (the operands of | are read in no set order).
+    WORD Word()
+    {
+        const BYTE low = Byte();
+        return static_cast<WORD>(low | (Byte() << 8));
+    }
+    DWORD Dword()
+    {
+        const WORD low = Word();
+        return low | (static_cast<DWORD>(Word()) << 16);
+    }
+    std::uint64_t Qword()
+    {
+        const DWORD low = Dword();
+        return low | (static_cast<std::uint64_t>(Dword()) << 32);
+    }
     float Float()
     {
         const DWORD bits = Dword();
