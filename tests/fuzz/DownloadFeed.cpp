@@ -51,8 +51,11 @@ class CDownloadDocument : public ICommViewClient {
 public:
     explicit CDownloadDocument(CTarsenix& engine) : Engine(engine) {}
 
+    int Completions = 0;
+
     void OnDownloadComplete(int kind) override
     {
+        ++Completions;
         const BOOL daily = kind == static_cast<int>(DOWNLOAD_KIND_DAILY) ? TRUE : FALSE;
         for (short c = 0; c < Engine.GetChannelCount(); ++c) {
             ChannelInfo info;
@@ -146,6 +149,11 @@ SimCradleState DownloadCradleState(const DownloadInput& input)
 
 void FeedDownload(const BYTE* data, std::size_t size)
 {
+    DownloadCompletes(data, size);
+}
+
+bool DownloadCompletes(const BYTE* data, std::size_t size)
+{
     DownloadInput input = DownloadInput::Decode(data, size);
     CFeedEngine feed;
     CTarsenix& engine = *feed.Engine;
@@ -161,7 +169,7 @@ void FeedDownload(const BYTE* data, std::size_t size)
         engine.TarsenixFound = relayed ? 0 : 1;
         engine.ReceiverFound = relayed ? 1 : 0;
         if (!feed.OpenLine())
-            return;
+            return false;
         const SimLoggerState state = DownloadLoggerState(input);
         const std::vector<BYTE> body = SimLoggerStatusBody(state);
         feed.Receive(SimLoggerStatusFrame(SimLoggerStatusType(state, 2), body));
@@ -199,7 +207,7 @@ void FeedDownload(const BYTE* data, std::size_t size)
     case EDownloadForm::SmallLogger: {
         engine.BrisolaneFound = 1;
         if (!feed.OpenLine())
-            return;
+            return false;
         const SimBrisolaneState state = DownloadSmallLoggerState(input);
         feed.Receive(SimBrisolaneStatusFrame(SimBrisolaneStatusBody(state, 2)));
         engine.Download();
@@ -216,7 +224,7 @@ void FeedDownload(const BYTE* data, std::size_t size)
     default: {
         engine.ReceiverFound = 1;
         if (!feed.OpenLine())
-            return;
+            return false;
         const SimCradleState state = DownloadCradleState(input);
         if (input.Seal)
             SealPackets(line, {{{0xBE, 0xA5}, 1 + SIM_DAILY_DATA_LENGTH + 1, 0xBE + 0xA5}});
@@ -228,4 +236,5 @@ void FeedDownload(const BYTE* data, std::size_t size)
     }
     }
     feed.Clock.Advance(SETTLE_MS);
+    return document.Completions > 0;
 }

@@ -48,3 +48,5 @@ SimCradleState DownloadCradleState(const DownloadInput& input);
 
 // A download that completes hands over channels whose times and values are of one length.
 void FeedDownload(const BYTE* data, std::size_t size);
+// The same; TRUE when a download completed.
+bool DownloadCompletes(const BYTE* data, std::size_t size);

@@ -256,6 +256,11 @@ CDataTreeBranch* AddDailyDownload(CDataTreeSink& sink, const DailyMergeInput& in
 
 void FeedDailyMerge(const BYTE* data, std::size_t size)
 {
+    DailyMergeSucceeds(data, size);
+}
+
+bool DailyMergeSucceeds(const BYTE* data, std::size_t size)
+{
     const DailyMergeInput in = DailyMergeInput::Decode(data, size);
 
     CFeedFolderScope folder;
@@ -298,7 +303,7 @@ void FeedDailyMerge(const BYTE* data, std::size_t size)
     if (!merged) {
         if (!in.DayFile.empty())
             FuzzCheck(BytesOf(dayFile) == in.DayFile, "a merge that failed changed the day's file");
-        return;
+        return false;
     }
 
     CDataTreeList scratch;
@@ -306,7 +311,7 @@ void FeedDailyMerge(const BYTE* data, std::size_t size)
     CCorvantaFile check(scratchSink, settings);
     FuzzCheck(check.Load(dayFile.string(), 1) != FALSE, "the merged day's file does not load");
     if (!stored)
-        return;
+        return true;
     const BranchList& now = check.LoadedBranches;
     FuzzCheck(now.size() >= stored->size(), "the merge lost records of the day's file");
     for (std::size_t k = 0; k < stored->size(); ++k) {
@@ -316,4 +321,5 @@ void FeedDailyMerge(const BYTE* data, std::size_t size)
         if (was.IsPlot())
             CheckKeptSamples(was, is);
     }
+    return true;
 }

@@ -58,3 +58,5 @@ CDataTreeBranch* AddDailyDownload(CDataTreeSink& sink, const DailyMergeInput& in
 // reports success leaves a file that loads, in which every stored record is still there
 // and every stored sample keeps its value; the data tree is never touched.
 void FeedDailyMerge(const BYTE* data, std::size_t size);
+// The same; TRUE when the merge reported success.
+bool DailyMergeSucceeds(const BYTE* data, std::size_t size);
