@@ -4,6 +4,8 @@
 #include "logger/SampleMemory.h"
 #include "platform/Archive.h"
 #include "sim/FeedEngine.h"
+#include "storage/CorvantaFile.h"
+#include "storage/DataSetSink.h"
 
 #include <array>
 #include <iterator>
@@ -46,7 +48,8 @@ std::vector<WORD> Zeros(std::size_t n)
 
 const SimDateTime LAST_SAMPLE{2026, 3, 9, 9, 0, 0};
 
-// Completed downloads are taken as the document takes them.
+// Completed downloads are taken as the document takes them: a data set with a plot per
+// channel, which is saved and must load again.
 class CDownloadDocument : public ICommViewClient {
 public:
     explicit CDownloadDocument(CTarsenix& engine) : Engine(engine) {}
@@ -57,14 +60,33 @@ public:
     {
         ++Completions;
         const BOOL daily = kind == static_cast<int>(DOWNLOAD_KIND_DAILY) ? TRUE : FALSE;
+        CDataTreeList tree;
+        CDataTreeSink sink(tree);
+        CDataTreeBranch* dataSet = sink.AddNewDataSet("Download");
+        const WORD interval = Engine.GetInterval();
+        dataSet->StartTime = Engine.GetStartTime();
+        dataSet->IntervalSeconds = static_cast<short>(interval);
         for (short c = 0; c < Engine.GetChannelCount(); ++c) {
             ChannelInfo info;
             if (!Engine.GetChannelInfo(c, info, daily))
                 continue;
-            const std::size_t times = info.Times ? info.Times->size() : 0;
-            const std::size_t values = info.Values ? info.Values->size() : 0;
-            FuzzCheck(times == values, "a downloaded channel has not one value per time");
+            FloatArray times = info.Times ? std::move(*info.Times) : FloatArray();
+            FloatArray values = info.Values ? std::move(*info.Values) : FloatArray();
+            FuzzCheck(times.size() == values.size(), "a downloaded channel has not one value per time");
+            CDataTreeBranch* plot = sink.AddDataSetToTree(dataSet->Id, std::move(times), std::move(values), info.Name,
+                                                          interval, info.Unit, dataSet->StartTime, 0xFFFF,
+                                                          info.UserSensorSlot, info.SensorType);
+            FuzzCheck(plot != nullptr, "a downloaded channel could not be added");
+            plot->Gaps = info.Gaps;
         }
+        const std::string path = (FeedFolder() / "download.cvd").string();
+        CCorvantaFile file(sink, FeedSettings());
+        FuzzCheck(file.Save(path, dataSet, FALSE, daily ? 1 : 0, "", FILE_KIND_DATA) != FALSE,
+                  "a downloaded data set cannot be saved");
+        CDataTreeList loaded;
+        CDataTreeSink loadedSink(loaded);
+        CCorvantaFile reader(loadedSink, FeedSettings());
+        FuzzCheck(reader.Load(path, 0) != FALSE, "a downloaded data set, saved, does not load");
     }
 
 private:

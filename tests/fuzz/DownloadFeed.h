@@ -46,7 +46,8 @@ SimLoggerState DownloadLoggerState(const DownloadInput& input);
 SimBrisolaneState DownloadSmallLoggerState(const DownloadInput& input);
 SimCradleState DownloadCradleState(const DownloadInput& input);
 
-// A download that completes hands over channels whose times and values are of one length.
+// A download that completes hands over channels whose times and values are of one
+// length, and the data set made of them is saved and loads again.
 void FeedDownload(const BYTE* data, std::size_t size);
 // The same; TRUE when a download completed.
 bool DownloadCompletes(const BYTE* data, std::size_t size);
