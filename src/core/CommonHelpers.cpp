@@ -64,6 +64,17 @@ bool IsReportTemperatureType(WORD type)
     return type == 1 || type == 15 || type == 4 || type == 10 || type == 11;
 }
 
+// The title of a plot in reports and the export legend: "name(unit)", "name(°F)" for a
+// temperature under the Fahrenheit setting, the name alone for a contact.
+std::string AlarmLevelTitle(const CDataTreeBranch& plot, bool fahrenheit)
+{
+    if (fahrenheit)
+        return plot.Name + "(" + "°F" + ")";
+    if (IsContactSensorType(plot.SensorType))
+        return plot.Name;
+    return plot.Name + "(" + plot.Unit + ")";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ports, names, memory
@@ -379,12 +390,7 @@ void GetAlarmLevelTexts(const CDataTreeBranch* plot, BOOL celsius, const Contact
     const bool fahrenheit = IsReportTemperatureType(type) && !celsius;
     const bool contact = IsContactSensorType(type) != FALSE;
 
-    if (fahrenheit)
-        title = plot->Name + "(" + "°F" + ")";
-    else if (contact)
-        title = plot->Name;
-    else
-        title = plot->Name + "(" + plot->Unit + ")";
+    title = AlarmLevelTitle(*plot, fahrenheit);
 
     if (type == 200)
         return;
@@ -400,4 +406,39 @@ void GetAlarmLevelTexts(const CDataTreeBranch* plot, BOOL celsius, const Contact
         low = "Alarm level = " + ContactStateText(plot->HighAlarm, contactTexts);
     else
         low = ContactStateText(plot->LowAlarm, contactTexts);
+}
+
+void GetPlotAlarmLevelText(std::string& out, const CDataTreeBranch* plot, BOOL celsius,
+                           const ContactTextsStruct& contactTexts, const std::string& decimalPoint)
+{
+    out.clear();
+    if (!plot || plot->SensorType == 200)
+        return;
+    const WORD type = plot->SensorType;
+    const bool fahrenheit = IsReportTemperatureType(type) && !celsius;
+
+    // The title takes 30 characters (a longer one stays whole).
+    constexpr std::size_t TITLE_WIDTH = 30;
+    std::string title = AlarmLevelTitle(*plot, fahrenheit);
+    const std::size_t characters = static_cast<std::size_t>(
+        std::count_if(title.begin(), title.end(), [](char c) { return !IsUtf8ContinuationByte(c); }));
+    if (characters < TITLE_WIDTH)
+        title.append(TITLE_WIDTH - characters, ' ');
+
+    std::string levels;
+    if (IsContactSensorType(type)) {
+        levels = "Alarm level = " + ContactStateText(type == 5 ? plot->HighAlarm : plot->LowAlarm, contactTexts);
+    } else {
+        const double low = fahrenheit ? CelsiusToFahrenheit(plot->LowAlarm) : plot->LowAlarm;
+        const double high = fahrenheit ? CelsiusToFahrenheit(plot->HighAlarm) : plot->HighAlarm;
+        levels = "Low = " + FormatFixed(low, 2) + "   High = " + FormatFixed(high, 2);
+    }
+    std::string shown;
+    for (char c : levels) {
+        if (c == '.')
+            shown += decimalPoint;
+        else
+            shown += c;
+    }
+    out = title + shown;
 }

@@ -16,6 +16,12 @@ constexpr double SAMPLE_NOT_AVAILABLE = 999997.0;  // "N/A"
 constexpr double SAMPLE_BELOW_LIMIT = 999998.0;    // "Below Limit"
 constexpr double SAMPLE_ABOVE_LIMIT = 999999.0;    // "Above Limit"
 
+// TRUE for the three reserved sample values (a float sample holds them exactly).
+constexpr bool IsReservedSampleValue(double v)
+{
+    return v == SAMPLE_NOT_AVAILABLE || v == SAMPLE_BELOW_LIMIT || v == SAMPLE_ABOVE_LIMIT;
+}
+
 // Colours of sample texts (0x00BBGGRR).
 constexpr COLORREF SAMPLE_COLOR_BLACK = 0x000000;
 constexpr COLORREF SAMPLE_COLOR_RED = 0x0000FF;
@@ -130,3 +136,12 @@ BOOL GetSampleTextAndColor(const CDataTreeBranch& plot, int index, int decimals,
 // a null plot all three are empty.
 void GetAlarmLevelTexts(const CDataTreeBranch* plot, BOOL celsius, const ContactTextsStruct& contactTexts,
                         std::string& title, std::string& high, std::string& low);
+
+// The alarm-level text of a plot for the legend of the text export: its title ("name(unit)",
+// "name(°F)" for a temperature under the Fahrenheit setting, the name alone for a contact)
+// padded with blanks to 30 characters, followed by "Low = %.2f   High = %.2f" (in
+// Fahrenheit where the title is) or, for a contact, "Alarm level = " and the open or close
+// text of its alarm state ("Off" for any other state); every "." of the levels is replaced
+// by decimalPoint. "" for a null plot and for a dew-point plot (type 200).
+void GetPlotAlarmLevelText(std::string& out, const CDataTreeBranch* plot, BOOL celsius,
+                           const ContactTextsStruct& contactTexts, const std::string& decimalPoint);

@@ -1,19 +1,11 @@
 #include "core/DataTree.h"
 
 #include "core/CommonHelpers.h"
+#include "core/RangeStatistics.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 int NextPlotColor = 0;
-
-namespace {
-
-constexpr double GAS_CONSTANT = 0.0083144;  // kJ/(mol K)
-constexpr double KELVIN_OFFSET = 273.15;
-
-}  // namespace
 
 // ---------------------------------------------------------------- CDataTreeBranch
 
@@ -43,32 +35,15 @@ BOOL CDataTreeBranch::AllSamplesWithinLimits() const
 
 void CDataTreeBranch::GetMinMaxAverage(int first, int last, double* min, double* max, double* average) const
 {
-    double minimum = 0.0;
-    double maximum = 0.0;
-    double mean = 0.0;
-    const int count = ValueCount();
-    if (count > 0) {
-        NormalizeIndexRange(&first, &last, count);
-        minimum = 9999999.0;
-        maximum = -9999999.0;
-        double sum = 0.0;
-        // Every value takes part, reserved values included.
-        for (int i = first; i <= last; ++i) {
-            const double v = (*Values)[static_cast<std::size_t>(i)];
-            sum += v;
-            if (v > maximum)
-                maximum = v;
-            if (v < minimum)
-                minimum = v;
-        }
-        mean = sum / static_cast<double>(last - first + 1);
-    }
+    RangeStatisticsStruct r;
+    if (Values)
+        r = GetRangeStatistics(*Values, first, last, nullptr);
     if (min)
-        *min = minimum;
+        *min = r.Minimum;
     if (max)
-        *max = maximum;
+        *max = r.Maximum;
     if (average)
-        *average = mean;
+        *average = r.Average;
 }
 
 double CDataTreeBranch::GetMKT(int first, int last, const double params[3]) const
@@ -81,31 +56,10 @@ double CDataTreeBranch::GetMKT(int first, int last, const double params[3]) cons
 double CDataTreeBranch::GetMKT(int first, int last, double activationEnergy, double lowLimit,
                                double highLimit) const
 {
-    const int count = ValueCount();
-    if (count == 0)
+    if (!Values)
         return SAMPLE_NOT_AVAILABLE;
-    NormalizeIndexRange(&first, &last, count);
-
-    // The terms exp(-dH / (R T)) are tiny (about 1e-15 at room temperature for 83 kJ/mol)
-    // and vanish for large activation energies, so the mean is taken relative to the
-    // largest term: ln(mean(exp(x))) = xmax + ln(mean(exp(x - xmax))).
-    const auto exponent = [activationEnergy](double v) {
-        return -activationEnergy / ((v + KELVIN_OFFSET) * GAS_CONSTANT);
-    };
-    double largest = -std::numeric_limits<double>::infinity();
-    for (int i = first; i <= last; ++i) {
-        const double v = (*Values)[static_cast<std::size_t>(i)];
-        if (v <= lowLimit)
-            return SAMPLE_BELOW_LIMIT;
-        if (v >= highLimit)
-            return SAMPLE_ABOVE_LIMIT;
-        largest = std::max(largest, exponent(v));
-    }
-    double sum = 0.0;
-    for (int i = first; i <= last; ++i)
-        sum += std::exp(exponent((*Values)[static_cast<std::size_t>(i)]) - largest);
-    const double logMean = largest + std::log(sum / static_cast<double>(last - first + 1));
-    return (-activationEnergy / GAS_CONSTANT) / logMean - KELVIN_OFFSET;
+    const MKTParametersStruct parameters{activationEnergy, lowLimit, highLimit};
+    return GetRangeStatistics(*Values, first, last, &parameters).MKT;
 }
 
 // ---------------------------------------------------------------- CDataTreeList
@@ -264,7 +218,7 @@ CDataTreeBranch* CDataTreeList::AddPlot(DWORD dataSetId, DWORD plotId, FloatArra
     record->Id = plotId;
     record->Times = std::move(times);
     record->Values = std::move(values);
-    record->IntervalSeconds = static_cast<short>(interval);
+    record->IntervalSeconds = interval;
     record->StartTime = start;
     record->ChannelWord = channelWord;
     record->SensorIndex = sensorIndex;

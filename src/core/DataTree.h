@@ -79,8 +79,9 @@ public:
     void GetMinMaxAverage(int first, int last, double* min, double* max, double* average) const;
     // Mean kinetic temperature in degrees Celsius of the values first..last: params are the
     // activation energy in kJ/mol and the low and high limits in degrees Celsius. Returns
-    // 999997 without values, 999998 when a sample is at or below the low limit and 999999
-    // when one is at or above the high limit (the first such sample decides).
+    // 999997 without values (or when values that are not numbers leave no result), 999998
+    // when a sample is at or below the low limit and 999999 when one is at or above the high
+    // limit (the first such sample decides). Both computations are GetRangeStatistics.
     double GetMKT(int first, int last, const double params[3]) const;
     double GetMKT(int first, int last, double activationEnergy, double lowLimit, double highLimit) const;
 
@@ -94,7 +95,7 @@ public:
     std::optional<FloatArray> Values;      // plot: one value per sample, or a reserved value
     WORD ChannelWord = 0;                  // plot: word handed to the graph (histogram from a file: source position)
     COLORREF PlotColor = 0;                // plot: colour taken from the palette when added
-    short IntervalSeconds = 0;             // sampling interval in seconds
+    WORD IntervalSeconds = 0;              // sampling interval in seconds (0 to 65535)
     float ScaleMinimum = 0.0f;             // plot: lower end of the value scale
     float ScaleMaximum = 0.0f;             // plot: upper end of the value scale
     WORD SensorType = 0;                   // plot: sensor type code

@@ -25,12 +25,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool IsReservedValue(float v)
-{
-    return v == static_cast<float>(SAMPLE_NOT_AVAILABLE) || v == static_cast<float>(SAMPLE_BELOW_LIMIT) ||
-           v == static_cast<float>(SAMPLE_ABOVE_LIMIT);
-}
-
 std::string SampleText(const CDataTreeBranch& plot, float v, const CSettings& settings)
 {
     const WORD type = plot.SensorType;
@@ -39,15 +33,9 @@ std::string SampleText(const CDataTreeBranch& plot, float v, const CSettings& se
         return v == 0.0f ? row.OpenText : row.CloseText;
     }
     // A reserved value is a marker, not a temperature: it is written as it stands.
-    if (IsTemperatureSensorType(type) && settings.Celsius == 0 && !IsReservedValue(v))
+    if (IsTemperatureSensorType(type) && settings.Celsius == 0 && !IsReservedSampleValue(v))
         return FormatFixed(CelsiusToFahrenheit(v), 2);
     return FormatFixed(v, 2);
-}
-
-// The time of sample `index` of a recording with that start and interval.
-CPreciseTime SampleTime(const CPreciseTime& start, WORD interval, int index)
-{
-    return start + CPreciseTimeSpan(static_cast<std::int64_t>(index) * interval * PRECISE_TICKS_PER_SECOND);
 }
 
 }  // namespace
@@ -134,7 +122,7 @@ std::string FormatTextLog(const std::vector<const CDataTreeBranch*>& plots, int 
             if (gaps[gap].Start <= t && t <= gaps[gap].End)
                 continue;
         }
-        const CPreciseTime when = SampleTime(start, interval, i);
+        const CPreciseTime when = SampleTimeAt(start, interval, i);
         text += FormatTextLogDate(when, settings.DateFormat);
         text += '~';
         text += when.FormatTimeOfDay();
@@ -184,7 +172,16 @@ BOOL WriteTextLogFile(const std::vector<const CDataTreeBranch*>& plots, const st
         return FALSE;
     }
 
-    const std::string name = MakeTextLogFileName(OwnStartTime(*firstPlot), comment, serialNumber);
+    // Every line needs the time of its sample: a recording that runs beyond the time range
+    // gives no log.
+    const CPreciseTime& start = OwnStartTime(*firstPlot);
+    const auto samples = static_cast<std::int64_t>(OwnTimes(*firstPlot).size());
+    if (samples > 0 && start.IsValid() && !SampleTimeAt(start, IntervalOf(*firstPlot), samples - 1).IsValid()) {
+        showOpenError("The sample times lie beyond the time range");
+        return FALSE;
+    }
+
+    const std::string name = MakeTextLogFileName(start, comment, serialNumber);
     const std::string text = Utf8ToCp1252(FormatTextLog(plots, firstSample, settings));
     const std::vector<BYTE> bytes(text.begin(), text.end());
     std::string error;

@@ -18,7 +18,7 @@ const CPreciseTime MARCH_5(2008, 3, 5, 14, 30, 0);
 class DownloadTextLogTest : public CDataFileTest {
 protected:
     CDataTreeBranch MakePlot(const FloatArray& values, WORD sensorType, const CPreciseTime& start = MARCH_5,
-                             short interval = 60)
+                             WORD interval = 60)
     {
         CDataTreeBranch plot;
         plot.Times = Positions(static_cast<int>(values.size()));
@@ -168,6 +168,16 @@ TEST_F(DownloadTextLogTest, ALongerOldFileIsReplacedWhole)
     const CDataTreeBranch shorter = MakePlot({1}, 2);
     ASSERT_TRUE(WriteTextLogFile({&shorter}, "Box", 123, 0, *Settings, Sink.get()));
     EXPECT_EQ(Lines(LogText("TMP  3- 5-2008 Box #123.txt")).size(), 1u);
+}
+
+TEST_F(DownloadTextLogTest, SampleTimesBeyondTheTimeRangeWriteNoLog)
+{
+    // 14.1 million samples at 65,535 s: the last two days lie about 29,000 years after the start.
+    constexpr int samples = 14100000;
+    const CDataTreeBranch plot = MakePlot(FloatArray(samples, 1.0f), 1, MARCH_5, 65535);
+    EXPECT_FALSE(WriteTextLogFile({&plot}, "Box", 123, samples - TextLogWindow(65535), *Settings, Sink.get()));
+    EXPECT_EQ(LogText("TMP  3- 5-2008 Box #123.txt"), "<missing>");
+    EXPECT_EQ(Sink->BusyMessages, std::vector<std::string>{"The sample times lie beyond the time range..."});
 }
 
 TEST_F(DownloadTextLogTest, RefusesWithoutPlotsOrWritableFolder)

@@ -557,7 +557,11 @@ TEST_F(SettingsFileTest, VersionIsTheNumberAfterTheHeadersFirstElevenCharacters)
         const char* Header;
         double Version;
     } cases[] = {{"Settings v.3.1", 3.1}, {"Settings v.3.1 beta", 3.1}, {"Settings v. 3.1", 3.1},
-                 {"Settings v.3", 3.0},   {"SettingsXYZ3.1", 3.1},      {"Settings v.x", 0.0}};
+                 {"Settings v.3", 3.0},   {"SettingsXYZ3.1", 3.1},      {"Settings v.x", 0.0},
+                 // Counted in the file's 8-bit characters: one byte 0xFF before "v.".
+                 {"Settings\xC3\xBFv.3.1", 3.1},
+                 // Read as atof reads it; a version that is not finite refuses the file.
+                 {"Settings v.31e-1", 3.1}, {"Settings v.inf", 0.0}, {"Settings v.nan", 0.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Header);
         FileValues f = values;
