@@ -56,7 +56,7 @@ public:
 
     int Completions = 0;
 
-    void OnDownloadComplete(int kind) override
+    void OnDownloadComplete(int kind, DWORD) override
     {
         ++Completions;
         const BOOL daily = kind == static_cast<int>(DOWNLOAD_KIND_DAILY) ? TRUE : FALSE;
