@@ -1,10 +1,12 @@
 #include "sim/FeedEngine.h"
 
-#include "sim/QuickSettings.h"
 #include "platform/Files.h"
+#include "sim/QuickSettings.h"
 #include "storage/SensorCalibration.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -59,7 +61,18 @@ const std::filesystem::path& FeedFolder()
         std::filesystem::path base = "/dev/shm";
         if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
             base = std::filesystem::temp_directory_path();
-        std::filesystem::path made = base / ("corvanta-feed-" + std::to_string(::getpid()));
+        // Folders of runs that ended without their exit handler (a crash the fuzzer
+        // reported, a killed run) go first.
+        const std::string prefix = "corvanta-feed-";
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0)
+                continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), ec);
+        }
+        std::filesystem::path made = base / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(made, ec);
         return made;
     }();
