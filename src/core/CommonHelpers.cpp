@@ -220,6 +220,10 @@ void NormalizeIndexRange(int* first, int* last, int count)
 
 void ClipGapRanges(std::vector<PlotGapStruct>& gaps, int first, int last)
 {
+    if (last < first) {
+        gaps.clear();
+        return;
+    }
     for (std::size_t i = gaps.size(); i-- > 0;) {
         PlotGapStruct& gap = gaps[i];
         if (gap.Start > last || gap.End < first) {

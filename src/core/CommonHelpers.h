@@ -83,7 +83,8 @@ BOOL IsContactSensorType(WORD type);
 // nearest end of the range as the statistics expect (first to 0, last to count - 1).
 void NormalizeIndexRange(int* first, int* last, int count);
 
-// Keeps the gaps that overlap [first, last], clipped to it and counted from first.
+// Keeps the gaps that overlap [first, last], clipped to it and counted from first; an
+// empty range (last < first) keeps none.
 void ClipGapRanges(std::vector<PlotGapStruct>& gaps, int first, int last);
 
 // Adds one missing sample: extends the last gap when index follows it, else a new gap.

@@ -210,6 +210,8 @@ TEST(CommonHelpers, ClipGapRangesTable)
         {{{0, 4}, {11, 15}}, 5, 10, {}},
         {{}, 0, 100, {}},
         {{{1, 1}, {3, 4}, {6, 9}}, 0, 9, {{1, 1}, {3, 4}, {6, 9}}},
+        {{{0, 95}, {40, 41}}, 32, 0, {}},   // an empty range keeps no gap
+        {{{4, 4}}, 4, 3, {}},
     };
     for (const auto& c : cases) {
         auto gaps = c.Gaps;
