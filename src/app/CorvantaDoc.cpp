@@ -129,10 +129,12 @@ CCorvantaDoc::CCorvantaDoc()
     Settings.DataMapDisplayMode = 2;
     BuildDateFormatPatterns();
     ApplyRegionalSeparators();
+    StartLoggerWindows();
 }
 
 CCorvantaDoc::~CCorvantaDoc()
 {
+    PortWatcher.Stop();
     EndLoggerOperations();
 }
 
@@ -475,7 +477,7 @@ void CCorvantaDoc::OnHelpContents()
 }
 
 // The file commands are in CorvantaDocData.cpp, the display and settings commands in
-// CorvantaDocSettings.cpp.
+// CorvantaDocSettings.cpp, the logger dialogs in CorvantaDocDialogs.cpp.
 
 // Handlers whose work is not built yet. Their commands stay disabled (NotYetAvailableCommands
 // in MainFrame.cpp); each does nothing until its work lands.
@@ -495,9 +497,6 @@ void CCorvantaDoc::OnAddAnnotation() {}
 void CCorvantaDoc::OnMoveAnnotations() {}
 void CCorvantaDoc::OnEditAnnotationCaption() {}
 void CCorvantaDoc::OnDeleteAnnotation() {}
-void CCorvantaDoc::OnDefineNewSensors() {}    // the logger dialogs (operations: CorvantaDocLogger.cpp)
-void CCorvantaDoc::OnComSetup() {}
-void CCorvantaDoc::OpenDailyDownloadSettings() {}
 void CCorvantaDoc::OnDataReport() {}          // reports
 void CCorvantaDoc::OnLoggerReport() {}
 void CCorvantaDoc::OnAnalysisParameters() {}  // analysis

@@ -12,6 +12,7 @@
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
 #include "logger/Tarsenix.h"
+#include "platform/PortWatcher.h"
 #include "platform/Types.h"
 #include "storage/DataSetSink.h"
 #include "storage/Settings.h"
@@ -290,8 +291,25 @@ public:
     void RestartPendingCommand() override { StartLoggerCommand(CurrentLoggerOperation); }
     // Stop now, Run RUN_AFTER_STOP_MS later; the logger commands are off meanwhile.
     void RunAfterStop();
+
+    // ---- the logger dialogs (CorvantaDocDialogs.cpp)
+    // Operation 27: the calibration password, then the calibration dialog.
     void OpenCalibration();
+    // Operation 32: the infrared print settings of a Tarsenix Pro, sent after OK.
     void OpenIRPrintSettings();
+    // Operation 31 once a repeater answered: its set-up dialog.
+    void OpenRepeaterSetup();
+    // After a daily-download project file was opened: what it holds for each logger ID.
+    void ShowDailyStatus();
+    // The detection window of a search (the factory CreateDetectionWindow starts as this).
+    std::unique_ptr<IDetectionWindow> MakeDetectionWindow();
+    // The port table's polling: a port that arrived while none is open is searched at
+    // once, quietly; the open port going away closes it.
+    CPortWatcher PortWatcher;
+    void OnPortArrival(int com);
+    void OnPortRemoval(int com);
+    // The detection window and the port polling of a new document.
+    void StartLoggerWindows();
 
     // The device handled last by OnDeviceStatus.
     double LastSeenFirmware = 255.0;

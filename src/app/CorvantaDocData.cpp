@@ -459,8 +459,8 @@ void CCorvantaDoc::OpenDataFile()
     if (ExtensionOf(OpenFilePath) == PROJECT_FILE_EXTENSION)
         ProjectDataLoaded = 1;
     if (file.DailyFlag) {
-        // The daily status window opens here once the daily-download dialogs are built.
         DailyStatusShown = 1;
+        ShowDailyStatus();
     }
     CurrentFileName = OpenFilePath;
     SetStatusText("File opened");

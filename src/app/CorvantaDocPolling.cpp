@@ -14,7 +14,6 @@ namespace {
 constexpr const char* TEXT_RECEIVER_REFUSED = "This is a Tarsenix command. \nConnect a Tarsenix instead of the Receiver.";
 constexpr const char* TEXT_REPEATER_ONLY = "This is a Repeater command.\nPlease connect a Repeater and try again.";
 constexpr const char* TEXT_NO_DAILY_DOWNLOAD = "This Cradle does not support the daily download feature";
-constexpr const char* TEXT_PRO_ONLY = "This is a Tarsenix Pro feature.\nPlease connect Tarsenix Pro and try again.";
 constexpr const char* TEXT_NO_SERIAL_NUMBER = "This version does not support Serial Number ";
 
 // The cradle path: ticks spent looking for a cradle, and the give-up tick of a cradle
@@ -149,10 +148,11 @@ void CCorvantaDoc::PollDirect()
 
     if (WirelessUnitAnswered && CurrentLoggerOperation == LOGGER_OP_REPEATER_SETUP) {
         KillCommandTimer();
-        // A repeater gets the repeater set-up dialog (built with the other logger dialogs);
-        // any other unit is refused.
+        // A repeater gets its set-up dialog; any other unit is refused.
         if (Logger.WirelessStatus.UnitKind != WIRELESS_REPEATER)
             ShowMessage(TEXT_REPEATER_ONLY, MSG_TYPE_OK);
+        else
+            OpenRepeaterSetup();
         return;
     }
 
@@ -274,19 +274,4 @@ void CCorvantaDoc::RunAnsweredOperation()
         break;
     default: break;
     }
-}
-
-void CCorvantaDoc::OpenCalibration()
-{
-    // The calibration password dialog, then the calibration dialog, open here; neither is
-    // built yet, so nothing is asked and nothing is sent.
-}
-
-void CCorvantaDoc::OpenIRPrintSettings()
-{
-    if (Logger.LoggerStatus.ShortFormat) {
-        ShowMessage(TEXT_PRO_ONLY, MSG_TYPE_OK);
-        return;
-    }
-    // The infrared print dialog opens here; it is not built yet, so nothing is sent.
 }

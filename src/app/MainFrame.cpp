@@ -38,10 +38,8 @@ const UINT NotYetAvailableCommands[] = {
     ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION,
     ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
     ID_TOOLBAR_ALARM_LEVELS, ID_TOOLBAR_ALARM_PLOT_COMBO,
-    // the logger dialogs (set-up, calibration, repeater, infrared print, user sensors, port,
-    // daily download)
-    ID_LOGGER_SETUP, ID_TOOLBAR_SETUP, ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
-    ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD, ID_LOGGER_REPEATER_SETUP,
+    // the logger set-up dialogs
+    ID_LOGGER_SETUP, ID_TOOLBAR_SETUP,
 };
 
 // The rights check of the close. This program has no user accounts, so every right is

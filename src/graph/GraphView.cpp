@@ -789,7 +789,13 @@ void CGraphView::SetAxisValuePairs(int slot)
     }
     std::string open;
     std::string close;
-    if (Document && plot.SensorType < SENSOR_TYPE_COUNT) {
+    // A user-defined contact sensor (the plot keeps its slot) has state texts of its own.
+    const CSensorsDefinition* userSensors = Document ? &Document->Logger.SensorsDefinition : nullptr;
+    if (plot.SensorType == SENSOR_EXTERNAL_CONTACT && userSensors && userSensors->SlotUsed(plot.SensorIndex)) {
+        const DefinedSensorStruct* sensor = userSensors->GetSensor(plot.SensorIndex);
+        open = sensor->OpenText;
+        close = sensor->CloseText;
+    } else if (Document && plot.SensorType < SENSOR_TYPE_COUNT) {
         const SensorTypeStruct& row = Document->Settings.SensorTypes[plot.SensorType];
         open = row.OpenText;
         close = row.CloseText;

@@ -441,6 +441,8 @@ public:
     // a zero current factor, factors the packet cannot carry, or (below 6.0) a word that
     // is not a byte.
     BOOL SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart);
+    // TRUE when SetRHCalibration would queue its command for these words (nothing queued).
+    BOOL CheckRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4);
     void SetRHCalibrationLegacy(DWORD a, DWORD b, BOOL bStart);
     // The twelve table strings, started with the status window.
     void SetTables();
@@ -490,6 +492,8 @@ private:
     void FinishCommandList();
     void MarkStepFailed(BYTE code);
     void Enqueue(const CommandParametersStruct& record, BOOL start);
+    // The command of SetRHCalibration; nothing when the words give no factors it can carry.
+    std::optional<CommandParametersStruct> MakeRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4);
 
 public:
     // (end of command queue block)
@@ -543,6 +547,20 @@ public:
     void CancelDetection();
     // Before a command list: reopens the port; FALSE, and a new search, when it vanished.
     BOOL EnsurePortOpen();
+
+    // What the communication setup and the port arrival change:
+    // A port the next search tries first (the search consumes the list).
+    void AddCandidatePort(DWORD port);
+    // A new search over the candidate ports that probes each for the small logger first
+    // (detection state 8); a quiet one opens no detection window.
+    void StartCandidateSearch(BOOL bQuiet);
+    // Work offline: a running search stops, the port is closed (not while a modem line is
+    // up), nothing is connected and the command queue is emptied.
+    void WorkOffline();
+    // The open port's adapter was pulled out: the port is closed, nothing is connected.
+    void ClosePort();
+    // Over a modem line: the status line cleared and the probe started again on the line.
+    void RestartProbing();
 
     void StartModemSearch();
     void ProbeNextModemPort();

@@ -31,6 +31,21 @@ std::string Format(const char* text, int number)
     return buffer;
 }
 
+// "Cold Room\nwas detected " as the status bar's one line: "Cold Room was detected".
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    for (char c : text) {
+        const char shown = (c == '\n' || c == '\r') ? ' ' : c;
+        if (shown == ' ' && (line.empty() || line.back() == ' '))
+            continue;
+        line += shown;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- starting a search
@@ -224,6 +239,42 @@ BOOL CTarsenix::EnsurePortOpen()
     return FALSE;
 }
 
+// ---------------------------------------------------------------- ports chosen by the user or the system
+
+void CTarsenix::AddCandidatePort(DWORD port)
+{
+    CandidatePorts.push_back(port);
+}
+
+void CTarsenix::StartCandidateSearch(BOOL bQuiet)
+{
+    // Each candidate is probed for the small logger first, then for the other devices.
+    DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    StartDetection(bQuiet);
+}
+
+void CTarsenix::WorkOffline()
+{
+    // A search left running would open the next port on its next tick.
+    if (DetectionActive)
+        CancelDetection();
+    if (!ModemConnected && SerialPort.IsOpen())
+        SerialPort.Close();
+    Connected = 0;
+    CommandQueue.clear();
+}
+
+void CTarsenix::ClosePort()
+{
+    OnDeviceGone();
+}
+
+void CTarsenix::RestartProbing()
+{
+    StatusText.clear();
+    StartProbing(1);
+}
+
 // ---------------------------------------------------------------- the detection tick
 
 void CTarsenix::DetectionUpdate()
@@ -249,6 +300,9 @@ void CTarsenix::RememberPort()
 
 void CTarsenix::FinishFound()
 {
+    // A quiet search has no window to tell what it found: the status bar names it.
+    if (QuietDetection)
+        ShowStatusBar(OneLine(StatusText));
     DetectionUpdate();
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_DETECTED);
     CandidatePorts.clear();

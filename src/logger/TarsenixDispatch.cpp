@@ -436,18 +436,31 @@ void CTarsenix::CancelDownloadByUser()
 
 BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart)
 {
+    const std::optional<CommandParametersStruct> record = MakeRHCalibration(a1, a2, a3, a4);
+    if (!record)
+        return FALSE;
+    Enqueue(*record, bStart);
+    return TRUE;
+}
+
+BOOL CTarsenix::CheckRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4)
+{
+    return MakeRHCalibration(a1, a2, a3, a4) ? TRUE : FALSE;
+}
+
+std::optional<CommandParametersStruct> CTarsenix::MakeRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4)
+{
     const double firmware = LoggerStatus.FirmwareVersion;
     if (firmware < 6.0) {
         // The older logger takes the four readings themselves, one byte each.
         if (a1 > 0xFF || a2 > 0xFF || a3 > 0xFF || a4 > 0xFF)
-            return FALSE;
+            return std::nullopt;
         CommandParametersStruct record = MakeCommand(CMD_SET_RH_CALIBRATION);
         record.RHCalibration[0] = static_cast<BYTE>(a1);
         record.RHCalibration[1] = static_cast<BYTE>(a2);
         record.RHCalibration[2] = static_cast<BYTE>(a3);
         record.RHCalibration[3] = static_cast<BYTE>(a4);
-        Enqueue(record, bStart);
-        return TRUE;
+        return record;
     }
 
     EngineStatusScope scope(*this);
@@ -459,7 +472,7 @@ BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart
     const double fb = static_cast<double>(LoggerStatus.HumidityFactoryAltB);
     // Two equal readings leave the line through them undefined; a zero factor divides by 0.
     if (h1 == h2 || fa == 0.0)
-        return FALSE;
+        return std::nullopt;
 
     double factorA = 0.0;
     double factorB = 0.0;
@@ -467,7 +480,7 @@ BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart
         const double r1 = (1250.0 * h1 + fb) / fa;
         const double r2 = (1250.0 * h2 + fb) / fa;
         if (r2 == r1)
-            return FALSE;
+            return std::nullopt;
         // The integer part of the exact quotient: a result the arithmetic leaves a hair
         // below a whole number (10249.999999 for 10250) is that whole number.
         auto wholePart = [](double v) { return std::trunc(v + std::copysign(1e-9 * std::max(1.0, std::fabs(v)), v)); };
@@ -479,7 +492,7 @@ BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart
         const double p1 = (h1 + b) / a;
         const double p2 = (h2 + b) / a;
         if (p2 == p1)
-            return FALSE;
+            return std::nullopt;
         factorA = std::trunc(10000.0 * (t2 - t1) / (p2 - p1) + 0.5);
         factorB = std::trunc(1250.0 * (p1 * t2 - p2 * t1) / (p2 - p1) + 0.5);
     }
@@ -487,13 +500,12 @@ BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart
     const std::optional<DWORD> encodedA = CheckedTruncate(factorA, 0xFFFF);
     const std::optional<DWORD> encodedB = CheckedTruncate(factorB, 0xFFFFFF);
     if (!encodedA || !encodedB)
-        return FALSE;
+        return std::nullopt;
 
     CommandParametersStruct record = MakeCommand(CMD_SET_RH_CALIBRATION_LEGACY);
     record.HumidityFactorA = *encodedA;
     record.HumidityFactorB = *encodedB;
-    Enqueue(record, bStart);
-    return TRUE;
+    return record;
 }
 
 void CTarsenix::SetRHCalibrationLegacy(DWORD a, DWORD b, BOOL bStart)

@@ -1,0 +1,181 @@
+// The document's logger dialogs: each command or answered operation opens its dialog here
+// and hands on what the dialog leaves (commands queued in the engine, settings stored). The
+// detection window of a search and the port table's polling (a USB adapter plugged in or
+// pulled out) join here too.
+#include "app/CorvantaDoc.h"
+
+#include "app/MainFrame.h"
+#include "logger/dialogs/CalibrateSensorsDialog.h"
+#include "logger/dialogs/ComSetup.h"
+#include "logger/dialogs/DailyDownloadDialog.h"
+#include "logger/dialogs/DailyStatusDialog.h"
+#include "logger/dialogs/DefineNewSensor.h"
+#include "logger/dialogs/IRPrintSettingsDialog.h"
+#include "logger/dialogs/LoggerReadings.h"
+#include "logger/dialogs/PasswordDialog.h"
+#include "logger/dialogs/RepeaterSetupDialog.h"
+#include "logger/dialogs/TarsenixDetectionDialog.h"
+#include "platform/PortTable.h"
+#include "platform/Prompts.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr const char* TEXT_PRO_ONLY = "This is a Tarsenix Pro feature.\nPlease connect Tarsenix Pro and try again.";
+
+// The detection window as the document drives it. It may be closed from inside its own
+// Work offline handler, so it is deleted once that handler has returned.
+class CDetectionWindow final : public IDetectionWindow {
+public:
+    explicit CDetectionWindow(CTarsenix& logger) : Dialog(new CTarsenixDetectionDialog())
+    {
+        Dialog->show();
+        Dialog->BringToTop();
+        Dialog->SetLogger(&logger);
+    }
+    ~CDetectionWindow() override
+    {
+        if (Dialog) {
+            Dialog->hide();
+            Dialog->deleteLater();
+        }
+    }
+    CDetectionWindow(const CDetectionWindow&) = delete;
+    CDetectionWindow& operator=(const CDetectionWindow&) = delete;
+
+    void SetText(const std::string& text) override
+    {
+        if (Dialog)
+            Dialog->SetText(text);
+    }
+    void SetDetected() override
+    {
+        if (Dialog)
+            Dialog->SetDetected();
+    }
+    void BringToTop() override
+    {
+        if (Dialog)
+            Dialog->BringToTop();
+    }
+
+private:
+    QPointer<CTarsenixDetectionDialog> Dialog;
+};
+
+}  // namespace
+
+void CCorvantaDoc::StartLoggerWindows()
+{
+    CreateDetectionWindow = [this] { return MakeDetectionWindow(); };
+    PortWatcher.OnArrival = [this](int com) { OnPortArrival(com); };
+    PortWatcher.OnRemoval = [this](int com) { OnPortRemoval(com); };
+    PortWatcher.Start();
+}
+
+std::unique_ptr<IDetectionWindow> CCorvantaDoc::MakeDetectionWindow()
+{
+    return std::make_unique<CDetectionWindow>(Logger);
+}
+
+// ---------------------------------------------------------------- ports coming and going
+
+void CCorvantaDoc::OnPortArrival(int com)
+{
+    // Nothing before the engine reports to the communication view, and nothing while a
+    // port is open (a search, or a device in use).
+    if (!readings::HasNotifyWindow(Logger) || readings::PortOpen(Logger))
+        return;
+    Logger.AddCandidatePort(static_cast<DWORD>(com));
+    Logger.StartCandidateSearch(TRUE);
+}
+
+void CCorvantaDoc::OnPortRemoval(int com)
+{
+    if (!readings::PortOpen(Logger) || readings::PortName(Logger) != PortName(com))
+        return;
+    Logger.ClosePort();
+}
+
+// ---------------------------------------------------------------- commands
+
+void CCorvantaDoc::OnComSetup()
+{
+    CComSetup dialog(Settings, Logger, MainFrame);
+    dialog.DoModal();
+}
+
+void CCorvantaDoc::OnDefineNewSensors()
+{
+    // The bases come from the engine's sensor-type list, which the first logger builds.
+    if (readings::SensorTypeIds(Logger).empty())
+        Logger.RebuildSensorTypeList();
+    CDefineNewSensor dialog(Logger.SensorsDefinition, Logger, Logger.SensorCalibration, Settings, MainFrame);
+    if (dialog.DoModal() == IDOK)
+        Logger.RebuildSensorTypeList();
+}
+
+void CCorvantaDoc::OpenDailyDownloadSettings()
+{
+    CDailyDownloadDialog dialog(MainFrame);
+    dialog.SetParams(Settings.DailyFileHour, Settings.DailyFileMinute, static_cast<BYTE>(Settings.DailyDownloadBaseHour),
+                     static_cast<BYTE>(Settings.DailyDownloadBaseMinute), Settings.DailyDownloadFolder,
+                     Settings.TextFilesFolder, Settings.SaveTextFiles ? TRUE : FALSE,
+                     Settings.AdvancedFileManagement ? TRUE : FALSE);
+    if (dialog.DoModal() != IDOK)
+        return;
+    Settings.DailyFileHour = dialog.NewFileHour;
+    Settings.DailyFileMinute = dialog.NewFileMinute;
+    Settings.DailyDownloadBaseHour = dialog.StartHour;
+    Settings.DailyDownloadBaseMinute = dialog.StartMinute;
+    Settings.DailyDownloadFolder = dialog.FilesFolder;
+    Settings.TextFilesFolder = dialog.TextFilesFolder;
+    Settings.SaveTextFiles = dialog.SaveTextFiles ? 1 : 0;
+    Settings.AdvancedFileManagement = dialog.AutoFileManagement ? 1 : 0;
+    Settings.Save();
+}
+
+void CCorvantaDoc::ShowDailyStatus()
+{
+    CDailyStatusDialog dialog(DataTree, Settings, MainFrame);
+    dialog.DoModal();
+}
+
+// ---------------------------------------------------------------- operations the poll runs
+
+void CCorvantaDoc::OpenCalibration()
+{
+    CPasswordDialog password(MainFrame);
+    password.SetPasswordCheck([this](const std::string& typed) { return Settings.CheckCalibrationPassword(typed) != 0; });
+    if (password.DoModal() != IDOK)
+        return;
+    // A password changed on the way is stored now (hashed, and the settings saved).
+    if (const std::optional<std::string>& changed = password.GetChangedPassword())
+        Settings.SetCalibrationPassword(*changed);
+
+    CCalibrateSensorsDialog dialog(Logger, Logger.SensorCalibration, Settings, MainFrame);
+    dialog.OnCalibrated = [this] {
+        if (CommView)
+            CommView->AddAuditTrailEntry(AUDIT_CALIBRATION, -1, "", -1, "", "");
+    };
+    dialog.DoModal();
+}
+
+void CCorvantaDoc::OpenIRPrintSettings()
+{
+    const LoggerStatusInfo& status = readings::LoggerStatus(Logger);
+    if (status.ShortFormat) {
+        ShowMessage(TEXT_PRO_ONLY, MSG_TYPE_OK);
+        return;
+    }
+    CIRPrintSettingsDialog dialog(status, MainFrame);
+    if (dialog.DoModal() == IDOK)
+        Logger.IRPrintSetup(dialog.PrintFormat1, dialog.Lines);
+}
+
+void CCorvantaDoc::OpenRepeaterSetup()
+{
+    CRepeaterSetupDialog dialog(Logger, MainFrame);
+    dialog.DoModal();
+}
