@@ -190,6 +190,22 @@ TEST_F(GraphView, ContactAxisShowsOpenAndCloseAndANumberAxisLosesThem)
     EXPECT_TRUE(Axis(2)->Ticks().AutoDivisions());
 }
 
+TEST_F(GraphView, AUserDefinedContactSensorsAxisShowsItsOwnTexts)
+{
+    CSensorsDefinition& sensors = Doc().Logger.SensorsDefinition;
+    const BYTE slot = sensors.AddSensor("Door");
+    sensors.SetSensor(slot, "Door", "", SENSOR_EXTERNAL_CONTACT, 0, 1, 0, 1, "Shut", "Ajar", 0);
+    CDataTreeBranch* set = AddRecording("Fridge", July4(), 60, {Spec("Door", 5, {0, 1, 0}), Spec("Lid", 5, {1, 0})});
+    const std::vector<CDataTreeBranch*> plots = PlotsOf(set);
+    plots[0]->SensorIndex = slot;   // the second has no user-defined sensor
+    Show(plots[0]);
+    Show(plots[1]);
+    EXPECT_EQ(Axis(2)->ValuePairs().Item(1)->Name(), "Shut");
+    EXPECT_EQ(Axis(2)->ValuePairs().Item(2)->Name(), "Ajar");
+    EXPECT_EQ(Axis(3)->ValuePairs().Item(1)->Name(), Doc().Settings.SensorTypes[5].OpenText);
+    EXPECT_EQ(Axis(3)->ValuePairs().Item(2)->Name(), Doc().Settings.SensorTypes[5].CloseText);
+}
+
 TEST_F(GraphView, RemovingTheMiddleOfThreePlotsRenumbersTheRest)
 {
     const auto plots =
