@@ -84,72 +84,109 @@ std::optional<std::vector<BYTE>> ReadWholeFile(const std::filesystem::path& path
 
 BOOL ReplaceFileAtomically(const std::filesystem::path& path, const std::vector<BYTE>& bytes, std::string* error)
 {
-    if (path.empty() || !path.has_filename()) {
-        SetError(error, "no file name given");
-        return FALSE;
+    CAtomicFileWriter writer(path);
+    return writer.Open(error) && writer.Write(bytes.data(), bytes.size(), error) && writer.Commit(error);
+}
+
+CAtomicFileWriter::CAtomicFileWriter(std::filesystem::path path) : Path(std::move(path)) {}
+
+CAtomicFileWriter::~CAtomicFileWriter()
+{
+    Abort();
+}
+
+void CAtomicFileWriter::Abort()
+{
+    if (Fd >= 0) {
+        ::close(Fd);
+        Fd = -1;
+        ::unlink(Temp.c_str());
     }
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
+}
+
+BOOL CAtomicFileWriter::Fail(const std::string& why, std::string* error)
+{
+    Abort();
+    Failed = true;
+    SetError(error, why);
+    return FALSE;
+}
+
+BOOL CAtomicFileWriter::Open(std::string* error)
+{
+    if (Failed || Fd >= 0)
+        return Fail("the file is already being written", error);
+    if (Path.empty() || !Path.has_filename())
+        return Fail("no file name given", error);
+    Folder = Path.parent_path();
+    if (Folder.empty())
+        Folder = ".";
 
     // The new file keeps the permissions of the one it replaces.
     struct stat old {};
-    const bool hadOld = ::stat(path.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) {
-        SetError(error, path.string() + " is a folder");
-        return FALSE;
-    }
+    const bool hadOld = ::stat(Path.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode))
+        return Fail(Path.string() + " is a folder", error);
 
     // A hidden temporary file next to the target, so the rename stays on one file system.
-    std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+    for (int attempt = 0; attempt < 100 && Fd < 0; ++attempt) {
+        Temp = Folder / ("." + Path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                          std::to_string(g_tempCounter.fetch_add(1)));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
-        SetError(error, "cannot create a temporary file in " + folder.string() + ": " + ErrnoText(errno));
-        return FALSE;
-    }
-
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        SetError(error, why);
-        return FALSE;
-    };
-
+    if (Fd < 0)
+        return Fail("cannot create a temporary file in " + Folder.string() + ": " + ErrnoText(errno), error);
     if (hadOld)
-        ::fchmod(fd, old.st_mode & 07777);
+        ::fchmod(Fd, old.st_mode & 07777);
 
     int injected = g_injectedFailures.load();
     while (injected > 0 && !g_injectedFailures.compare_exchange_weak(injected, injected - 1)) {
     }
-    if (injected > 0) {
-        WriteAll(fd, bytes.data(), bytes.size() / 2);
-        return fail("cannot write " + path.string() + ": simulated write failure");
-    }
+    InjectedFailure = injected > 0;
+    return TRUE;
+}
 
-    if (!WriteAll(fd, bytes.data(), bytes.size()))
-        return fail("cannot write " + path.string() + ": " + ErrnoText(errno));
-    if (::fsync(fd) != 0)
-        return fail("cannot write " + path.string() + ": " + ErrnoText(errno));
+BOOL CAtomicFileWriter::Write(const void* data, std::size_t size, std::string* error)
+{
+    if (Failed || Fd < 0)
+        return Fail("cannot write " + Path.string() + ": the file is not open", error);
+    const BYTE* bytes = static_cast<const BYTE*>(data);
+    if (InjectedFailure) {
+        WriteAll(Fd, bytes, size / 2);
+        return Fail("cannot write " + Path.string() + ": simulated write failure", error);
+    }
+    if (!WriteAll(Fd, bytes, size))
+        return Fail("cannot write " + Path.string() + ": " + ErrnoText(errno), error);
+    return TRUE;
+}
+
+BOOL CAtomicFileWriter::Commit(std::string* error)
+{
+    if (Failed || Fd < 0)
+        return Fail("cannot write " + Path.string() + ": the file is not open", error);
+    if (InjectedFailure)
+        return Fail("cannot write " + Path.string() + ": simulated write failure", error);
+    if (::fsync(Fd) != 0)
+        return Fail("cannot write " + Path.string() + ": " + ErrnoText(errno), error);
+    const int fd = Fd;
+    Fd = -1;
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        SetError(error, "cannot write " + path.string() + ": " + ErrnoText(err));
+        ::unlink(Temp.c_str());
+        Failed = true;
+        SetError(error, "cannot write " + Path.string() + ": " + ErrnoText(err));
         return FALSE;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(Temp.c_str(), Path.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        SetError(error, "cannot replace " + path.string() + ": " + ErrnoText(err));
+        ::unlink(Temp.c_str());
+        Failed = true;
+        SetError(error, "cannot replace " + Path.string() + ": " + ErrnoText(err));
         return FALSE;
     }
-    SyncFolder(folder);
+    SyncFolder(Folder);
     return TRUE;
 }
 
