@@ -169,17 +169,18 @@ void CGraphView::DrawStatisticsBox(QPainter& painter, const GraphPrintLayout& la
     painter.setFont(title);
     painter.drawText(layout.Title, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, " Statistics ");
 
-    const QString texts[5] = {QString::fromStdString(columns.Names), QString::fromStdString(columns.Minima),
-                              QString::fromStdString(columns.Maxima), QString::fromStdString(columns.Averages),
-                              QString::fromStdString(columns.MKTs)};
+    // The tab before a data set's comment indents it.
+    QString texts[5] = {QString::fromStdString(columns.Names), QString::fromStdString(columns.Minima),
+                        QString::fromStdString(columns.Maxima), QString::fromStdString(columns.Averages),
+                        QString::fromStdString(columns.MKTs)};
+    for (QString& text : texts)
+        text.replace('\t', "    ");
     // One size for all columns, small enough that every line fits its column.
     QFont plain = StatisticsFont(layout.FontHeight, false, device);
     const double pad = layout.FontWidth / 2.0;
     double scale = 1.0;
     for (int i = 0; i < 5; ++i) {
-        QString text = texts[i];
-        text.replace('\t', "    ");
-        const double widest = WidestLine(text, plain, device);
+        const double widest = WidestLine(texts[i], plain, device);
         const double room = layout.Columns[i].width() - pad;
         if (widest > room && room > 0)
             scale = std::min(scale, room / widest);
@@ -188,7 +189,7 @@ void CGraphView::DrawStatisticsBox(QPainter& painter, const GraphPrintLayout& la
         plain.setPixelSize(std::max(1, static_cast<int>(plain.pixelSize() * scale)));
     painter.setFont(plain);
     for (int i = 0; i < 5; ++i)
-        painter.drawText(layout.Columns[i], Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, texts[i]);
+        painter.drawText(layout.Columns[i], Qt::AlignLeft | Qt::AlignTop, texts[i]);
     painter.restore();
 }
 
