@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -314,46 +315,54 @@ float TrimPower(int decimals)
     return powers[static_cast<std::size_t>(decimals)];
 }
 
-// v with exactly `decimals` decimals, appended as FormatFixed writes it. Values whose digits
-// fit a 64-bit integer are written from the rounded integer; a value that lies (within the
-// error of the multiplication) halfway between two results, or a large one, goes to
-// to_chars, which rounds the exact binary value.
-void AppendFixed(std::string& out, double v, int decimals)
+// v with exactly `decimals` decimals into out, as FormatFixed writes it; the characters
+// written. Values whose digits fit a 64-bit integer are written from the rounded integer;
+// a value that lies (within the error of the multiplication) halfway between two results,
+// or a large one, goes to to_chars, which rounds the exact binary value.
+std::size_t WriteFixed(char* out, double v, int decimals, char point)
 {
     static constexpr double exact[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     if (decimals <= 8 && std::isfinite(v)) {
         const double scaled = std::fabs(v) * exact[decimals];
         if (scaled < 1e9) {
-            const double whole = std::floor(scaled);
-            const double fraction = scaled - whole;
+            auto n = static_cast<std::uint64_t>(scaled);   // the whole part: scaled is not negative
+            const double fraction = scaled - static_cast<double>(n);
             if (std::fabs(fraction - 0.5) > 1e-6) {
-                auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1u : 0u);
-                char digits[24];
-                int count = 0;
-                do {
-                    digits[count++] = static_cast<char>('0' + n % 10);
+                n += fraction > 0.5 ? 1u : 0u;
+                // The length first (sign, digits, at least one before the point), then the
+                // digits from the last one back.
+                int digits = 1;
+                for (std::uint64_t rest = n / 10; rest != 0; rest /= 10)
+                    ++digits;
+                if (digits <= decimals)
+                    digits = decimals + 1;
+                const bool negative = std::signbit(v);
+                const std::size_t length =
+                    static_cast<std::size_t>(digits) + (decimals > 0 ? 1u : 0u) + (negative ? 1u : 0u);
+                char* at = out + length;
+                for (int count = 1; count <= digits; ++count) {
+                    *--at = static_cast<char>('0' + n % 10);
                     n /= 10;
-                } while (n != 0 || count <= decimals);
-                if (std::signbit(v))
-                    out += '-';
-                for (int i = count - 1; i >= 0; --i) {
-                    out += digits[i];
-                    if (i == decimals && decimals > 0)
-                        out += '.';
+                    if (count == decimals)
+                        *--at = point;
                 }
-                return;
+                if (negative)
+                    *--at = '-';
+                return length;
             }
         }
     }
-    char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
-    if (result.ec == std::errc())
-        out.append(buffer, result.ptr);
+    const auto result = std::to_chars(out, out + FORMAT_NUMBER_MAX_LENGTH, v, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return 0;
+    if (point != '.')
+        std::replace(out, result.ptr, '.', point);
+    return static_cast<std::size_t>(result.ptr - out);
 }
 
 }  // namespace
 
-void AppendFormatNumber(std::string& out, double v, int decimals)
+std::size_t WriteFormatNumber(char* out, double v, int decimals, char point)
 {
     decimals = std::clamp(decimals, 0, 100);
     const double scaled = v * static_cast<double>(TrimPower(decimals));
@@ -365,7 +374,13 @@ void AppendFormatNumber(std::string& out, double v, int decimals)
             --decimals;
         }
     }
-    AppendFixed(out, v, decimals);
+    return WriteFixed(out, v, decimals, point);
+}
+
+void AppendFormatNumber(std::string& out, double v, int decimals, char point)
+{
+    char text[FORMAT_NUMBER_MAX_LENGTH];
+    out.append(text, WriteFormatNumber(text, v, decimals, point));
 }
 
 std::string FormatNumber(double v, int decimals, BOOL sign)

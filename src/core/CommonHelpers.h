@@ -112,8 +112,13 @@ std::string TrimBlanks(const std::string& text);
 // does not depend on the locale.
 std::string FormatNumber(double v, int decimals, BOOL sign = FALSE);
 void FormatNumber(std::string& out, double v, int decimals, BOOL sign);
-// Appends FormatNumber(v, decimals) to out (no string of its own: for long loops).
-void AppendFormatNumber(std::string& out, double v, int decimals);
+// Appends FormatNumber(v, decimals) to out (no string of its own: for long loops), with
+// point in place of the decimal point.
+void AppendFormatNumber(std::string& out, double v, int decimals, char point = '.');
+// The same text into a buffer of at least FORMAT_NUMBER_MAX_LENGTH characters; the
+// characters written (no terminating zero).
+constexpr std::size_t FORMAT_NUMBER_MAX_LENGTH = 512;
+std::size_t WriteFormatNumber(char* out, double v, int decimals, char point = '.');
 
 // A stored sample: the reserved values as "N/A", "Below Limit" and "Above Limit", any other
 // value as FormatNumber(v, 2).

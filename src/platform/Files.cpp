@@ -130,8 +130,13 @@ BOOL CAtomicFileWriter::Open(std::string* error)
 
     // A hidden temporary file next to the target, so the rename stays on one file system.
     for (int attempt = 0; attempt < 100 && Fd < 0; ++attempt) {
-        Temp = Folder / ("." + Path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                         std::to_string(g_tempCounter.fetch_add(1)));
+        std::string name = ".";
+        name += Path.filename().string();
+        name += ".tmp";
+        name += std::to_string(::getpid());
+        name += "-";
+        name += std::to_string(g_tempCounter.fetch_add(1));
+        Temp = Folder / name;
         Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (Fd < 0 && errno != EEXIST)
             break;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -49,6 +50,47 @@ bool IsAnalysisPlot(const CDataTreeBranch& plot)
 {
     return plot.AnalysisKind != ANALYSIS_LOGGED || plot.DewPointSource != 0 || plot.SensorType == 200;
 }
+
+// The text being written: appends that grow it as needed, and room to write a number into.
+class CExportBuffer {
+public:
+    void Reserve(std::size_t extra)
+    {
+        if (Used + extra > Data.size())
+            Data.resize(std::max(Data.size() * 2, Used + extra));
+    }
+    void Put(char c)
+    {
+        Reserve(1);
+        Data[Used++] = c;
+    }
+    void Put(const char* text, std::size_t length)
+    {
+        Reserve(length);
+        std::memcpy(Data.data() + Used, text, length);
+        Used += length;
+    }
+    CExportBuffer& operator+=(const std::string& text)
+    {
+        Put(text.data(), text.size());
+        return *this;
+    }
+    CExportBuffer& operator+=(const char* text)
+    {
+        Put(text, std::strlen(text));
+        return *this;
+    }
+    // Room for length characters at End(); Advance takes those written.
+    char* End() { return Data.data() + Used; }
+    void Advance(std::size_t length) { Used += length; }
+    std::size_t Size() const { return Used; }
+    std::string_view View() const { return std::string_view(Data.data(), Used); }
+    void Clear() { Used = 0; }
+
+private:
+    std::string Data;
+    std::size_t Used = 0;
+};
 
 // One plot of the export with what its cells need.
 struct ExportColumn {
@@ -89,7 +131,15 @@ private:
     void TitleLine();
     void RowTitles(int row);
     void AppendNumber(double v, int decimals);
-    void AppendSample(ExportColumn& column, int row, std::vector<char>& alarms);
+    void Separator()
+    {
+        if (S.size() == 1)
+            Out.Put(S[0]);
+        else
+            Out += S;
+    }
+    // TRUE when the sample set its block's alarm flag.
+    bool AppendSample(ExportColumn& column, int row, std::vector<char>& alarms);
     bool Flush(bool force);
 
     const TextExportOptions& Options;
@@ -101,7 +151,7 @@ private:
     int Blocks = 0;
     int LastRow = -1;
     const ExportColumn* TitleColumn = nullptr;  // gives the date and time (or bin) columns
-    std::string Out;
+    CExportBuffer Out;
     bool Stopped = false;
 
     // The date text of the day last written, and that day's first tick.
@@ -193,8 +243,12 @@ void CExportWriter::BuildLegend()
         const bool lastBlock = block == Blocks - 1;
         std::string serial = "S/N: ";
         serial += head.SerialNumber == 0 ? std::string("N/A") : std::to_string(head.SerialNumber);
-        Legend.push_back("#" + std::to_string(block + 1) + S + ExportTextCell(serial, S));
-        Legend.push_back(S + ExportTextCell("Comment: " + TrimmedRight(head.Comment), S));
+        std::string number = "#";
+        number += std::to_string(block + 1);
+        Legend.push_back(number + S + ExportTextCell(serial, S));
+        std::string comment = "Comment: ";
+        comment += TrimmedRight(head.Comment);
+        Legend.push_back(S + ExportTextCell(comment, S));
         Legend.push_back(S + "Alarm levels setup: ");
         for (std::size_t i = first; i < end; ++i) {
             const CDataTreeBranch& plot = *Columns[i].Plot;
@@ -232,18 +286,18 @@ std::string CExportWriter::ColumnTitle(const ExportColumn& column) const
 
 void CExportWriter::HeaderLine(const char* title, const std::vector<std::string>& texts)
 {
-    Out += S;
+    Separator();
     Out += title;
-    Out += S;
+    Separator();
     for (std::size_t i = 0; i < Columns.size(); ++i) {
         if (Columns[i].StartsLaterBlock) {
             Out += texts[i - 1];
-            Out += S;
+            Separator();
             Out += "|";
-            Out += S;
+            Separator();
         }
         Out += texts[i];
-        Out += S;
+        Separator();
     }
     Out += texts.back();
     Out += LINE_END;
@@ -253,24 +307,24 @@ void CExportWriter::TitleLine()
 {
     if (TitleColumn && TitleColumn->Histogram) {
         Out += "Bin from";
-        Out += S;
+        Separator();
         Out += "Bin to";
-        Out += S;
+        Separator();
     } else {
         Out += ExportTextCell("Date(" + Options.DatePattern + ")", S);
-        Out += S;
+        Separator();
         Out += "Time (hh:mm:ss)";
-        Out += S;
+        Separator();
     }
     for (const ExportColumn& column : Columns) {
         if (column.StartsLaterBlock) {
             Out += "Alarm";
-            Out += S;
+            Separator();
             Out += "|";
-            Out += S;
+            Separator();
         }
         Out += ColumnTitle(column);
-        Out += S;
+        Separator();
     }
     Out += "Alarm";
     Out += LINE_END;
@@ -278,20 +332,26 @@ void CExportWriter::TitleLine()
 
 void CExportWriter::AppendNumber(double v, int decimals)
 {
-    const std::size_t from = Out.size();
-    AppendFormatNumber(Out, v, decimals);
-    if (Options.DecimalPoint == ".")
+    Out.Reserve(FORMAT_NUMBER_MAX_LENGTH);
+    if (Options.DecimalPoint.size() == 1) {
+        Out.Advance(WriteFormatNumber(Out.End(), v, decimals, Options.DecimalPoint[0]));
         return;
-    const std::size_t point = Out.find('.', from);
-    if (point != std::string::npos)
-        Out.replace(point, 1, Options.DecimalPoint);
+    }
+    char text[FORMAT_NUMBER_MAX_LENGTH];
+    const std::size_t length = WriteFormatNumber(text, v, decimals);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '.')
+            Out += Options.DecimalPoint;
+        else
+            Out.Put(text[i]);
+    }
 }
 
 void CExportWriter::RowTitles(int row)
 {
     if (row > LastRow || !TitleColumn) {
-        Out += S;
-        Out += S;
+        Separator();
+        Separator();
         return;
     }
     if (TitleColumn->Histogram) {
@@ -304,84 +364,97 @@ void CExportWriter::RowTitles(int row)
         };
         if (static_cast<std::size_t>(row) + 1 < column.Count) {
             edge(static_cast<std::size_t>(row));
-            Out += S;
+            Separator();
             edge(static_cast<std::size_t>(row) + 1);
-            Out += S;
+            Separator();
         } else {
-            Out += S;
-            Out += S;
+            Separator();
+            Separator();
         }
         return;
     }
+    // The row's time in ticks: the first plot's start plus row intervals.
     const CDataTreeBranch& first = *TitleColumn->Plot;
-    const CPreciseTime time =
-        first.StartTime + CPreciseTimeSpan(static_cast<std::int64_t>(row) * first.IntervalSeconds *
-                                           PRECISE_TICKS_PER_SECOND);
-    if (!time.IsValid()) {
-        Out += S;
-        Out += S;
+    std::int64_t offset = 0;
+    std::int64_t ticks = 0;
+    if (!first.StartTime.IsValid() ||
+        __builtin_mul_overflow(static_cast<std::int64_t>(row), static_cast<std::int64_t>(first.IntervalSeconds) *
+                                                                   PRECISE_TICKS_PER_SECOND,
+                               &offset) ||
+        __builtin_add_overflow(first.StartTime.Ticks, offset, &ticks)) {
+        Separator();
+        Separator();
         return;
     }
     // The date text changes once a day; the time of day is worked out from the ticks.
-    std::int64_t day = time.Ticks / TICKS_PER_DAY * TICKS_PER_DAY;
-    if (time.Ticks < day)
-        day -= TICKS_PER_DAY;
-    if (!DayValid || day != DayStart) {
+    if (!DayValid || ticks < DayStart || ticks - DayStart >= TICKS_PER_DAY) {
+        std::int64_t day = ticks / TICKS_PER_DAY * TICKS_PER_DAY;
+        if (ticks < day)
+            day -= TICKS_PER_DAY;
         DayStart = day;
         DayValid = true;
-        DayText = FormatTextLogDate(time, DateFormat);
+        DayText = FormatTextLogDate(CPreciseTime::FromTicks(ticks), DateFormat);
     }
     Out += DayText;
-    Out += S;
-    const std::int64_t seconds = (time.Ticks - day) / PRECISE_TICKS_PER_SECOND;
+    Separator();
+    const std::int64_t seconds = (ticks - DayStart) / PRECISE_TICKS_PER_SECOND;
     const int h = static_cast<int>(seconds / 3600);
     const int m = static_cast<int>(seconds / 60 % 60);
-    const int s = static_cast<int>(seconds % 60);
-    const char text[8] = {static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10), ':',
-                          static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), ':',
-                          static_cast<char>('0' + s / 10), static_cast<char>('0' + s % 10)};
-    Out.append(text, sizeof text);
-    Out += S;
+    const int sec = static_cast<int>(seconds % 60);
+    Out.Reserve(8);
+    char* text = Out.End();
+    text[0] = static_cast<char>('0' + h / 10);
+    text[1] = static_cast<char>('0' + h % 10);
+    text[2] = ':';
+    text[3] = static_cast<char>('0' + m / 10);
+    text[4] = static_cast<char>('0' + m % 10);
+    text[5] = ':';
+    text[6] = static_cast<char>('0' + sec / 10);
+    text[7] = static_cast<char>('0' + sec % 10);
+    Out.Advance(8);
+    Separator();
 }
 
-void CExportWriter::AppendSample(ExportColumn& column, int row, std::vector<char>& alarms)
+bool CExportWriter::AppendSample(ExportColumn& column, int row, std::vector<char>& alarms)
 {
     std::size_t index = 0;
     if (column.Histogram) {
         index = static_cast<std::size_t>(row) + 1;
         if (row < 0 || index >= column.Count)
-            return;
+            return false;
     } else {
         // Samples whose number lies below the row (out of order, or sharing a row with the
         // one before) are passed over: the cursor never stalls.
         while (column.Cursor < column.Count && RowOf(column.Times[column.Cursor]) < row)
             ++column.Cursor;
         if (column.Cursor >= column.Count || RowOf(column.Times[column.Cursor]) != row)
-            return;
+            return false;
         index = column.Cursor++;
     }
     const float value = column.Values[index];
     if (column.Contact) {
         Out += value == 0.0f ? column.OpenCell : column.CloseCell;
-        return;
+        return false;
     }
     const CDataTreeBranch& plot = *column.Plot;
     // A reserved value is a marker, not a temperature: it is written as it stands.
     const bool convert = column.Fahrenheit && !IsReservedSampleValue(value);
     AppendNumber(convert ? CelsiusToFahrenheit(value) : static_cast<double>(value), column.Decimals);
-    if (column.AlarmMarked && (value > plot.HighAlarm || value < plot.LowAlarm))
-        alarms[static_cast<std::size_t>(column.Block)] = 1;
+    if (!column.AlarmMarked || !(value > plot.HighAlarm || value < plot.LowAlarm))
+        return false;
+    alarms[static_cast<std::size_t>(column.Block)] = 1;
+    return true;
 }
 
 bool CExportWriter::Flush(bool force)
 {
     if (Stopped)
         return false;
-    if (!force && Out.size() < CHUNK_BYTES)
+    if (!force && Out.Size() < CHUNK_BYTES)
         return true;
-    if (!Out.empty() && !Sink(Out))
+    if (Out.Size() > 0 && !Sink(Out.View()))
         Stopped = true;
-    Out.clear();
+    Out.Clear();
     return !Stopped;
 }
 
@@ -390,7 +463,7 @@ BOOL CExportWriter::Run()
     if (Columns.empty() || LastRow < 0)
         return FALSE;
     BuildLegend();
-    Out.reserve(CHUNK_BYTES + 4096);
+    Out.Reserve(CHUNK_BYTES + 4096);
     Out += BYTE_ORDER_MARK;
 
     std::vector<std::string> texts;
@@ -399,13 +472,18 @@ BOOL CExportWriter::Run()
                                                        : std::to_string(column.Plot->SerialNumber));
     HeaderLine("S/N:", texts);
     texts.clear();
-    for (const ExportColumn& column : Columns)
-        texts.push_back(ExportTextCell("[" + TrimmedRight(column.Plot->Comment) + "]", S));
+    for (const ExportColumn& column : Columns) {
+        std::string comment = "[";
+        comment += TrimmedRight(column.Plot->Comment);
+        comment += "]";
+        texts.push_back(ExportTextCell(comment, S));
+    }
     HeaderLine("Comment:", texts);
     TitleLine();
 
     const std::size_t plotCount = Columns.size();
     std::vector<char> alarms(static_cast<std::size_t>(Blocks), 0);
+    bool anyAlarm = false;
     for (long long row = 0;; ++row) {
         const bool dataRow = row <= LastRow;
         const bool legendRow = static_cast<std::size_t>(row) < LegendRows;
@@ -414,28 +492,31 @@ BOOL CExportWriter::Run()
             break;
         const int r = static_cast<int>(row);
         RowTitles(r);
-        std::fill(alarms.begin(), alarms.end(), 0);
+        if (anyAlarm) {
+            std::fill(alarms.begin(), alarms.end(), 0);
+            anyAlarm = false;
+        }
         for (ExportColumn& column : Columns) {
             if (column.StartsLaterBlock) {
                 if (alarms[static_cast<std::size_t>(column.Block) - 1])
                     Out += ALARM_MARK;
-                Out += S;
+                Separator();
                 Out += "|";
-                Out += S;
+                Separator();
             }
             if (dataRow)
-                AppendSample(column, r, alarms);
-            Out += S;
+                anyAlarm |= AppendSample(column, r, alarms);
+            Separator();
         }
         if (alarms.back()) {
             Out += ALARM_MARK;
-            Out += S;
+            Separator();
         } else {
-            Out += S;
+            Separator();
         }
         if (static_cast<std::size_t>(row) < Legend.size())
             Out += Legend[static_cast<std::size_t>(row)];
-        Out += LINE_END;
+        Out.Put(LINE_END, 2);
         if (!Flush(false))
             return FALSE;
     }

@@ -239,20 +239,49 @@ void CTablePrintout::PaintPage(QPainter& painter, int page, int deviceWidth, int
     painter.setBackgroundMode(Qt::TransparentMode);
     QFont bold = font;
     bold.setBold(true);
+    const QFontMetricsF plainMetrics(font);
+    const QFontMetricsF boldMetrics(bold);
+    const std::vector<PrintedItem> items = PageItems(page);
+
+    // The grid lines in one go.
+    std::vector<QLineF> lines;
+    lines.reserve(items.size());
+    for (const PrintedItem& item : items)
+        if (item.IsLine)
+            lines.emplace_back(item.Rect.topLeft(), item.Rect.bottomRight());
     QPen linePen(ColourOf(LINE_COLOUR));
     linePen.setWidthF(0.5);
-    for (const PrintedItem& item : PageItems(page)) {
-        if (item.IsLine) {
-            painter.setPen(linePen);
-            painter.drawLine(item.Rect.topLeft(), item.Rect.bottomRight());
+    painter.setPen(linePen);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+
+    // Each text on one line inside its cell's margins, placed by its alignment.
+    bool boldSet = false;
+    painter.setFont(font);
+    COLORREF pen = 0xFFFFFFFF;
+    for (const PrintedItem& item : items) {
+        if (item.IsLine || item.Text.empty())
             continue;
+        if (item.Bold != boldSet) {
+            painter.setFont(item.Bold ? bold : font);
+            boldSet = item.Bold;
         }
-        if (item.Text.empty())
-            continue;
-        painter.setFont(item.Bold ? bold : font);
-        painter.setPen(ColourOf(item.Colour));
-        const QRect inner = item.Rect.adjusted(GRID_CELL_MARGIN, 0, -GRID_CELL_MARGIN, 0);
-        painter.drawText(inner, item.Flags, QString::fromStdString(item.Text));
+        if (item.Colour != pen) {
+            painter.setPen(ColourOf(item.Colour));
+            pen = item.Colour;
+        }
+        const QFontMetricsF& metrics = item.Bold ? boldMetrics : plainMetrics;
+        const QString text = QString::fromStdString(item.Text);
+        const QRectF inner = QRectF(item.Rect).adjusted(GRID_CELL_MARGIN, 0, -GRID_CELL_MARGIN, 0);
+        const double width = metrics.horizontalAdvance(text);
+        double x = inner.left();
+        if (item.Flags & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - width) / 2.0;
+        else if (item.Flags & Qt::AlignRight)
+            x = inner.right() - width;
+        double y = inner.top() + metrics.ascent();
+        if (item.Flags & Qt::AlignVCenter)
+            y = inner.top() + (inner.height() - metrics.height()) / 2.0 + metrics.ascent();
+        painter.drawText(QPointF(x, y), text);
     }
     painter.restore();
 }
