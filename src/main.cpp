@@ -2,12 +2,7 @@
 // runs its message loop.
 #include "app/CorvantaApp.h"
 #include "app/MainFrame.h"
-#include "platform/Desktop.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Prompts.h"
-#include "platform/qt/QtDesktop.h"
-#include "platform/qt/QtPrompts.h"
-#include "platform/qt/QtTimerService.h"
+#include "platform/qt/QtProgramServices.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -15,16 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
-    QApplication::setApplicationName("Corvanta");
-    QApplication::setQuitOnLastWindowClosed(false);
-    SetExecutablePath(QApplication::applicationFilePath().toStdString());
-
-    CQtTimerService timers;
-    timers.Install();
-    CQtPrompts prompts;
-    CPromptsScope promptsScope(&prompts);
-    CQtDesktop desktop;
-    CDesktopScope desktopScope(&desktop);
+    CQtProgramServices services;
 
     int result = 0;
     {

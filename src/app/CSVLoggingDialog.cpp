@@ -1,5 +1,6 @@
 #include "app/CSVLoggingDialog.h"
 
+#include "app/SmallDialog.h"
 #include "storage/Settings.h"
 
 #include <QCheckBox>
@@ -51,16 +52,10 @@ void CCSVLoggingDialog::BuildControls()
     groupLayout->addLayout(entriesRow);
     layout->addWidget(Group);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Ok = new QPushButton(this);
-    Ok->setObjectName("1");
-    Ok->setDefault(true);
-    Cancel = new QPushButton(this);
-    Cancel->setObjectName("2");
-    buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
-    layout->addLayout(buttons);
+    const DialogButtonRow buttons = MakeOkCancelRow(this);
+    Ok = buttons.Ok;
+    Cancel = buttons.Cancel;
+    layout->addLayout(buttons.Row);
 
     connect(EnableBox, &QCheckBox::clicked, this, [this] { OnEnableClicked(); });
     connect(LimitBox, &QCheckBox::clicked, this, [this] { OnLimitClicked(); });

@@ -10,6 +10,7 @@
 #include "graph/GraphView.h"
 #include "platform/qt/ModalRunner.h"
 #include "platform/qt/QtRecentFileList.h"
+#include "storage/StoreFile.h"
 #include "table/TableFrame.h"
 #include "table/TableView.h"
 
@@ -60,6 +61,10 @@ void CCorvantaApp::SetRecentFileList(std::unique_ptr<IRecentFileList> list)
 
 BOOL CCorvantaApp::InitInstance(const QStringList& arguments)
 {
+    // A program folder that cannot be written is told once, before the stores that live in
+    // it are read; the program still starts, and keeps what it changes until it ends.
+    CheckProgramFolder();
+
     // 1-2. The communication view's and the graph's templates.
     Templates.push_back(MakeTemplate(IDR_COMMVIEW,
                                      "\nCommView\nCommVi\nCommVi Files (*.com)\n.com\nCommView.Document\nCommVi Document",

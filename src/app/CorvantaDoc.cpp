@@ -478,7 +478,8 @@ void CCorvantaDoc::OnHelpContents()
     Desktop().OpenPath((GetProgramFolder() / "Corvanta.chm").string());
 }
 
-// The file commands are in CorvantaDocData.cpp.
+// The file commands are in CorvantaDocData.cpp, the display and settings commands in
+// CorvantaDocSettings.cpp.
 
 // ---------------------------------------------------------------------------- output
 
@@ -565,10 +566,6 @@ void CCorvantaDoc::OnLoggerReport()
 // Handlers whose work is not built yet. Their commands stay disabled (NotYetAvailableCommands
 // in MainFrame.cpp); each does nothing until its work lands.
 
-void CCorvantaDoc::OnDisplayProperties() {}   // display properties dialog
-void CCorvantaDoc::OnExportSettings() {}      // export file settings dialog
-void CCorvantaDoc::OnTimeZoneSettings() {}    // time zone dialog
-void CCorvantaDoc::OnResetTimeAndDate() {}    // reset time and date dialog
 void CCorvantaDoc::OnLogOff() {}              // the user session
 void CCorvantaDoc::OnGraphProperties() {}     // the graph
 void CCorvantaDoc::OnGraphZoom() {}
@@ -581,7 +578,6 @@ void CCorvantaDoc::OnAddAnnotation() {}
 void CCorvantaDoc::OnMoveAnnotations() {}
 void CCorvantaDoc::OnEditAnnotationCaption() {}
 void CCorvantaDoc::OnDeleteAnnotation() {}
-void CCorvantaDoc::OnPlotSync() {}            // the table's time alignment
 void CCorvantaDoc::OnDefineNewSensors() {}    // the logger dialogs (operations: CorvantaDocLogger.cpp)
 void CCorvantaDoc::OnComSetup() {}
 void CCorvantaDoc::OpenDailyDownloadSettings() {}
@@ -589,7 +585,5 @@ void CCorvantaDoc::OnAnalysisParameters() {}  // analysis
 void CCorvantaDoc::OnHistogram() {}
 void CCorvantaDoc::OnF0() {}
 void CCorvantaDoc::OnStatistics() {}
-void CCorvantaDoc::ToggleTemperatureUnit() {} // the graph's and the table's unit display
 void CCorvantaDoc::OnShowAlarmLevels() {}     // the graph's alarm lines
 void CCorvantaDoc::OnAlarmPlotSelected() {}
-void CCorvantaDoc::OnLogFileSettings() {}     // summary-log settings dialog

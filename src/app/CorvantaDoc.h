@@ -82,6 +82,8 @@ constexpr const char* OPEN_PROJECT_QUESTION =
 constexpr const char* OPEN_REPORT_QUESTION =
     "You are about to open a Report file\nDo you want to save all data in a new Corvanta Project file first?";
 constexpr UINT DAILY_FILE_ROLLOVER_MS = 60000;
+constexpr const char* NO_DATA_MESSAGE = "No data available";
+constexpr const char* RELOAD_DATA_QUESTION = "Do you wish to reload the data now?";
 
 class CCorvantaDoc : public QObject, public ICommViewClient {
     Q_OBJECT
@@ -126,7 +128,7 @@ public:
     BYTE CurrentLoggerOperation = 0;
     BYTE DailyStatusShown = 0;
     std::string CommandLineFile;
-    std::string CurrentFileName;
+    std::string CurrentFileName;                  // the data file opened or saved last
     std::string DateFormatPattern;
     std::string ExportDateFormat;
     short DateFormatPatternLength = 0;
@@ -233,6 +235,9 @@ public:
     void OpenCommandLineFile();
     // The recent-file list of the running application (nullptr without one).
     IRecentFileList* RecentFileList() const;
+    // Opens CurrentFileName (the file opened or saved last) again in place of the data set
+    // that came from it; nothing happens when no data set came from it.
+    void ReloadCurrentFile();
 
     // ---- daily-download project file (CorvantaDocData.cpp)
     // "Daily Download 05-Mar-08.cvj" for the date of day.
@@ -256,7 +261,8 @@ public:
     };
     std::unique_ptr<CFetchProgressDialog, FetchProgressDeleter> FetchProgress;
     // The engine finished a download (0) or a daily download (1).
-    void OnDownloadComplete(int mode) override;
+    // The download's data set is built; samples of damaged packets (shown as gaps) are told.
+    void OnDownloadComplete(int mode, DWORD gapSamples) override;
     // One new data set with a plot per downloaded channel, shown at once; a daily download
     // also goes into the day's project files.
     void BuildDownloadedDataSets(BOOL daily);
@@ -318,7 +324,9 @@ private:
     void EndLoggerOperations();
     CDocumentTimer RunAfterStopTimer;
     BOOL SavedLoggerFlags[8] = {};
-    std::string EngineStatusBarShown;
+    DWORD EngineStatusBarSeen = 0;   // the engine's status-bar changes shown so far
+    // Shows the engine's status-bar line when the engine changed it since the last look.
+    void ShowEngineStatusBar();
 
 public:
     // (end of logger operations block)
@@ -408,6 +416,10 @@ private:
     void ClearDataChangedIfAllSaved();
     // The save of the Open questions' Yes: all data as a project.
     BOOL SaveAllAsProject();
+    // Every start time moves by that many hours (a change of the settings' time zone).
+    void ShiftStartTimes(int hours);
+    // The plot's own start (the unaligned one while the table aligns it) becomes start.
+    void SetOwnStartTime(CDataTreeBranch& plot, const CPreciseTime& start);
     void AddToRecentFiles(const std::string& path);
 
     std::string Title;

@@ -6,8 +6,10 @@
 #include "app/CorvantaApp.h"
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
+#include "app/TimeZoneDialog.h"
 #include "core/CommonHelpers.h"
 #include "graph/GraphView.h"
+#include "platform/qt/ModalRunner.h"
 #include "platform/Prompts.h"
 #include "platform/RecentFiles.h"
 #include "storage/CorvantaFile.h"
@@ -81,9 +83,11 @@ void CCorvantaDocSink::RemoveDataSet(DWORD dataSetId)
 
 short CCorvantaDocSink::AskFileTimeZone()
 {
-    // The short form of the time-zone dialog asks this once the small settings dialogs are
-    // built; until then the file is taken to be in the zone of the settings (no shift).
-    return Document.Settings.TimeZone;
+    // The short form: OK only. Whatever closes it, its zone is the answer (0 unless OK).
+    CTimeZoneDialog dialog(0, Document.MainFrame);
+    dialog.SetSettings(&Document.Settings);
+    RunModal(dialog);
+    return dialog.GetTimeZone();
 }
 
 void CCorvantaDocSink::DisplayLoadedDataSet(CDataTreeBranch* dataSet)
@@ -312,6 +316,7 @@ BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL proj
         SetStatusText("File saved");
         ClearDataChangedIfAllSaved();
         LastSavedFile = name;
+        CurrentFileName = name;
         AddToRecentFiles(name);
         return TRUE;
     }
@@ -335,6 +340,7 @@ BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL proj
     SetStatusText("File saved");
     ClearDataChangedIfAllSaved();
     LastSavedFile = path;
+    CurrentFileName = path;
     AddToRecentFiles(path);
     return TRUE;
 }
@@ -383,7 +389,7 @@ BOOL CCorvantaDoc::ClearData(BOOL ask)
             return FALSE;
         }
     }
-    // (The protocol engine's channels are cleared here too once the engine joins.)
+    Logger.ClearChannels();
     SetTitle("Wendmark");
     ProjectDataLoaded = 0;
     DailyStatusShown = 0;
@@ -456,6 +462,7 @@ void CCorvantaDoc::OpenDataFile()
         // The daily status window opens here once the daily-download dialogs are built.
         DailyStatusShown = 1;
     }
+    CurrentFileName = OpenFilePath;
     SetStatusText("File opened");
     SetTitle(OpenFilePath);
     if (DefaultZoomActive && GraphView)
@@ -470,6 +477,7 @@ BOOL CCorvantaDoc::OnOpenDocument(const std::string& path)
         return FALSE;
     CCorvantaFile file(DataSink, Settings);
     if (LoadReplacing(path, file)) {
+        CurrentFileName = path;
         SetStatusText("File opened");
         AddToRecentFiles(path);
     } else {
@@ -477,6 +485,25 @@ BOOL CCorvantaDoc::OnOpenDocument(const std::string& path)
         ShowMessage("Cannot open file");
     }
     return TRUE;
+}
+
+void CCorvantaDoc::ReloadCurrentFile()
+{
+    if (CurrentFileName.empty() || !DataTree.FindDataSetByKey(CurrentFileName))
+        return;
+    if (GraphView)
+        GraphView->ClearGraph(TRUE);
+    if (TableView) {
+        TableView->ResetTable(TRUE);
+        TableView->SetDecimals(10);
+    }
+    // The data set that came from the file goes once the file has been read again, so a
+    // file that cannot be read leaves it in the program.
+    const std::filesystem::path path(CurrentFileName);
+    OpenFilePath = CurrentFileName;
+    OpenFileName = path.filename().string();
+    OpenFileExt = ExtensionOf(CurrentFileName);
+    OpenDataFile();
 }
 
 void CCorvantaDoc::OpenCommandLineFile()

@@ -27,6 +27,9 @@ namespace {
 
 constexpr int MAX_NEW_PLOTS = 100;
 
+// After the number of samples of the packets that failed their checksum.
+constexpr const char* GAP_SAMPLES_TEXT = " samples could not be read (checksum errors) and are shown as gaps.";
+
 // "Comment: Freezer    S/N: 1234", or "S/N: N/A" without a serial number. The logger pads
 // its comment with blanks to 32 characters; the padding is not shown.
 std::string DownloadCaption(std::string comment, DWORD serialNumber)
@@ -35,12 +38,6 @@ std::string DownloadCaption(std::string comment, DWORD serialNumber)
     while (!comment.empty() && comment.back() == ' ')
         comment.pop_back();
     return std::string("Comment:") + " " + comment + "    " + "S/N:" + " " + serial;
-}
-
-// The time of sample `index` of a recording.
-CPreciseTime SampleTime(const CPreciseTime& start, WORD interval, std::int64_t index)
-{
-    return start + SecondsSpan(static_cast<std::int64_t>(interval) * index);
 }
 
 // The first instant of the day after the one `time` lies in.
@@ -67,7 +64,7 @@ void CCorvantaDoc::FetchProgressDeleter::operator()(CFetchProgressDialog* dialog
 
 // ---------------------------------------------------------------------------- completion
 
-void CCorvantaDoc::OnDownloadComplete(int mode)
+void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
 {
     BuildDownloadedDataSets(mode == 1 ? TRUE : FALSE);
     AwaitingFirstSamples = 1;
@@ -77,6 +74,17 @@ void CCorvantaDoc::OnDownloadComplete(int mode)
         GraphView->StopRefreshTimer();
     if (TableView)
         TableView->StopRefreshTimer();
+    if (gapSamples > 0) {
+        // The graph draws a straight line over them: the user must know they are not readings.
+        const std::string text = std::to_string(gapSamples) + GAP_SAMPLES_TEXT;
+        if (mode == 1) {
+            // A daily download runs unattended: nobody is there to close a message box.
+            SetStatusText(text);
+            TraceLog(text);
+        } else {
+            ShowMessage(text, MSG_TYPE_OK);
+        }
+    }
 }
 
 void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
@@ -165,7 +173,7 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         const CPreciseTime marchFirst(2008, 3, 1, 0, 0, 0);
         const std::size_t n = channels[0].Times ? channels[0].Times->size() : 0;
         if (n > 0 && start < marchFirst &&
-            SampleTime(start, interval, static_cast<std::int64_t>(n) - 1) >= marchFirst)
+            SampleTimeAt(start, interval, static_cast<std::int64_t>(n) - 1) >= marchFirst)
             start -= CPreciseTimeSpan(1, 0, 0, 0);
     }
 
@@ -205,7 +213,7 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
     if (GraphView)
         GraphView->SetGraphCaption(DownloadCaption(status.Comment, status.SerialNumber));
     dataSet->StartTime = start;
-    dataSet->IntervalSeconds = static_cast<short>(interval);
+    dataSet->IntervalSeconds = interval;
     if (DataTreeView)
         DataTreeView->Expand(dataSetId);
     if (GraphView)
@@ -226,13 +234,16 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         }
     }
     if (daily && !folderFailed) {
+        // The first day file the download could not be added to; from that day on every
+        // sample stays in the data set.
+        std::string failedDayFile;
         if (Settings.AdvancedFileManagement) {
             std::vector<CDataTreeBranch*> plots = PlotsOf(DataTree, dataSetId);
             const int n = plots.empty() ? 0 : plots.front()->ValueCount();
             const int last = n - 1;
             // Without an interval the samples have no times of day: nothing is split.
             if (last >= 0 && interval > 0) {
-                const CPreciseTime end = SampleTime(start, interval, last);
+                const CPreciseTime end = SampleTimeAt(start, interval, last);
                 CPreciseTime midnight = NextMidnight(start);
                 if (!(midnight > end)) {
                     // The samples up to and including each midnight go into the file of
@@ -243,38 +254,44 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
                     std::int64_t first = 0;
                     std::int64_t k = lastOfDay(midnight);
                     while (k < last) {
-                        const std::string fileName = MakeDailyFileName(SampleTime(start, interval, first));
+                        const std::string fileName = MakeDailyFileName(SampleTimeAt(start, interval, first));
                         CCorvantaFile file(DataSink, Settings);
-                        file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet,
-                                                static_cast<int>(first), static_cast<int>(k));
+                        if (!file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet,
+                                                     static_cast<int>(first), static_cast<int>(k))) {
+                            failedDayFile = fileName;
+                            break;
+                        }
                         first = k + 1;
                         midnight += CPreciseTimeSpan(1, 0, 0, 0);
                         k = lastOfDay(midnight);
                     }
                     // The rest stays in the data set, which now starts with its first sample.
-                    const CPreciseTime newStart = SampleTime(start, interval, first);
-                    dataSet->StartTime = newStart;
-                    for (CDataTreeBranch* plot : plots) {
-                        plot->StartTime = newStart;
-                        ClipGapRanges(plot->Gaps, static_cast<int>(first), last);
-                        const auto drop = [first](FloatArray& array) {
-                            const auto cut = std::min<std::size_t>(static_cast<std::size_t>(first), array.size());
-                            array.erase(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(cut));
-                        };
-                        if (plot->Values)
-                            drop(*plot->Values);
-                        if (plot->Times) {
-                            drop(*plot->Times);
-                            for (std::size_t t = 0; t < plot->Times->size(); ++t)
-                                (*plot->Times)[t] = static_cast<float>(t);
+                    const CPreciseTime newStart = SampleTimeAt(start, interval, first);
+                    if (first > 0) {
+                        dataSet->StartTime = newStart;
+                        for (CDataTreeBranch* plot : plots) {
+                            plot->StartTime = newStart;
+                            ClipGapRanges(plot->Gaps, static_cast<int>(first), last);
+                            const auto drop = [first](FloatArray& array) {
+                                const auto cut = std::min<std::size_t>(static_cast<std::size_t>(first), array.size());
+                                array.erase(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(cut));
+                            };
+                            if (plot->Values)
+                                drop(*plot->Values);
+                            if (plot->Times) {
+                                drop(*plot->Times);
+                                for (std::size_t t = 0; t < plot->Times->size(); ++t)
+                                    (*plot->Times)[t] = static_cast<float>(t);
+                            }
                         }
                     }
                     const int remaining = plots.front()->ValueCount();
-                    if (remaining > 0) {
+                    if (remaining > 0 && failedDayFile.empty()) {
+                        const std::string fileName = MakeDailyFileName(newStart);
                         CCorvantaFile file(DataSink, Settings);
-                        file.MergeDailyDownload(
-                            JoinFolder(Settings.DailyDownloadFolder, MakeDailyFileName(newStart)), dataSet, 0,
-                            remaining - 1);
+                        if (!file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet, 0,
+                                                     remaining - 1))
+                            failedDayFile = fileName;
                     }
                     // The graph and the table show the shortened plots from their new start.
                     if (TableView) {
@@ -297,6 +314,12 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         if (Settings.SaveTextFiles)
             WriteDataSetTextLog(DataSink, Settings, merged ? merged : dataSet);
         SaveDailyFile();
+        if (!failedDayFile.empty()) {
+            // Whatever the save of the tree did, these samples are in no day file of theirs.
+            DataChanged = 1;
+            ShowMessage("The daily download could not be added to " + failedDayFile +
+                        ". Its samples are kept in the program: save them before you close it.");
+        }
     }
 
     if (!merged && GraphView && NewPlotCount > 0) {
@@ -316,7 +339,7 @@ CDataTreeBranch* CCorvantaDoc::MergeIntoExistingDataSet(CDataTreeBranch* newSet)
     if (!newSet || !newSet->IsDataSet())
         return nullptr;
     const std::vector<CDataTreeBranch*> newPlots = PlotsOf(DataTree, newSet->Id);
-    const WORD interval = static_cast<WORD>(newSet->IntervalSeconds);
+    const WORD interval = newSet->IntervalSeconds;
     if (interval == 0)
         return nullptr;
 
@@ -337,16 +360,15 @@ CDataTreeBranch* CCorvantaDoc::MergeIntoExistingDataSet(CDataTreeBranch* newSet)
         if (!sameSensors)
             continue;
 
-        // To the nearest sample. A download that would land before the stored start or far
-        // beyond its samples is kept as a data set of its own.
-        const double seconds = static_cast<double>((newSet->StartTime - existing->StartTime).GetTotalSeconds());
-        const double position = std::trunc(seconds / interval + 0.5);
+        // A download that would land before the stored start or far beyond its samples is
+        // kept as a data set of its own.
         std::size_t longest = 0;
         for (const CDataTreeBranch* plot : newPlots)
             longest = std::max<std::size_t>(longest, static_cast<std::size_t>(plot->ValueCount()));
-        if (position < 0.0 || position + static_cast<double>(longest) > static_cast<double>(MERGE_POSITION_LIMIT))
+        const std::optional<int> at = MergeOffset(newSet->StartTime, existing->StartTime, interval, longest);
+        if (!at)
             continue;
-        const int offset = static_cast<int>(position);
+        const int offset = *at;
 
         for (std::size_t j = 0; j < stored.size(); ++j)
             MergeSamples(stored[j], newPlots[j], offset);

@@ -349,8 +349,18 @@ void CCorvantaDoc::OnDeviceStatus(int kind)
 
 // ---------------------------------------------------------------- the two windows
 
+void CCorvantaDoc::ShowEngineStatusBar()
+{
+    // The engine's status-bar line goes to the main window whenever the engine set it.
+    if (Logger.StatusBarChanges == EngineStatusBarSeen)
+        return;
+    EngineStatusBarSeen = Logger.StatusBarChanges;
+    SetStatusText(Logger.StatusBarText);
+}
+
 void CCorvantaDoc::DetectionDialog(int action)
 {
+    ShowEngineStatusBar();
     SyncModemCommands();
     switch (action) {
     case static_cast<int>(DETECT_DLG_CLOSE):
@@ -400,11 +410,7 @@ void CCorvantaDoc::DetectionDialog(int action)
 
 void CCorvantaDoc::StatusDialog(int action, int commandCode)
 {
-    // The engine's status-bar line goes to the main window whenever it changed.
-    if (Logger.StatusBarText != EngineStatusBarShown) {
-        EngineStatusBarShown = Logger.StatusBarText;
-        SetStatusText(EngineStatusBarShown);
-    }
+    ShowEngineStatusBar();
     if (action == static_cast<int>(STATUS_DLG_DESTROY)) {
         StatusWindow.reset();
         return;

@@ -28,17 +28,14 @@ namespace {
 // say, until the work it needs lands; remove its entry then. None of their handlers
 // pretends to work.
 const UINT NotYetAvailableCommands[] = {
-    // the small settings dialogs
-    ID_FILE_DISPLAY_PROPERTIES, ID_FILE_EXPORT_SETTINGS, ID_FILE_TIME_ZONE_SETTINGS, ID_FILE_RESET_TIME_AND_DATE,
-    ID_HELP_LOG_FILE_SETTINGS,
     // the user session: there are no user accounts (the item is also taken off the menu)
     ID_FILE_LOG_OFF,
     // the graph
     ID_GRAPH_PROPERTIES, ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP,
     ID_GRAPH_DEW_POINT_INTERNAL, ID_GRAPH_DEW_POINT_EXTERNAL, ID_GRAPH_SHOW_ANNOTATIONS, ID_GRAPH_ADD_ANNOTATION,
-    ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION, ID_GRAPH_PLOT_SYNC,
+    ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION,
     ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
-    ID_TOOLBAR_TEMPERATURE_UNIT, ID_TOOLBAR_ALARM_LEVELS, ID_TOOLBAR_ALARM_PLOT_COMBO,
+    ID_TOOLBAR_ALARM_LEVELS, ID_TOOLBAR_ALARM_PLOT_COMBO,
     // the logger dialogs (set-up, calibration, repeater, infrared print, user sensors, port,
     // daily download)
     ID_LOGGER_SETUP, ID_TOOLBAR_SETUP, ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
@@ -404,8 +401,12 @@ void CMainFrame::SetToolbarBitmap(BOOL celsius)
 void CMainFrame::SetDocument(CCorvantaDoc* document)
 {
     Document = document;
-    if (document)
+    if (document) {
         document->MainFrame = this;
+        // The settings were read when the document was built: the check mark of Plot sync
+        // follows what they hold.
+        PlotSyncChecked = document->Settings.PlotSync == 1 ? 1 : 0;
+    }
     UpdateFrameTitle();
 }
 

@@ -218,7 +218,7 @@ CDataTreeBranch* CDataTreeList::AddPlot(DWORD dataSetId, DWORD plotId, FloatArra
     record->Id = plotId;
     record->Times = std::move(times);
     record->Values = std::move(values);
-    record->IntervalSeconds = static_cast<short>(interval);
+    record->IntervalSeconds = interval;
     record->StartTime = start;
     record->ChannelWord = channelWord;
     record->SensorIndex = sensorIndex;

@@ -95,7 +95,7 @@ public:
     std::optional<FloatArray> Values;      // plot: one value per sample, or a reserved value
     WORD ChannelWord = 0;                  // plot: word handed to the graph (histogram from a file: source position)
     COLORREF PlotColor = 0;                // plot: colour taken from the palette when added
-    short IntervalSeconds = 0;             // sampling interval in seconds
+    WORD IntervalSeconds = 0;              // sampling interval in seconds (0 to 65535)
     float ScaleMinimum = 0.0f;             // plot: lower end of the value scale
     float ScaleMaximum = 0.0f;             // plot: upper end of the value scale
     WORD SensorType = 0;                   // plot: sensor type code

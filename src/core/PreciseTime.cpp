@@ -447,6 +447,16 @@ CPreciseTimeSpan CPreciseTime::operator-(const CPreciseTime& other) const
     return result;
 }
 
+CPreciseTime SampleTimeAt(const CPreciseTime& start, std::int64_t intervalSeconds, std::int64_t index)
+{
+    std::int64_t seconds = 0;
+    std::int64_t ticks = 0;
+    if (__builtin_mul_overflow(intervalSeconds, index, &seconds) ||
+        __builtin_mul_overflow(seconds, PRECISE_TICKS_PER_SECOND, &ticks))
+        return CPreciseTime::FromTicks(0, start.Status == PRECISE_TIME_NULL ? PRECISE_TIME_NULL : PRECISE_TIME_INVALID);
+    return start + CPreciseTimeSpan(ticks);
+}
+
 CPreciseTime CPreciseTime::GetCurrentTime() { return CPreciseTime(Clock().Now()); }
 
 void CPreciseTime::Write(CArchiveWriter& ar) const { ar.WriteTime(Status, Ticks); }

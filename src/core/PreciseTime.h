@@ -166,5 +166,10 @@ public:
     void Read(CArchiveReader& ar);
 };
 
+// The moment of sample `index` of a recording: start + index x intervalSeconds seconds,
+// computed without overflow. The status follows start; a moment beyond the 64-bit tick
+// range is invalid (tick count 0).
+CPreciseTime SampleTimeAt(const CPreciseTime& start, std::int64_t intervalSeconds, std::int64_t index);
+
 CArchiveWriter& operator<<(CArchiveWriter& ar, const CPreciseTime& time);
 CArchiveReader& operator>>(CArchiveReader& ar, CPreciseTime& time);

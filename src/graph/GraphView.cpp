@@ -690,7 +690,7 @@ void CGraphView::SetGraphCaption(const std::string& caption)
 
 // ---------------------------------------------------------------------------- axes
 
-void CGraphView::SetTimeAxisFormat(const CPreciseTime& start, short intervalSeconds)
+void CGraphView::SetTimeAxisFormat(const CPreciseTime& start, WORD intervalSeconds)
 {
     CGraphAxis* axis = Graph().XAxis();
     if (!axis)
@@ -709,7 +709,7 @@ void CGraphView::ClearTimeAxisFormat()
         axis->SetLabelFormat("");
 }
 
-std::string CGraphView::FormatTimeAxis(const CPreciseTime& start, short intervalSeconds, BYTE axisFormat,
+std::string CGraphView::FormatTimeAxis(const CPreciseTime& start, WORD intervalSeconds, BYTE axisFormat,
                                        short mode, int sampleIndex, BYTE fourDigitYear) const
 {
     if (axisFormat) {
@@ -722,8 +722,7 @@ std::string CGraphView::FormatTimeAxis(const CPreciseTime& start, short interval
     }
     if (mode != 1)
         return "";
-    const std::int64_t seconds = static_cast<std::int64_t>(intervalSeconds) * sampleIndex;
-    const CPreciseTime sample = start + CPreciseTimeSpan(seconds * PRECISE_TICKS_PER_SECOND);
+    const CPreciseTime sample = SampleTimeAt(start, intervalSeconds, sampleIndex);
     return sample.Format(fourDigitYear ? short(4) : DateFormat(), false);
 }
 
@@ -879,8 +878,9 @@ void CGraphView::ShowTimeRange()
         return;
     const CPreciseTime& start = plot.StartTime;
     const double minimum = GetAxisMinimum(1);
-    const std::int64_t m = std::isfinite(minimum) ? static_cast<std::int64_t>(minimum) : 0;
-    const CPreciseTime first = start + CPreciseTimeSpan(m * interval * PRECISE_TICKS_PER_SECOND);
+    const std::int64_t m =
+        std::isfinite(minimum) && std::fabs(minimum) < 9.0e18 ? static_cast<std::int64_t>(minimum) : 0;
+    const CPreciseTime first = SampleTimeAt(start, interval, m);
     PreciseTimeFields day;
     if (!first.GetFields(day))
         return;

@@ -151,7 +151,7 @@ public:
     // bAxisFormat: the time axis's label-format text for start and interval ("*1" in the
     // bar graph). Else mode 1: the time of sample sampleIndex in the date format of the
     // settings (format 4 when fourDigitYear); any other mode "".
-    std::string FormatTimeAxis(const CPreciseTime& start, short intervalSeconds, BYTE axisFormat, short mode,
+    std::string FormatTimeAxis(const CPreciseTime& start, WORD intervalSeconds, BYTE axisFormat, short mode,
                                int sampleIndex, BYTE fourDigitYear) const;
     double GetAxisMinimum(short axis) const;
     double GetAxisMaximum(short axis) const;
@@ -205,7 +205,7 @@ public:
 
 private:
     // The time axis labelled from start and interval (the bar graph: "*1"), and emptied.
-    void SetTimeAxisFormat(const CPreciseTime& start, short intervalSeconds);
+    void SetTimeAxisFormat(const CPreciseTime& start, WORD intervalSeconds);
     void ClearTimeAxisFormat();
     // Adds the control plot and axis of slot k (CreateGraph's and RemovePlot's common part).
     void MakeControlPlot(short k);

@@ -134,10 +134,10 @@ LRESULT CCommView::OnChannelsAllocated(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CCommView::OnDownloadComplete(WPARAM wParam, LPARAM)
+LRESULT CCommView::OnDownloadComplete(WPARAM wParam, LPARAM lParam)
 {
     if (Document)
-        Document->OnDownloadComplete(static_cast<int>(wParam));
+        Document->OnDownloadComplete(static_cast<int>(wParam), static_cast<DWORD>(lParam));
     return 0;
 }
 

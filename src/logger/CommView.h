@@ -51,8 +51,12 @@ public:
     virtual void OnDeviceStatus(int kind) { OnCommViewMessage(WM_DEVICE_STATUS, 0, kind); }
     // WM_REALTIME_READING: the setup dialog refreshes its alarm-level texts.
     virtual void RefreshSetupDialog() { OnCommViewMessage(WM_REALTIME_READING, 0, 0); }
-    // WM_DOWNLOAD_COMPLETE: 0 a logger download, 1 a daily download.
-    virtual void OnDownloadComplete(int kind) { OnCommViewMessage(WM_DOWNLOAD_COMPLETE, static_cast<WPARAM>(kind), 0); }
+    // WM_DOWNLOAD_COMPLETE: 0 a logger download, 1 a daily download; gapSamples: samples
+    // of damaged packets, filled in as gaps.
+    virtual void OnDownloadComplete(int kind, DWORD gapSamples)
+    {
+        OnCommViewMessage(WM_DOWNLOAD_COMPLETE, static_cast<WPARAM>(kind), static_cast<LPARAM>(gapSamples));
+    }
     // WM_FETCH_PROGRESS and the calibration watchdog: the progress window.
     virtual void ShowFetchProgress(int action, int value)
     {

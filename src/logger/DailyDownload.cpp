@@ -155,7 +155,7 @@ void CDailyDownloadCollector::Finish(const StatusContext& ctx)
     cradle.NumberOfSamples = 0;
     Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     DailyDownloadDataArray.reset();
-    Host.DownloadComplete(DOWNLOAD_KIND_DAILY);
+    Host.DownloadComplete(DOWNLOAD_KIND_DAILY, Memory.CountGapSamples());
 }
 
 void CDailyDownloadCollector::OnPollTick(const StatusContext& ctx)

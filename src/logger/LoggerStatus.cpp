@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 using namespace statusbytes;
@@ -345,6 +346,146 @@ BOOL DecodeBrisolaneStatus(const StatusContext& ctx, std::span<const BYTE> p)
     s.SetupEchoFlag = Bit(p[57], 4);
     LoadSensorCalibration(ctx);
     return TRUE;
+}
+
+// ---------------------------------------------------------------- plausibility of a status
+
+namespace {
+
+// The highest firmware the long form can carry as a version ("v.9.9").
+constexpr BYTE LONG_FORM_HIGHEST_FIRMWARE = 99;
+
+bool IsSensorTypeCode(WORD type)
+{
+    return type < SENSOR_TYPE_COUNT || type == SENSOR_EXTERNAL_CUSTOM ||
+           (type >= SENSOR_USER_DEFINED_FIRST && type <= SENSOR_USER_DEFINED_LAST);
+}
+
+// The sensor types of the channels a sensor byte names (as DecodeSensorByte reads it; a
+// definition the external input matches against is one of 6-14 or 199) must be codes of
+// the table.
+std::optional<std::string> MaskFault(BYTE mask, bool humidityAvailable, double firmware, BYTE* channels)
+{
+    WORD types[3] = {0, 0, 0};
+    BYTE count = 0;
+    if (Bit(mask, 1))
+        types[count++] = SENSOR_TEMPERATURE;
+    if (Bit(mask, 2) && humidityAvailable)
+        types[count++] = SENSOR_HUMIDITY;
+    if (Bit(mask, 0)) {
+        if (firmware < 10.0) {
+            types[count++] = LEGACY_EXTERNAL_TYPES[mask >> 5];
+        } else {
+            switch (mask >> 3) {
+            case 0: types[count++] = SENSOR_EXTERNAL_CUSTOM; break;
+            case 1: types[count++] = SENSOR_EXTERNAL_TEMPERATURE; break;
+            case 2: types[count++] = SENSOR_EXTERNAL_CONTACT; break;
+            default: break;   // no external channel
+            }
+        }
+    }
+    for (BYTE i = 0; i < count; ++i)
+        if (!IsSensorTypeCode(types[i]))
+            return "sensor type " + std::to_string(types[i]) + " is not in the table";
+    *channels = count;
+    return std::nullopt;
+}
+
+// A status that announces samples gives the time of the newest: it must be a time of day
+// on a day of the calendar.
+std::optional<std::string> SampleTimeFault(int year, int month, int day, int hour, int minute, int second)
+{
+    static constexpr int Days[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const bool dateOk = month >= 1 && month <= 12 && day >= 1 && day <= Days[month] && (month != 2 || day < 29 || leap);
+    if (dateOk && hour < 24 && minute < 60 && second < 60)
+        return std::nullopt;
+    char text[80];
+    std::snprintf(text, sizeof text, "last sample at %d-%d-%d %d:%d:%d is no time", year, month, day, hour, minute,
+                  second);
+    return std::string(text);
+}
+
+std::optional<std::string> SamplesFault(DWORD samples, DWORD capacity)
+{
+    if (samples <= capacity)
+        return std::nullopt;
+    return std::to_string(samples) + " samples do not fit a memory of " + std::to_string(capacity);
+}
+
+std::optional<std::string> CommentFault(std::span<const BYTE> p, std::size_t at)
+{
+    for (std::size_t i = at; i < at + 32 && i < p.size(); ++i) {
+        const BYTE b = p[i];
+        if (b != 0x00 && (b < 0x20 || b == 0x7F))
+            return "comment byte " + std::to_string(b) + " is not text";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> LoggerStatusFault(BYTE type, std::span<const BYTE> p)
+{
+    const int form = type < 0x10 ? 0 : type < 0x20 ? 1 : 2;
+    const std::size_t needed = form == 0 ? LOGGER_STATUS_SHORT_SIZE
+                               : form == 1 ? LOGGER_STATUS_MIDDLE_SIZE
+                                           : LOGGER_STATUS_LONG_USED;
+    if (p.size() < needed)
+        return "status of " + std::to_string(p.size()) + " bytes is too short";
+    if (form == 0 && p.size() == RECEIVER_REPLY.size() && std::equal(p.begin(), p.end(), RECEIVER_REPLY.begin()))
+        return std::nullopt;
+
+    // The long form carries its firmware; the older forms can only say 0.0 or 2.0 (short)
+    // and 6.0 to 7.6 (middle), whatever their bytes.
+    double firmware = 0.0;
+    bool humidity = false;
+    DWORD samples = 0;
+    std::size_t comment = 0;
+    BYTE mask = 0;
+    std::optional<std::string> timeFault;
+    if (form == 2) {
+        if (p[0] < 10 || p[0] > LONG_FORM_HIGHEST_FIRMWARE)
+            return "firmware " + std::to_string(p[0]) + " is not one of the long status";
+        firmware = p[0];
+        humidity = Bit(p[9], 0) != 0;
+        samples = Word(p, 1);
+        mask = p[10];
+        comment = 25;
+        timeFault = SampleTimeFault(2000 + p[3], p[4], p[5], p[6], p[7], p[8]);
+    } else {
+        firmware = form == 1 ? MIDDLE_FIRMWARE[p[28] >> 5] : 0.0;
+        humidity = Bit(form == 1 ? p[28] : p[16], 0) != 0;
+        samples = Word(p, 10);
+        mask = p[0];
+        comment = form == 1 ? 29 : 17;
+        timeFault = SampleTimeFault(p[6] * 100 + p[7], p[8], p[9], p[3], p[4], p[5]);
+    }
+    BYTE channels = 0;
+    if (auto fault = MaskFault(mask, humidity, firmware, &channels))
+        return fault;
+    if (auto fault = SamplesFault(samples, GetLoggerMemoryCapacity(channels, static_cast<BYTE>(firmware))))
+        return fault;
+    if (samples > 0 && timeFault)
+        return timeFault;
+    return CommentFault(p, comment);
+}
+
+std::optional<std::string> BrisolaneStatusFault(std::span<const BYTE> p)
+{
+    if (p.size() < BRISOLANE_STATUS_USED)
+        return "status of " + std::to_string(p.size()) + " bytes is too short";
+    const BYTE whole = static_cast<BYTE>(p[1] >> 4);
+    const BYTE hundredths = static_cast<BYTE>(p[1] & 0x0F);
+    if (whole < 1 || whole > 9 || hundredths > 9)
+        return "firmware byte " + std::to_string(p[1]) + " is no version";
+    const DWORD samples = Word(p, 2);
+    if (auto fault = SamplesFault(samples, p[56] == 8 ? 8000 : 16000))
+        return fault;
+    if (samples > 0)
+        if (auto fault = SampleTimeFault(2000 + p[4], p[5], p[6], p[7], p[8], p[9]))
+            return fault;
+    return CommentFault(p, 17);
 }
 
 // ---------------------------------------------------------------- shared parts

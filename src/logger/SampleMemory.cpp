@@ -203,7 +203,8 @@ void CSampleMemory::OnDownloadPacket(const StatusContext& ctx, std::span<const B
     Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     TraceArraySize(FetchDataArraySize);
     EndDownload();
-    Host.DownloadComplete(DOWNLOAD_KIND_LOGGER);
+    // The samples of a packet whose checksum failed are gaps: the user is told how many.
+    Host.DownloadComplete(DOWNLOAD_KIND_LOGGER, CountGapSamples());
 }
 
 // ---------------------------------------------------------------- firmware below 10.0
@@ -282,7 +283,7 @@ void CSampleMemory::OnDownloadPacketLegacy(const StatusContext& ctx, DWORD start
     Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     TraceArraySize(FetchDataArraySize);
     EndDownload();
-    Host.DownloadComplete(DOWNLOAD_KIND_LOGGER);
+    Host.DownloadComplete(DOWNLOAD_KIND_LOGGER, 0);   // a bad packet cancels: no gap of that kind
 }
 
 // ---------------------------------------------------------------- small logger
@@ -365,7 +366,8 @@ void CSampleMemory::OnBrisolaneDownloadPacket(const StatusContext& ctx, std::spa
     }
     Host.FetchProgress(FETCH_PROGRESS_CLOSE, 0);
     EndDownload();
-    Host.DownloadComplete(DOWNLOAD_KIND_LOGGER);
+    // The small logger's gaps are missing records, not damaged ones.
+    Host.DownloadComplete(DOWNLOAD_KIND_LOGGER, 0);
 }
 
 // ---------------------------------------------------------------- channels
@@ -424,6 +426,27 @@ void CSampleMemory::InterpolateChannelGaps()
         if (c.Values && !c.Gaps.empty())
             InterpolateGaps(c.Gaps, *c.Values);
     }
+}
+
+DWORD CSampleMemory::CountGapSamples() const
+{
+    // The gaps of all channels as one sorted run of ranges, overlaps counted once.
+    std::vector<std::pair<int, int>> ranges;
+    for (const ChannelDataInfo& c : Channels)
+        for (const PlotGapStruct& gap : c.Gaps)
+            if (gap.End >= gap.Start)
+                ranges.emplace_back(gap.Start, gap.End);
+    std::sort(ranges.begin(), ranges.end());
+    DWORD count = 0;
+    long long coveredTo = -1;   // the last index counted
+    for (const auto& [start, end] : ranges) {
+        const long long from = std::max<long long>(start, coveredTo + 1);
+        if (end >= from) {
+            count += static_cast<DWORD>(end - from + 1);
+            coveredTo = end;
+        }
+    }
+    return count;
 }
 
 std::size_t CSampleMemory::TenBitImageBytes(BYTE channels, DWORD samples, BOOL contact)

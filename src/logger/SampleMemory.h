@@ -69,8 +69,9 @@ public:
     // the packet reached).
     virtual void FetchProgress(WPARAM action, LPARAM value) = 0;
     virtual void ChannelsAllocated() = 0;
-    // kind: DOWNLOAD_KIND_LOGGER or DOWNLOAD_KIND_DAILY.
-    virtual void DownloadComplete(WPARAM kind) = 0;
+    // kind: DOWNLOAD_KIND_LOGGER or DOWNLOAD_KIND_DAILY; gapSamples: samples of packets
+    // that did not arrive intact, filled in as gaps.
+    virtual void DownloadComplete(WPARAM kind, DWORD gapSamples) = 0;
     // A message box with an OK button; the program's message box unless overridden.
     virtual void ShowDownloadMessage(const std::string& text);
     // Firmware below 10.0 refused a packet: the engine's cancel (the cancel command goes to
@@ -189,6 +190,8 @@ public:
                            const PacketIntegrity& integrity = {});
     // Fills every channel's gaps by interpolation.
     void InterpolateChannelGaps();
+    // Samples that lie in a gap of at least one channel.
+    DWORD CountGapSamples() const;
     // Drops every channel's arrays and gaps (nothing is handed on).
     void ClearChannels();
 

@@ -34,10 +34,13 @@ CTarsenix::CTarsenix()
     LoggerStatus.UserSensorSlot = CalibrationInfo.Flag;
     CurrentCommand = CommandParametersStruct();
     CurrentCommand.Time = CPreciseTime(2002, 6, 17, 16, 58, 0);
+    SerialPort.LineReset = [this] { ResetReceiveSide(); };
 }
 
 CTarsenix::~CTarsenix()
 {
+    // The port outlives the rest of the engine; its last close must not reach the ring.
+    SerialPort.LineReset = nullptr;
     // The timers live on the view; they must not tick into an engine that is gone.
     if (NotifyWnd) {
         for (const TimerEntry& timer : EngineTimers())
@@ -124,6 +127,18 @@ BOOL CTarsenix::ArmTimer(UINT id)
     }
     this->*(timer->Running) = 1;
     return TRUE;
+}
+
+void CTarsenix::RestartTimer(UINT id)
+{
+    const TimerEntry* timer = FindTimer(id);
+    if (!timer || !(this->*(timer->Running)) || !NotifyWnd)
+        return;
+    if (!NotifyWnd->SetTimer(id, timer->PeriodMs)) {
+        // The old timer is gone with the failed re-arm.
+        this->*(timer->Running) = 0;
+        ShowMessage(SET_TIMER_FAILED_MESSAGE);
+    }
 }
 
 void CTarsenix::StopTimer(UINT id)
@@ -237,6 +252,17 @@ void CTarsenix::EnterHunt()
 {
     ReceiveState = RECEIVE_HUNT;
     BytesNeeded = 1;
+}
+
+void CTarsenix::ResetReceiveSide()
+{
+    // What is unread belongs to the stream before the open or close: a frame it started
+    // can never be completed by what comes next.
+    ReadIndex = WriteIndex;
+    EnterHunt();
+    RunningSum = 0;
+    PendingType = 0;
+    ++ReceiveResets;
 }
 
 DWORD CTarsenix::SkipRingBytes(int count)

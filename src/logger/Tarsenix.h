@@ -267,6 +267,10 @@ public:
     // parsed (a packet after a status of kind 1 continues it). The packet counters and write
     // positions belong to the sample memory and the daily-download collector.
     int RunningSum = 0;
+    // Times the port was opened or closed: each drops the unread bytes and puts the parser
+    // back to the hunt for a header (ResetReceiveSide).
+    DWORD ReceiveResets = 0;
+    void ResetReceiveSide();
 
     // Frames delivered and dropped, per entry point; ticks handled, per timer id.
     std::array<FrameEntryTally, FRAME_ENTRY_COUNT> FrameEntries;
@@ -295,6 +299,8 @@ public:
     BOOL ArmTimer(UINT id);
     // Kills it when its flag says it runs.
     void StopTimer(UINT id);
+    // A running timer starts its period again from now (nothing when it does not run).
+    void RestartTimer(UINT id);
     // One tick of an engine timer, routed here by the communication view.
     void OnTimer(UINT id);
     // SendMessage to the notification window; nothing while there is none.
@@ -396,6 +402,8 @@ public:
     // The status bar of the main frame shows this line; the window layer reads it after
     // each WM_COMMAND_PROGRESS and at the end of a list ("Ready").
     std::string StatusBarText;
+    // Counts every ShowStatusBar, so that the window layer sees a text shown again.
+    DWORD StatusBarChanges = 0;
     void ShowStatusBar(const std::string& text);
 
     // Starts the queue: the port made ready (FALSE, queue kept, when it vanished), the try
@@ -466,9 +474,14 @@ public:
     BYTE StepFailed = 0;
     BYTE LastStepFailed = 0;
     BYTE StopWaitPending = 0;
+    // A tick found the port's output queue still sending: no try was counted or sent, and
+    // the poll restarts the dispatch timer the moment the queue has left.
+    BYTE DispatchWaitingForLine = 0;
 
 private:
     BOOL RunDispatcher();
+    // The packet the dispatcher waited for has left the port.
+    void ResumeDispatcher();
     // One try of the head, by its code; bursts and a cradle search that is off remove the
     // record at once.
     void SendHeadTry();
@@ -580,7 +593,7 @@ private:
         explicit DownloadHostAdapter(CTarsenix& engine) : Engine(engine) {}
         void FetchProgress(WPARAM action, LPARAM value) override;
         void ChannelsAllocated() override;
-        void DownloadComplete(WPARAM kind) override;
+        void DownloadComplete(WPARAM kind, DWORD gapSamples) override;
         void ShowDownloadMessage(const std::string& text) override;
         void CancelInLogger() override;
         void StopWatchdog() override;

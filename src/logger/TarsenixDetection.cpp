@@ -50,6 +50,7 @@ void CTarsenix::StartDetection(BOOL bQuiet)
     SampleMemory.ResetForDetection();
     Parsing = 0;
     StatusText.clear();
+    ShowStatusBar(StatusText);
     StartPortSearch();
 }
 
@@ -408,6 +409,10 @@ void CTarsenix::RunDetectionTick()
             StatusText = "Cradle was found";
             result = 1;
         }
+        // The status bar may still show what was written while the search ran: a search that
+        // found nothing leaves its result there.
+        if (!result)
+            ShowStatusBar(StatusText);
         Notify(WM_DETECTION_FINISHED, result);
         DetectionUpdate();
         // A cradle that answered is reported found: its port stays open for the commands

@@ -84,6 +84,7 @@ std::optional<DWORD> CheckedTruncate(double value, double limit)
 void CTarsenix::ShowStatusBar(const std::string& text)
 {
     StatusBarText = text;
+    ++StatusBarChanges;
 }
 
 // ---------------------------------------------------------------- starting a list
@@ -124,6 +125,14 @@ BOOL CTarsenix::RunDispatcher()
     return ArmTimer(TIMER_COMMAND_DISPATCH);
 }
 
+void CTarsenix::ResumeDispatcher()
+{
+    DispatchWaitingForLine = 0;
+    // The next try comes a full period after the packet has left.
+    if (!StopWaitPending)
+        RestartTimer(TIMER_COMMAND_DISPATCH);
+}
+
 void CTarsenix::Enqueue(const CommandParametersStruct& record, BOOL start)
 {
     CommandQueue.push_back(record);
@@ -143,6 +152,13 @@ void CTarsenix::OnCommandTimer()
             SendCommandList(FALSE);   // commands queued during the wait
         return;
     }
+
+    if (SerialPort.OutputWaiting()) {
+        // The last packet has not left yet: a try counts from the moment it has.
+        DispatchWaitingForLine = 1;
+        return;
+    }
+    DispatchWaitingForLine = 0;
 
     if (Tries < 0xFF)
         ++Tries;

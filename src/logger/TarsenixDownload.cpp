@@ -22,7 +22,10 @@ void CTarsenix::DownloadHostAdapter::FetchProgress(WPARAM action, LPARAM value)
 
 void CTarsenix::DownloadHostAdapter::ChannelsAllocated() { Engine.Notify(WM_CHANNELS_ALLOCATED); }
 
-void CTarsenix::DownloadHostAdapter::DownloadComplete(WPARAM kind) { Engine.Notify(WM_DOWNLOAD_COMPLETE, kind); }
+void CTarsenix::DownloadHostAdapter::DownloadComplete(WPARAM kind, DWORD gapSamples)
+{
+    Engine.Notify(WM_DOWNLOAD_COMPLETE, kind, static_cast<LPARAM>(gapSamples));
+}
 
 void CTarsenix::DownloadHostAdapter::ShowDownloadMessage(const std::string& text) { ShowMessage(text, MSG_TYPE_OK); }
 

@@ -7,6 +7,7 @@
 #include "logger/BusyFlag.h"
 #include "core/CommonHelpers.h"
 #include "logger/LoggerPackets.h"
+#include "logger/LoggerStatus.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "storage/Settings.h"
@@ -57,6 +58,13 @@ void CTarsenix::OnSerialPollTimer()
     try {
         if (!SerialPort.IsOpen())
             return;
+        SerialPort.PumpOutput();
+        if (SerialPort.IsGone()) {
+            OnDeviceGone();
+            return;
+        }
+        if (DispatchWaitingForLine && !SerialPort.OutputWaiting())
+            ResumeDispatcher();
         const int waiting = SerialPort.BytesWaiting();
         if (waiting < 0) {
             OnDeviceGone();
@@ -118,8 +126,16 @@ void CTarsenix::ParseAvailable()
 
 void CTarsenix::ParseReceived()
 {
+    const DWORD resets = ReceiveResets;
     for (;;) {
-        if (!RunReceiveState())
+        const bool more = RunReceiveState();
+        if (ReceiveResets != resets) {
+            // A handler reopened or closed the port: what the turn set up belongs to the
+            // stream before it.
+            EnterHunt();
+            return;
+        }
+        if (!more)
             return;
         if (RingBytesAvailable() < BytesNeeded)
             return;
@@ -267,6 +283,13 @@ bool CTarsenix::RunReceiveState()
             Drop(entry);
             EnterHunt();
             return false;
+        }
+        if (const std::optional<std::string> fault = LoggerStatusFault(type, *body)) {
+            // Line noise that starts like a status: none of it reaches the records.
+            TraceLog("Logger status dropped: " + *fault);
+            Drop(entry);
+            EnterHunt();
+            return true;
         }
         RunningSum += static_cast<int>(sum);
         LoggerStatus.LoggerType = type;
@@ -511,6 +534,11 @@ bool CTarsenix::RunReceiveState()
         const BYTE last = body->back();
         RunningSum += static_cast<int>(sum - last);   // the body but its checksum
         if (static_cast<BYTE>(RunningSum & 0xFF) != last) {
+            Drop(ENTRY_BRISOLANE_STATUS);
+            return true;
+        }
+        if (const std::optional<std::string> fault = BrisolaneStatusFault(*body)) {
+            TraceLog("Logger status dropped: " + *fault);
             Drop(ENTRY_BRISOLANE_STATUS);
             return true;
         }

@@ -1,6 +1,11 @@
 #include "platform/Archive.h"
 
+#include "platform/Files.h"
 #include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
 
 #include <cstring>
 #include <limits>
@@ -9,41 +14,112 @@
 
 namespace {
 
-// Restores the reader's position unless the item was read whole, so a failed read leaves
-// the position at the start of the item that could not be read.
-class CPositionGuard {
+// Little-endian floats in a byte buffer, read one by one without assuming alignment.
+class CLittleEndianFloats {
 public:
-    explicit CPositionGuard(std::size_t& pos) : PosRef(pos), Start(pos) {}
-    ~CPositionGuard()
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = float;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const float*;
+    using reference = float;
+
+    CLittleEndianFloats() = default;
+    explicit CLittleEndianFloats(const BYTE* p) : P(p) {}
+
+    float operator*() const { return (*this)[0]; }
+    float operator[](difference_type i) const
     {
-        if (!Done)
-            PosRef = Start;
+        std::uint32_t u;
+        std::memcpy(&u, P + 4 * i, sizeof u);
+        if constexpr (std::endian::native == std::endian::big)
+            u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+        return std::bit_cast<float>(u);
     }
-    void Commit() { Done = true; }
+    CLittleEndianFloats& operator++() { P += 4; return *this; }
+    CLittleEndianFloats operator++(int) { auto old = *this; P += 4; return old; }
+    CLittleEndianFloats& operator--() { P -= 4; return *this; }
+    CLittleEndianFloats operator--(int) { auto old = *this; P -= 4; return old; }
+    CLittleEndianFloats& operator+=(difference_type n) { P += 4 * n; return *this; }
+    CLittleEndianFloats& operator-=(difference_type n) { P -= 4 * n; return *this; }
+    friend CLittleEndianFloats operator+(CLittleEndianFloats a, difference_type n) { return a += n; }
+    friend CLittleEndianFloats operator+(difference_type n, CLittleEndianFloats a) { return a += n; }
+    friend CLittleEndianFloats operator-(CLittleEndianFloats a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const CLittleEndianFloats& a, const CLittleEndianFloats& b) { return (a.P - b.P) / 4; }
+    friend auto operator<=>(const CLittleEndianFloats&, const CLittleEndianFloats&) = default;
 
 private:
-    std::size_t& PosRef;
-    std::size_t Start;
-    bool Done = false;
+    const BYTE* P = nullptr;
 };
 
 }  // namespace
 
+// Restores the reader's position unless the item was read whole, so a failed read leaves
+// the position at the start of the item that could not be read; meanwhile a refill of a
+// file reader's window keeps the item's bytes.
+class CArchiveItem {
+public:
+    explicit CArchiveItem(CArchiveReader& reader) : Reader(reader), Start(reader.Pos) { Reader.ItemStart = Start; }
+    ~CArchiveItem()
+    {
+        if (!Done)
+            Reader.Pos = Start;
+        Reader.ItemStart = SIZE_MAX;
+    }
+    CArchiveItem(const CArchiveItem&) = delete;
+    CArchiveItem& operator=(const CArchiveItem&) = delete;
+    void Commit() { Done = true; }
+
+private:
+    CArchiveReader& Reader;
+    std::size_t Start;
+    bool Done = false;
+};
+
+struct CArchiveReader::FileWindow {
+    std::unique_ptr<CFileReader> Reader;
+    std::vector<BYTE> Buffer;
+    std::size_t WindowBytes = 0;
+};
+
 // ---------------------------------------------------------------------------- writer
+
+void CFileReplacementSink::Put(const BYTE* data, std::size_t size)
+{
+    if (!File.Write(data, size))
+        throw CArchiveException(File.Error());
+}
+
+CArchiveWriter::CArchiveWriter(IArchiveSink& sink, std::size_t bufferBytes)
+    : Sink(&sink), Limit(std::max<std::size_t>(bufferBytes, 64))
+{
+    Data.reserve(Limit);
+}
+
+void CArchiveWriter::Flush()
+{
+    if (!Sink || Data.empty())
+        return;
+    Sink->Put(Data.data(), Data.size());
+    Flushed += Data.size();
+    Data.clear();
+}
 
 void CArchiveWriter::WriteByte(BYTE v)
 {
+    Room(1);
     Data.push_back(v);
 }
 
 void CArchiveWriter::WriteWord(WORD v)
 {
+    Room(2);
     Data.push_back(static_cast<BYTE>(v & 0xFF));
     Data.push_back(static_cast<BYTE>(v >> 8));
 }
 
 void CArchiveWriter::WriteDword(DWORD v)
 {
+    Room(4);
     for (int i = 0; i < 4; ++i)
         Data.push_back(static_cast<BYTE>((v >> (8 * i)) & 0xFF));
 }
@@ -86,6 +162,13 @@ void CArchiveWriter::WriteBytes(const void* data, std::size_t size)
     if (size == 0)
         return;
     const auto* p = static_cast<const BYTE*>(data);
+    if (Sink && size >= Limit / 4) {
+        Flush();
+        Sink->Put(p, size);
+        Flushed += size;
+        return;
+    }
+    Room(size);
     Data.insert(Data.end(), p, p + size);
 }
 
@@ -128,31 +211,77 @@ void CArchiveWriter::WriteTime(DWORD status, std::int64_t ticks)
 
 // ---------------------------------------------------------------------------- reader
 
-CArchiveReader::CArchiveReader(const std::vector<BYTE>& bytes) : Data(bytes.data()), Size(bytes.size()) {}
-
-CArchiveReader::CArchiveReader(std::vector<BYTE>&& bytes)
-    : Owned(std::make_shared<const std::vector<BYTE>>(std::move(bytes))), Data(Owned->data()), Size(Owned->size())
+CArchiveReader::CArchiveReader(const std::vector<BYTE>& bytes)
+    : Data(bytes.data()), Size(bytes.size()), WindowEnd(bytes.size())
 {
 }
 
-CArchiveReader::CArchiveReader(const BYTE* data, std::size_t size) : Data(data), Size(data ? size : 0) {}
-
-void CArchiveReader::Need(std::size_t n) const
+CArchiveReader::CArchiveReader(std::vector<BYTE>&& bytes)
+    : Owned(std::make_shared<const std::vector<BYTE>>(std::move(bytes))),
+      Data(Owned->data()),
+      Size(Owned->size()),
+      WindowEnd(Owned->size())
 {
-    if (n > Size - Pos)
+}
+
+CArchiveReader::CArchiveReader(const BYTE* data, std::size_t size)
+    : Data(data), Size(data ? size : 0), WindowEnd(data ? size : 0)
+{
+}
+
+CArchiveReader::CArchiveReader(std::unique_ptr<CFileReader> file, std::size_t windowBytes)
+    : File(std::make_shared<FileWindow>()), Data(nullptr), Size(0)
+{
+    if (file) {
+        Size = static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), SIZE_MAX));
+        File->Reader = std::move(file);
+    }
+    File->WindowBytes = std::max<std::size_t>(windowBytes, 64);
+}
+
+void CArchiveReader::Fill(std::size_t n)
+{
+    if (!File || !File->Reader)
         throw CArchiveException("unexpected end of archive");
+    // Keep what is still to be read, and the start of an item being read.
+    const std::size_t keep = std::min(Pos, ItemStart);
+    const std::size_t kept = WindowEnd - keep;
+    const std::size_t needed = (Pos - keep) + n;
+    std::vector<BYTE>& buffer = File->Buffer;
+    if (buffer.size() < std::max(needed, File->WindowBytes)) {
+        std::vector<BYTE> bigger(std::max(needed, File->WindowBytes));
+        if (kept > 0)
+            std::memcpy(bigger.data(), Data + (keep - WindowStart), kept);
+        buffer.swap(bigger);
+    } else if (kept > 0) {
+        std::memmove(buffer.data(), Data + (keep - WindowStart), kept);
+    }
+    Data = buffer.data();
+    WindowStart = keep;
+    WindowEnd = keep + kept;
+    // As much as the window takes, at least the n bytes asked for.
+    while (WindowEnd < Pos + n) {
+        const std::size_t room = std::min(buffer.size() - (WindowEnd - WindowStart), Size - WindowEnd);
+        const std::ptrdiff_t got = File->Reader->Read(buffer.data() + (WindowEnd - WindowStart), room);
+        if (got < 0)
+            throw CArchiveException("the file cannot be read");
+        if (got == 0)
+            throw CArchiveException("the file ended early");
+        WindowEnd += static_cast<std::size_t>(got);
+    }
 }
 
 BYTE CArchiveReader::ReadByte()
 {
     Need(1);
-    return Data[Pos++];
+    return Data[Pos++ - WindowStart];
 }
 
 WORD CArchiveReader::ReadWord()
 {
     Need(2);
-    const WORD v = static_cast<WORD>(Data[Pos] | (Data[Pos + 1] << 8));
+    const BYTE* p = At();
+    const WORD v = static_cast<WORD>(p[0] | (p[1] << 8));
     Pos += 2;
     return v;
 }
@@ -160,9 +289,10 @@ WORD CArchiveReader::ReadWord()
 DWORD CArchiveReader::ReadDword()
 {
     Need(4);
+    const BYTE* p = At();
     DWORD v = 0;
     for (int i = 3; i >= 0; --i)
-        v = (v << 8) | Data[Pos + i];
+        v = (v << 8) | p[i];
     Pos += 4;
     return v;
 }
@@ -203,16 +333,42 @@ double CArchiveReader::ReadDouble()
 
 void CArchiveReader::ReadBytes(void* out, std::size_t size)
 {
-    Need(size);
     if (size == 0)
         return;
-    std::memcpy(out, Data + Pos, size);
-    Pos += size;
+    if (size > Size - Pos)
+        throw CArchiveException("unexpected end of archive");
+    auto* to = static_cast<BYTE*>(out);
+    while (size > 0) {
+        if (WindowEnd == Pos)
+            Fill(1);
+        const std::size_t n = std::min(size, WindowEnd - Pos);
+        std::memcpy(to, At(), n);
+        Pos += n;
+        to += n;
+        size -= n;
+    }
+}
+
+std::vector<float> CArchiveReader::ReadFloats(std::size_t count)
+{
+    if (count > Remaining() / sizeof(float))
+        throw CArchiveException("float array longer than the archive");
+    std::vector<float> values;
+    values.reserve(count);
+    while (values.size() < count) {
+        if (WindowEnd - Pos < sizeof(float))
+            Fill(sizeof(float));
+        const std::size_t n = std::min((WindowEnd - Pos) / sizeof(float), count - values.size());
+        const CLittleEndianFloats first(At());
+        values.insert(values.end(), first, first + static_cast<std::ptrdiff_t>(n));
+        Pos += n * sizeof(float);
+    }
+    return values;
 }
 
 std::string CArchiveReader::ReadString()
 {
-    CPositionGuard guard(Pos);
+    CArchiveItem item(*this);
     bool wide = false;
     std::size_t len = ReadByte();
     if (len == 0xFF) {
@@ -235,20 +391,21 @@ std::string CArchiveReader::ReadString()
     if (len > (wide ? Remaining() / 2 : Remaining()))
         throw CArchiveException("string longer than the archive");
     const std::size_t byteCount = wide ? len * 2 : len;
-    const std::string_view raw(reinterpret_cast<const char*>(Data + Pos), byteCount);
+    Need(byteCount);
+    const std::string_view raw(reinterpret_cast<const char*>(At()), byteCount);
     std::string text = wide ? Utf16LeToUtf8(raw) : Cp1252ToUtf8(raw);
     Pos += byteCount;
-    guard.Commit();
+    item.Commit();
     return text;
 }
 
 DWORD CArchiveReader::ReadCount()
 {
-    CPositionGuard guard(Pos);
+    CArchiveItem item(*this);
     DWORD count = ReadWord();
     if (count == 0xFFFF)
         count = ReadDword();
-    guard.Commit();
+    item.Commit();
     return count;
 }
 

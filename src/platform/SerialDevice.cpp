@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -48,18 +47,9 @@ std::string SystemText(int code)
     return std::strerror(code);
 }
 
-// How long a Write may wait for the driver to take its bytes: a second, plus the time the
-// bytes take on the line at the current speed (a 4000-byte wake-up burst is about 2 s at
-// 19200 baud), the latter at most 4 s.
-int WriteAllowanceMs(std::size_t size, DWORD baud)
-{
-    const std::uint64_t lineMs = baud ? (static_cast<std::uint64_t>(size) * 10 * 1000) / baud : 0;
-    return 1000 + static_cast<int>(std::min<std::uint64_t>(lineMs, 4000));
-}
-
 class CTermiosDevice : public ISerialDevice {
 public:
-    CTermiosDevice(int fd, DWORD baud) : Fd(fd), Baud(baud) {}
+    explicit CTermiosDevice(int fd) : Fd(fd) {}
 
     ~CTermiosDevice() override
     {
@@ -76,7 +66,6 @@ public:
         speed_t speed;
         if (Gone || !SpeedFor(baud, &speed))
             return FALSE;
-        DrainOutput();
         termios settings {};
         if (tcgetattr(Fd, &settings) != 0)
             return NoteFailure();
@@ -84,22 +73,7 @@ public:
         cfsetospeed(&settings, speed);
         if (tcsetattr(Fd, TCSANOW, &settings) != 0)
             return NoteFailure();
-        Baud = baud;
         return TRUE;
-    }
-
-    // Lets what waits in the output queue leave at the current speed (a wake-up burst must
-    // not go out at the next speed), bounded by the line time of those bytes plus a second.
-    void DrainOutput()
-    {
-        int pending = 0;
-        if (ioctl(Fd, TIOCOUTQ, &pending) != 0 || pending <= 0)
-            return;
-        using Clock = std::chrono::steady_clock;
-        const auto deadline =
-            Clock::now() + std::chrono::milliseconds(WriteAllowanceMs(static_cast<std::size_t>(pending), Baud));
-        while (ioctl(Fd, TIOCOUTQ, &pending) == 0 && pending > 0 && Clock::now() < deadline)
-            poll(nullptr, 0, 2);
     }
 
     BOOL SetDtr(BOOL raise) override { return SetModemLine(TIOCM_DTR, raise); }
@@ -150,8 +124,8 @@ public:
     {
         if (Gone)
             return -1;
-        using Steady = std::chrono::steady_clock;
-        const auto deadline = Steady::now() + std::chrono::milliseconds(WriteAllowanceMs(size, Baud));
+        // The descriptor is non-blocking: what the driver has no room for now stays with
+        // the caller, who offers it again later.
         std::size_t done = 0;
         while (done < size) {
             const ssize_t count = write(Fd, data + done, size - done);
@@ -165,22 +139,21 @@ public:
                 Gone = true;
                 return -1;
             }
-            // The driver's buffer is full: wait until it takes more, within the allowance.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
-            if (left <= 0)
-                break;
-            pollfd entry {Fd, POLLOUT, 0};
-            const int ready = poll(&entry, 1, static_cast<int>(left));
-            if (ready < 0 && errno != EINTR) {
-                Gone = true;
-                return -1;
-            }
-            if (ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-                Gone = true;
-                return -1;
-            }
+            break;
         }
         return static_cast<int>(std::min<std::size_t>(done, 0x7FFFFFFF));
+    }
+
+    int OutputPending() override
+    {
+        if (Gone)
+            return -1;
+        int pending = 0;
+        if (ioctl(Fd, TIOCOUTQ, &pending) != 0) {
+            NoteFailure();
+            return Gone ? -1 : 0;
+        }
+        return pending > 0 ? pending : 0;
     }
 
 private:
@@ -216,7 +189,6 @@ private:
     }
 
     int Fd;
-    DWORD Baud;
     bool Gone = false;
 };
 
@@ -305,7 +277,7 @@ std::unique_ptr<ISerialDevice> OpenSerialPath(const std::string& path, DWORD bau
         return fail("cannot set up " + path + ": " + SystemText(code));
     }
     tcflush(fd, TCIOFLUSH);
-    return std::make_unique<CTermiosDevice>(fd, baud);
+    return std::make_unique<CTermiosDevice>(fd);
 }
 
 ISerialDeviceFactory& SerialDevices()

@@ -20,8 +20,12 @@ public:
     virtual int BytesWaiting() = 0;
     // Non-blocking; returns the count read, 0 when nothing waits, -1 when the device is gone.
     virtual int Read(BYTE* buffer, std::size_t max) = 0;
-    // Returns the count written, -1 when the device is gone.
+    // Non-blocking: hands the driver what it takes now and returns that count (0 when it
+    // takes nothing at the moment), -1 when the device is gone. It never waits for room.
     virtual int Write(const BYTE* data, std::size_t size) = 0;
+    // Bytes the driver has taken but not yet sent on the line; -1 when the device is gone.
+    // A line that keeps no such count reports 0.
+    virtual int OutputPending() { return 0; }
 };
 
 class ISerialDeviceFactory {

@@ -5,13 +5,16 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Prompts.h"
+#include "storage/HeaderVersion.h"
 #include "storage/OwnTimes.h"
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -26,20 +29,14 @@ CPreciseTimeSpan HoursSpan(int hours)
     return CPreciseTimeSpan(static_cast<std::int64_t>(hours) * PRECISE_TICKS_PER_HOUR);
 }
 
-// The number of the last three characters of a tag, as a C runtime's atof reads it
-// ("2.0" gives 2.0, text gives 0.0), whatever the locale.
-double TagVersion(const std::string& tag)
+// The version in the last three characters of a tag ("Corvanta 2.0" gives 2.0); nothing
+// when they hold no number or one that is not finite.
+std::optional<double> TagVersion(const std::string& tag)
 {
-    const std::string last = tag.substr(tag.size() - 3);
-    const char* p = last.data();
-    const char* end = p + last.size();
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    double value = 0.0;
-    const auto result = std::from_chars(p, end, value, std::chars_format::fixed);
-    return result.ec == std::errc() ? value : 0.0;
+    const std::optional<double> version = ParseVersionNumber(std::string_view(tag).substr(tag.size() - 3));
+    if (!version || !std::isfinite(*version))
+        return std::nullopt;
+    return version;
 }
 
 void WriteFloatArray(CArchiveWriter& ar, const FloatArray& values)
@@ -57,17 +54,7 @@ void WriteFloatArray(CArchiveWriter& ar, const FloatArray& values)
 
 FloatArray ReadFloatArray(CArchiveReader& ar)
 {
-    const DWORD count = ar.ReadCount();
-    if (count > ar.Remaining() / sizeof(float))
-        throw CArchiveException("float array longer than the file");
-    FloatArray values(count);
-    if constexpr (std::endian::native == std::endian::little) {
-        ar.ReadBytes(values.data(), values.size() * sizeof(float));
-    } else {
-        for (float& v : values)
-            v = ar.ReadFloat();
-    }
-    return values;
+    return ar.ReadFloats(ar.ReadCount());
 }
 
 void WriteGaps(CArchiveWriter& ar, const std::vector<PlotGapStruct>& gaps)
@@ -177,15 +164,24 @@ BOOL CCorvantaFile::Save(const std::string& fileName, CDataTreeBranch* dataSet, 
 
 BOOL CCorvantaFile::WriteFile(const std::string& fileName)
 {
-    std::vector<BYTE> bytes;
+    // The archive goes to the file as it is made, through one small buffer; the plots'
+    // arrays go to the file straight from the data tree, never copied.
+    std::string error;
+    auto file = CFileReplacement::Begin(fileName, &error);
+    if (!file) {
+        TraceLog("Error (Bytes2String): " + error);
+        return FALSE;
+    }
     try {
-        bytes = ToBytes();
+        CFileReplacementSink sink(*file);
+        CArchiveWriter ar(sink);
+        Serialize(ar);
+        ar.Flush();
     } catch (const std::exception& e) {
         TraceLog(std::string("Error (Bytes2String): ") + e.what());
         return FALSE;
     }
-    std::string error;
-    if (!ReplaceFileAtomically(fileName, bytes, &error)) {
+    if (!file->Commit(&error)) {
         TraceLog("Error (Bytes2String): " + error);
         return FALSE;
     }
@@ -196,7 +192,7 @@ std::vector<BYTE> CCorvantaFile::ToBytes()
 {
     CArchiveWriter ar;
     Serialize(ar);
-    return ar.Bytes();
+    return ar.TakeBytes();
 }
 
 void CCorvantaFile::Serialize(CArchiveWriter& ar)
@@ -320,12 +316,14 @@ BOOL CCorvantaFile::Load(const std::string& fileName, BYTE bMerge)
     CurrentDataSet = nullptr;
     AddedDataSets.clear();
 
-    const auto bytes = ReadWholeFile(fileName);
-    if (!bytes || bytes->empty())
+    // Read as it is decoded: the arrays are filled from a small window onto the file, so
+    // its bytes are never all held beside them.
+    auto reader = CFileReader::Open(fileName);
+    if (!reader || reader->Size() == 0)
         return FALSE;
 
     try {
-        CArchiveReader ar(*bytes);
+        CArchiveReader ar(std::move(reader));
         Serialize(ar);
     } catch (const std::exception& e) {
         TraceLog(std::string("Error (Bytes2String): ") + e.what());
@@ -354,17 +352,19 @@ void CCorvantaFile::RollBack()
 void CCorvantaFile::Serialize(CArchiveReader& ar)
 {
     Kind = FILE_KIND_DATA;
-    const std::string tag = ar.ReadString();
-    if (tag == VERSION1_TAG) {
-        Version = 1.0;
-    } else if (tag.size() >= TAG_MIN_LENGTH && tag.compare(0, 8, "Corvanta") == 0) {
-        Version = TagVersion(tag);
-    } else {
+    const std::string tag = HeaderCharacters(ar.ReadString());
+    std::optional<double> version;
+    if (tag == VERSION1_TAG)
+        version = 1.0;
+    else if (tag.size() >= TAG_MIN_LENGTH && tag.compare(0, 8, "Corvanta") == 0)
+        version = TagVersion(tag);   // a tag without a version is no data file
+    if (!version) {
         LoadFailed = 1;
         if (tag.size() >= TAG_MIN_LENGTH && tag.compare(0, 8, "CFRCrvnt") == 0)
             ShowMessage(PART11_FILE_MESSAGE, MSG_TYPE_OK);
         return;
     }
+    Version = *version;
 
     if (Version <= 1.0) {
         ReadVersion1File(ar);
@@ -444,7 +444,7 @@ void CCorvantaFile::ReadRecords(CArchiveReader& ar, DWORD count, short zone)
 void CCorvantaFile::ReadDataSetRecord(CArchiveReader& ar, CDataTreeBranch& dataSet)
 {
     ar >> dataSet.StartTime;
-    dataSet.IntervalSeconds = static_cast<short>(ar.ReadWord());
+    dataSet.IntervalSeconds = ar.ReadWord();
     dataSet.Comment = ar.ReadString();
     dataSet.SerialNumber = ar.ReadDword();
     dataSet.CradleSupplyVoltage = ar.ReadFloat();

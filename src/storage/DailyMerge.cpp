@@ -122,6 +122,18 @@ BOOL MergeSamples(CDataTreeBranch* stored, const CDataTreeBranch* downloaded, in
     return changed;
 }
 
+std::optional<int> MergeOffset(const CPreciseTime& start, const CPreciseTime& storedStart, WORD interval,
+                               std::size_t longest)
+{
+    if (interval == 0)
+        return std::nullopt;
+    const double seconds = static_cast<double>((start - storedStart).GetTotalSeconds());
+    const double position = std::trunc(seconds / interval + 0.5);
+    if (position < 0.0 || position + static_cast<double>(longest) > static_cast<double>(MERGE_POSITION_LIMIT))
+        return std::nullopt;
+    return static_cast<int>(position);
+}
+
 // ---------------------------------------------------------------------------- daily merge
 
 BOOL CCorvantaFile::MergeDailyDownload(const std::string& fileName, CDataTreeBranch* dataSet, int first, int last)
@@ -158,10 +170,7 @@ BOOL CCorvantaFile::MergeDailyDownload(const std::string& fileName, CDataTreeBra
             first = 0;
 
         auto newSet = std::make_unique<CDataTreeBranch>(*dataSet);
-        const CPreciseTime start =
-            first < 1 ? dataSet->StartTime
-                      : dataSet->StartTime + CPreciseTimeSpan(static_cast<std::int64_t>(interval) * first *
-                                                              PRECISE_TICKS_PER_SECOND);
+        const CPreciseTime start = first < 1 ? dataSet->StartTime : SampleTimeAt(dataSet->StartTime, interval, first);
         newSet->StartTime = start;
         NewBranches.push_back(std::move(newSet));
 
@@ -218,19 +227,17 @@ BOOL CCorvantaFile::MergeDailyDownload(const std::string& fileName, CDataTreeBra
         int pos = FindMatchingDataSet(dataSet);
         int offset = 0;
         if (pos >= 0) {
-            const CDataTreeBranch& stored = *LoadedBranches[static_cast<std::size_t>(pos)];
-            const double seconds = static_cast<double>((start - stored.StartTime).GetTotalSeconds());
-            const double position = std::trunc(seconds / IntervalOf(*NewBranches.front()) + 0.5);
             std::size_t longest = 0;
             for (std::size_t j = 1; j < NewBranches.size(); ++j)
                 longest = std::max(longest, OwnTimes(*NewBranches[j]).size());
-            // A download that would land far beyond the stored samples is kept as a data
-            // set of its own rather than stretched over millions of fillers.
-            if (position < std::numeric_limits<int>::min() ||
-                position + static_cast<double>(longest) > static_cast<double>(MERGE_POSITION_LIMIT))
-                pos = -1;
+            const std::optional<int> at = MergeOffset(
+                start, LoadedBranches[static_cast<std::size_t>(pos)]->StartTime, IntervalOf(*NewBranches.front()),
+                longest);
+            // A download with no place in the stored data set becomes a data set of its own.
+            if (at)
+                offset = *at;
             else
-                offset = static_cast<int>(position);
+                pos = -1;
         }
 
         if (pos < 0) {

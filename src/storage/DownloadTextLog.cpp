@@ -38,12 +38,6 @@ std::string SampleText(const CDataTreeBranch& plot, float v, const CSettings& se
     return FormatFixed(v, 2);
 }
 
-// The time of sample `index` of a recording with that start and interval.
-CPreciseTime SampleTime(const CPreciseTime& start, WORD interval, int index)
-{
-    return start + CPreciseTimeSpan(static_cast<std::int64_t>(index) * interval * PRECISE_TICKS_PER_SECOND);
-}
-
 }  // namespace
 
 int TextLogWindow(WORD intervalSeconds)
@@ -55,10 +49,20 @@ std::string ReplaceFileNameCharacters(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F)
             continue;
+        // The C1 controls U+0080 to U+009F (UTF-8 C2 80 to C2 9F): the five bytes that
+        // Windows-1252 leaves undefined decode to them.
+        if (u == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                ++i;
+                continue;
+            }
+        }
         switch (c) {
         case '\\':
         case '/':
@@ -128,7 +132,7 @@ std::string FormatTextLog(const std::vector<const CDataTreeBranch*>& plots, int 
             if (gaps[gap].Start <= t && t <= gaps[gap].End)
                 continue;
         }
-        const CPreciseTime when = SampleTime(start, interval, i);
+        const CPreciseTime when = SampleTimeAt(start, interval, i);
         text += FormatTextLogDate(when, settings.DateFormat);
         text += '~';
         text += when.FormatTimeOfDay();
@@ -178,7 +182,16 @@ BOOL WriteTextLogFile(const std::vector<const CDataTreeBranch*>& plots, const st
         return FALSE;
     }
 
-    const std::string name = MakeTextLogFileName(OwnStartTime(*firstPlot), comment, serialNumber);
+    // Every line needs the time of its sample: a recording that runs beyond the time range
+    // gives no log.
+    const CPreciseTime& start = OwnStartTime(*firstPlot);
+    const auto samples = static_cast<std::int64_t>(OwnTimes(*firstPlot).size());
+    if (samples > 0 && start.IsValid() && !SampleTimeAt(start, IntervalOf(*firstPlot), samples - 1).IsValid()) {
+        showOpenError("The sample times lie beyond the time range");
+        return FALSE;
+    }
+
+    const std::string name = MakeTextLogFileName(start, comment, serialNumber);
     const std::string text = Utf8ToCp1252(FormatTextLog(plots, firstSample, settings));
     const std::vector<BYTE> bytes(text.begin(), text.end());
     std::string error;

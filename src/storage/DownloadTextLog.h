@@ -17,9 +17,9 @@
 // The samples of 48 hours at that interval (0 for an interval of 0).
 int TextLogWindow(WORD intervalSeconds);
 
-// Each of \ / : * ? " < > | becomes "_" and control characters are dropped, so the text
-// can stand in a file name without leaving its folder. Default data-file names use the
-// same replacement.
+// Each of \ / : * ? " < > | becomes "_" and control characters (C0, DEL and C1) are
+// dropped, so the text can stand in a file name without leaving its folder. Default
+// data-file names use the same replacement.
 std::string ReplaceFileNameCharacters(const std::string& text);
 
 // "TMP %2d-%2d-%4d %s #%d.txt": month and day padded with blanks, the comment without

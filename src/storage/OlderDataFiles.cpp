@@ -9,6 +9,7 @@
 #include "storage/OwnTimes.h"
 
 #include <cctype>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -56,17 +57,38 @@ void CCorvantaFile::ReadVersion1File(CArchiveReader& ar)
     if (slash != std::string::npos)
         name = FileName.substr(slash + 1);
 
-    CDataTreeBranch* dataSet = Sink.AddNewDataSet(name);
-    if (!dataSet)
-        throw CArchiveException("the data set could not be added");
-    AddedDataSets.push_back(dataSet->Id);
+    // In merge mode the records go into LoadedBranches, as those of later layouts do.
+    CDataTreeBranch* dataSet = nullptr;
+    if (MergeMode) {
+        LoadedBranches.push_back(std::make_unique<CDataTreeBranch>());
+        dataSet = LoadedBranches.back().get();
+        dataSet->Name = name;
+    } else {
+        dataSet = Sink.AddNewDataSet(name);
+        if (!dataSet)
+            throw CArchiveException("the data set could not be added");
+        AddedDataSets.push_back(dataSet->Id);
+        dataSet->SourceKey = FileName;
+    }
     CurrentDataSet = dataSet;
-    dataSet->SourceKey = FileName;
 
     const BYTE channels = ar.ReadByte();
     for (BYTE channel = 0; channel < channels; ++channel) {
         CDataTreeBranch read;
         ReadVersion1Channel(ar, read);
+        dataSet->Comment = read.Comment;
+        // These files keep the start, interval and serial number with each channel; the
+        // data set takes those of its first channel, so that a later save (which stores
+        // them once per data set) keeps the samples where they were and whose they were.
+        if (channel == 0) {
+            dataSet->StartTime = read.StartTime;
+            dataSet->IntervalSeconds = read.IntervalSeconds;
+            dataSet->SerialNumber = read.SerialNumber;
+        }
+        if (MergeMode) {
+            LoadedBranches.push_back(std::make_unique<CDataTreeBranch>(std::move(read)));
+            continue;
+        }
         CDataTreeBranch* plot =
             Sink.AddDataSetToTree(dataSet->Id, std::move(*read.Times), std::move(*read.Values), read.Name,
                                   IntervalOf(read), read.Unit, read.StartTime, read.ChannelWord, read.SensorIndex,
@@ -88,14 +110,6 @@ void CCorvantaFile::ReadVersion1File(CArchiveReader& ar)
         plot->ScaleMaximum = read.ScaleMaximum;
         plot->ScaleMinimum = read.ScaleMinimum;
         plot->FormatFlag = read.FormatFlag;
-        dataSet->Comment = read.Comment;
-        // These files keep the start and interval with each channel; the data set takes
-        // those of its first channel, so that a later save (which stores one start time
-        // per data set) keeps the samples where they were.
-        if (channel == 0) {
-            dataSet->StartTime = read.StartTime;
-            dataSet->IntervalSeconds = read.IntervalSeconds;
-        }
     }
 }
 
@@ -122,7 +136,7 @@ void CCorvantaFile::ReadVersion1Channel(CArchiveReader& ar, CDataTreeBranch& plo
     plot.LineFormat.MarkersVisible = static_cast<BOOL>(ar.ReadDword());
     plot.ScaleMaximum = static_cast<float>(ar.ReadDouble());
     plot.ScaleMinimum = static_cast<float>(ar.ReadDouble());
-    plot.IntervalSeconds = static_cast<short>(ar.ReadWord());
+    plot.IntervalSeconds = ar.ReadWord();
     plot.ChannelValue1 = ar.ReadDword();
     plot.ChannelWord = ar.ReadWord();
     // The old numbering has no code 3 (the cradle contact): later codes move up by one.
@@ -157,9 +171,10 @@ void CCorvantaFile::CheckLeapDay(const CDataTreeBranch& read)
         return;
     CDataTreeBranch& dataSet = *CurrentDataSet;
     const std::int64_t samples = read.Times ? static_cast<std::int64_t>(read.Times->size()) : 0;
-    const CPreciseTime end =
-        dataSet.StartTime +
-        CPreciseTimeSpan(static_cast<std::int64_t>(IntervalOf(dataSet)) * (samples - 1) * PRECISE_TICKS_PER_SECOND);
+    const CPreciseTime end = SampleTimeAt(dataSet.StartTime, IntervalOf(dataSet), samples - 1);
+    // Samples whose times lie beyond the time range: the file is damaged.
+    if (dataSet.StartTime.IsValid() && !end.IsValid())
+        throw CArchiveException("sample times beyond the time range");
     const CPreciseTime marchFirst(2008, 3, 1);
     if (!(dataSet.StartTime < marchFirst && end >= marchFirst))
         return;

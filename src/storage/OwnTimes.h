@@ -18,8 +18,8 @@ inline const CPreciseTime& OwnStartTime(const CDataTreeBranch& plot)
     return plot.TimesOverride ? plot.UnalignedStartTime : plot.StartTime;
 }
 
-// The interval as the files hold it (an unsigned 16-bit number of seconds).
+// The interval as the files hold it: an unsigned 16-bit number of seconds.
 inline WORD IntervalOf(const CDataTreeBranch& record)
 {
-    return static_cast<WORD>(record.IntervalSeconds);
+    return record.IntervalSeconds;
 }

@@ -12,10 +12,10 @@ constexpr const char* PASSWORD_HASH_MARKER = "$pbkdf2-sha256$";
 constexpr int PASSWORD_HASH_ITERATIONS = 100000;
 constexpr int PASSWORD_SALT_BYTES = 16;
 constexpr int PASSWORD_HASH_BYTES = 32;
-// Bounds a stored hash must keep to be taken (so a damaged file cannot make a check run
-// for minutes).
+// Bounds a stored hash must keep to be taken: a damaged or hostile file cannot make a check
+// run for more than about a second (the program writes 100,000 iterations).
 constexpr int PASSWORD_HASH_MIN_ITERATIONS = 1;
-constexpr int PASSWORD_HASH_MAX_ITERATIONS = 10000000;
+constexpr int PASSWORD_HASH_MAX_ITERATIONS = 1000000;
 constexpr int PASSWORD_SALT_MIN_BYTES = 8;
 constexpr int PASSWORD_SALT_MAX_BYTES = 64;
 

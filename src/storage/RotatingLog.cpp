@@ -1,5 +1,6 @@
 #include "storage/RotatingLog.h"
 
+#include "platform/TextCodec.h"
 #include "storage/Settings.h"
 
 #include <cerrno>
@@ -34,20 +35,6 @@ std::string TwoDigits(int v)
     return s.size() < 2 ? "0" + s : s;
 }
 
-// The first `count` characters of UTF-8 text; a character is never split.
-std::string FirstCharacters(const std::string& text, std::size_t count)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) != 0x80) {   // the first byte of a character
-            if (chars == count)
-                return text.substr(0, i);
-            ++chars;
-        }
-    }
-    return text;
-}
 
 int CauseOf(int osError)
 {
@@ -110,7 +97,10 @@ BOOL CRotatingLog::AddEntry(const std::string& strEntry)
 {
     if (!File)
         return FALSE;
-    const std::string text = FirstCharacters(strEntry, MaxLineLength);
+    // One byte per character in the file, so the width counts bytes.
+    std::string text = Utf8ToCp1252(strEntry);
+    if (text.size() > MaxLineLength)
+        text.resize(MaxLineLength);
 
     std::int64_t start = WritePosition;
     DWORD count = EntryCount + 1;
@@ -176,7 +166,8 @@ bool CRotatingLog::WriteHeader()
     return WriteText(std::string(HEADER_TITLE) + FormatHeaderTime(Clock().Now()) + "\n\n") && std::fflush(File) == 0;
 }
 
-// Line feeds are stored as CR LF, as in a text file of the program's Windows origin.
+// Windows-1252 bytes (the header and the marker are plain ASCII); line feeds are stored as
+// CR LF, as in a text file of the program's Windows origin.
 bool CRotatingLog::WriteText(const std::string& text)
 {
     std::string stored;

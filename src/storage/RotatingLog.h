@@ -3,9 +3,10 @@
 // next one goes back over the oldest, right after the header. An end marker after the
 // newest entry shows where the ring ends. The cradles' summary log is one.
 //
-// Layout (lines end in CR LF; positions count the stored bytes):
+// Layout (8-bit Windows-1252 text, a character it lacks written as "?"; lines end in CR LF;
+// positions count the stored bytes):
 //   "Corvanta Log File" CRLF  "<Month>-<dd>-<yyyy>, hh:mm" CRLF CRLF     the header
-//   entries, each cut to MaxLineLength characters, with no separator of their own
+//   entries, each cut to MaxLineLength bytes (characters), with no separator of their own
 //   ",\t<--- LAST ENTRY" CRLF "\t `~*~`"                                 the end marker
 //   in later passes, the rest of the previous pass's entries
 //
@@ -52,15 +53,15 @@ public:
     std::int64_t WritePosition = 0;  // first byte after the newest entry (the marker's start)
     std::string FileName;            // the open file; empty = closed
     std::FILE* File = nullptr;
-    DWORD MaxLineLength = 0;         // an entry is cut to this many characters
+    DWORD MaxLineLength = 0;         // an entry is cut to this many bytes (one a character)
     DWORD MaxEntries = 0;            // entries per pass of the ring
 
     // Creates (or empties) the file and writes the header with the clock's local time. A
     // log that is open is closed first. Throws CLogFileException when the file cannot be
     // created; the log is then closed.
     void Open(const std::string& strFileName, UINT nMaxEntries, UINT nMaxLineLength);
-    // Writes one entry and the end marker after it. FALSE when the log is closed or the
-    // file could not be written.
+    // Writes one entry (UTF-8, written in Windows-1252) and the end marker after it. FALSE
+    // when the log is closed or the file could not be written.
     BOOL AddEntry(const std::string& strEntry);
     void Close();
     // Logging off closes the log; without a limit the ring takes 1,000,000 entries and the

@@ -4,9 +4,10 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/ProgramFolder.h"
+#include "storage/HeaderVersion.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <string_view>
 #include <filesystem>
 #include <system_error>
@@ -32,20 +33,14 @@ void TraceCrash(double cause)
     TraceLog("Sensor calibration serialize crash : " + FormatNumber(cause, 3));
 }
 
-// The number in the header's last three characters ("1.4"), read as atof would: leading
-// blanks skipped, as much of a number as there is, 0 when there is none. The locale's
-// decimal symbol plays no part.
+// The number in the header's last three characters ("1.4"), as atof reads it: 0 when
+// there is none.
 double ParseVersion(const std::string& header)
 {
     std::string_view tail(header);
     if (tail.size() > 3)
         tail.remove_prefix(tail.size() - 3);
-    while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t'))
-        tail.remove_prefix(1);
-    double value = 0.0;
-    if (std::from_chars(tail.data(), tail.data() + tail.size(), value).ec != std::errc())
-        return 0.0;
-    return value;
+    return ParseVersionNumber(tail).value_or(0.0);
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ void CSensorCalibration::Save()
 {
     CArchiveWriter ar;
     Serialize(ar);
-    ReplaceFileAtomically(FileName, ar.Bytes());
+    StoreFile.Write(FileName, ar.TakeBytes());
 }
 
 void CSensorCalibration::Serialize(CArchiveWriter& ar) const
@@ -115,12 +110,14 @@ void CSensorCalibration::Serialize(CArchiveWriter& ar) const
 void CSensorCalibration::Serialize(CArchiveReader& ar)
 {
     try {
-        const std::string header = ar.ReadString();
-        if (header.compare(0, 17, "SensorCalibration") != 0) {
+        const std::string header = HeaderCharacters(ar.ReadString());
+        const double version = ParseVersion(header);
+        // A foreign header, or a version that is not finite, is no calibration file.
+        if (header.compare(0, 17, "SensorCalibration") != 0 || !std::isfinite(version)) {
             SetSensorTypeDefaults(ALL_SENSOR_TYPES);
             return;
         }
-        Version = ParseVersion(header);
+        Version = version;
 
         // Rows past the table's 16 are read and dropped, so the records after them still load.
         const std::int32_t rows = ar.ReadLong();

@@ -3,6 +3,7 @@
 // row (axis range, gain, offset) per built-in sensor type. Lives in "Calibration.inf" in
 // the program folder; files of versions 1.0 to 1.4 are read, 1.4 is written.
 #include "platform/Types.h"
+#include "storage/StoreFile.h"
 #include "storage/TarsenixSensorsCalibrationInfo.h"
 
 #include <cstdint>
@@ -46,8 +47,8 @@ public:
     // Defaults for every type, then the file; a missing file is written at once. A file
     // that exists but cannot be read is left alone.
     void Load();
-    // Writes the whole store (atomically: a failed save leaves the old file whole).
-    // Silent on failure.
+    // Writes the whole store when its bytes changed (atomically: a failed save leaves the
+    // old file whole). The first failure of a run is told to the user.
     void Save();
 
     // The file in the archive's direction. Reading stops at the first fault: what was read
@@ -64,4 +65,5 @@ public:
 private:
     void ReadCurrentRecords(CArchiveReader& ar);
     void ReadOlderRecords(CArchiveReader& ar);
+    CStoreFile StoreFile{"The sensor calibrations", FileAccess::Shared};
 };

@@ -230,7 +230,7 @@ void CSensorsDefinition::Save()
 {
     CArchiveWriter ar;
     Serialize(ar);
-    ReplaceFileAtomically(FileName, ar.Bytes());
+    StoreFile.Write(FileName, ar.TakeBytes());
 }
 
 void CSensorsDefinition::Load()

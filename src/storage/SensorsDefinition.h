@@ -5,6 +5,7 @@
 // Lives in "Defined Sensors.ds" in the program folder.
 #include "platform/Types.h"
 #include "storage/SensorTypes.h"
+#include "storage/StoreFile.h"
 
 #include <array>
 #include <string>
@@ -72,6 +73,7 @@ public:
     // Scale, OffsetCopy and the raw limits of every used slot from its stored Gain and Offset.
     void RecomputeAll();
 
+    // Writes the store when its bytes changed; the first failure of a run is told to the user.
     void Save();
     void Load();
     // Writing computes each used slot's coefficients first. Reading stops at the first
@@ -89,4 +91,5 @@ private:
     const SensorTypeStruct& SensorTypeRow(BYTE type) const;
 
     const SensorTypeTable* SensorTypes = nullptr;
+    CStoreFile StoreFile{"The user-defined sensors", FileAccess::Shared};
 };

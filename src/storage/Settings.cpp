@@ -3,12 +3,12 @@
 #include "core/CommonHelpers.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "storage/HeaderVersion.h"
 #include "storage/PasswordHash.h"
 
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -53,27 +53,6 @@ template <typename T, typename L, typename H>
 T InRangeOr(T value, L low, H high, T fallback)
 {
     return (value >= low && value <= high) ? value : fallback;
-}
-
-// The version number after the header's first 11 characters, parsed as the C library's
-// atof would in the "C" locale (leading blanks and a sign taken, the longest number
-// prefix, 0 when there is none), whatever the program's locale.
-double ParseVersionNumber(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    double value = 0.0;
-    const char* first = text.data() + i;
-    const auto result = std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr == first)
-        return 0.0;
-    return negative ? -value : value;
 }
 
 // A folder from the file is taken only when it is an absolute path of this system
@@ -349,18 +328,12 @@ std::vector<BYTE> CSettings::ToBytes()
 {
     CArchiveWriter ar;
     Serialize(ar);
-    return ar.Bytes();
+    return ar.TakeBytes();
 }
 
 BOOL CSettings::Save()
 {
-    const std::vector<BYTE> bytes = ToBytes();
-    std::string error;
-    if (!ReplaceFileAtomically(FileName, bytes, &error)) {
-        TraceLog("Settings save failed : " + error);
-        return FALSE;
-    }
-    return TRUE;
+    return StoreFile.Write(FileName, ToBytes());
 }
 
 void CSettings::Serialize(CArchiveWriter& ar)
@@ -464,11 +437,13 @@ void CSettings::Serialize(CArchiveReader& ar)
 // here; one out of its range takes its default.
 void CSettings::ReadItems(CArchiveReader& ar)
 {
-    const std::string header = ar.ReadString();                // 1
+    const std::string header = HeaderCharacters(ar.ReadString());  // 1
     if (header.compare(0, 8, "Settings") != 0 || header.size() < 8)
         return;
     if (header.size() > 11)
-        Version = ParseVersionNumber(header.substr(11));
+        Version = ParseVersionNumber(std::string_view(header).substr(11)).value_or(0.0);
+    if (!std::isfinite(Version))
+        Version = 0.0;   // refused like a foreign header
     const double v = Version;
     if (!(v > 0.0))
         return;

@@ -15,6 +15,7 @@
 #include "core/PreciseTime.h"
 #include "platform/Types.h"
 #include "storage/SensorTypes.h"
+#include "storage/StoreFile.h"
 
 #include <array>
 #include <cstdint>
@@ -163,8 +164,9 @@ public:
     // SetDefaults, then the file when it exists; a damaged file keeps what was read
     // before the fault.
     void Load();
-    // Writes the whole object to FileName. Nothing is reported to the user; FALSE when
-    // the file could not be replaced (the old file then stays whole).
+    // Writes the whole object to FileName when its bytes changed; the file is the owner's
+    // only (it holds the password's hash). FALSE when the file could not be replaced (the
+    // old file then stays whole); the first such failure of a run is told to the user.
     BOOL Save();
     // The file layout, in the archive's direction. Loading catches the archive's
     // exceptions itself.
@@ -196,4 +198,5 @@ public:
 
 private:
     void ReadItems(CArchiveReader& ar);
+    CStoreFile StoreFile{"The settings", FileAccess::Private};
 };

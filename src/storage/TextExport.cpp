@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -574,29 +575,32 @@ std::string BuildTextExport(const std::vector<const CDataTreeBranch*>& plots, co
 TextExportResult SaveTextExport(const std::vector<const CDataTreeBranch*>& plots, const TextExportOptions& options,
                                 const std::string& path, std::string* error)
 {
-    CAtomicFileWriter file{std::filesystem::path(path)};
-    bool opened = false;
-    bool failed = false;
+    // The file is made with the first piece: nothing to export makes no file.
+    std::unique_ptr<CFileReplacement> file;
+    bool cannotCreate = false;
+    bool writeFailed = false;
     const TextExportSink sink = [&](std::string_view piece) {
-        if (!opened) {
-            if (!file.Open(error)) {
-                failed = true;
+        if (!file) {
+            file = CFileReplacement::Begin(std::filesystem::path(path), error);
+            if (!file) {
+                cannotCreate = true;
                 return false;
             }
-            opened = true;
         }
-        if (!file.Write(piece.data(), piece.size(), error)) {
-            failed = true;
+        if (!file->Write(reinterpret_cast<const BYTE*>(piece.data()), piece.size())) {
+            if (error)
+                *error = file->Error();
+            writeFailed = true;
             return false;
         }
         return true;
     };
     if (!WriteTextExport(plots, options, sink)) {
-        if (!failed)
-            return TextExportResult::NothingToExport;
-        return opened ? TextExportResult::WriteError : TextExportResult::CannotCreate;
+        if (cannotCreate)
+            return TextExportResult::CannotCreate;
+        return writeFailed ? TextExportResult::WriteError : TextExportResult::NothingToExport;
     }
-    if (!file.Commit(error))
+    if (!file->Commit(error))
         return TextExportResult::WriteError;
     return TextExportResult::Written;
 }

@@ -10,10 +10,12 @@
 #include "table/grid/GridCtrl.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QResizeEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -63,6 +65,21 @@ int FindSample(const FloatArray& times, int count, int row)
     return -1;
 }
 
+// The text with every digit replaced by the digit that is widest in the font: the widest
+// text of that shape, whatever its digits.
+QString WithWidestDigits(const std::string& text, const QFontMetrics& metrics)
+{
+    QChar widest = '0';
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    QString shaped = QString::fromStdString(text);
+    for (QChar& c : shaped)
+        if (c.isDigit())
+            c = widest;
+    return shaped;
+}
+
 }  // namespace
 
 CTableView::CTableView(CCorvantaDoc* document, QWidget* parent) : QWidget(parent), Document(document) {}
@@ -107,7 +124,7 @@ ContactTextsStruct CTableView::ContactTexts(const CDataTreeBranch& plot) const
 void CTableView::OnInitialUpdate()
 {
     if (!Grid) {
-        Grid = new CGridCtrl(this);
+        Grid = new CGridCtrl(this, GRID_LINE_COLOUR);
         Grid->setObjectName("100");
         Grid->setGeometry(rect());
         Grid->SetOwner(this);
@@ -130,6 +147,8 @@ void CTableView::ResetTable(BOOL restoreOriginalTimes)
         RestoreOriginalTimes();
     for (ShownDataSetStruct& entry : ShownDataSets)
         entry = ShownDataSetStruct();
+    for (ColumnFit& fit : Fits)
+        fit = ColumnFit();
     ShownDataSetCount = 0;
     if (!Grid)
         return;
@@ -152,6 +171,7 @@ void CTableView::ResetTable(BOOL restoreOriginalTimes)
     // An empty table has no rows to scroll to.
     Grid->TotalRows = 0;
     Grid->ResetScrollBars();
+    FitColumnWidths();
 }
 
 void CTableView::SetDecimals(WORD value)
@@ -183,6 +203,7 @@ int CTableView::AddDataSet(CDataTreeBranch* plot, BOOL bCelsius)
         return -1;
     ShownDataSets[index].Branch = plot;
     ShownDataSets[index].Column = static_cast<WORD>(column);
+    Fits[index] = ColumnFit();
     Grid->SetColumnWidth(column, PLOT_COLUMN_WIDTH);
     Grid->SetColumnWidth(column + 1, FILLER_COLUMN_WIDTH);
     Grid->SetItemText(0, column, dataSetName, CELL_FORMAT);
@@ -198,6 +219,7 @@ int CTableView::AddDataSet(CDataTreeBranch* plot, BOOL bCelsius)
     }
     if (const CSettings* settings = Settings(); settings && settings->PlotSync == 1)
         AlignDataSetTimes();
+    FitColumnWidths();
     return index;
 }
 
@@ -232,6 +254,94 @@ int CTableView::ComputeRowSpan() const
     return last;
 }
 
+// ---------------------------------------------------------------------------- widths
+
+int CTableView::TextWidth(const std::string& text) const
+{
+    // The cell's text is drawn inside its margins, and the grid line takes a pixel.
+    const QFontMetrics metrics(Grid->font());
+    return metrics.horizontalAdvance(QString::fromStdString(text)) + 2 * GRID_CELL_MARGIN + 1;
+}
+
+int CTableView::RowNumberColumnWidth() const
+{
+    const QFontMetrics metrics(Grid->font());
+    const std::string widest = std::to_string(std::max(Grid->TotalRows, 0));
+    const int needed = metrics.horizontalAdvance(WithWidestDigits(widest, metrics)) + 2 * GRID_CELL_MARGIN + 1;
+    return std::max(ROW_NUMBER_WIDTH, needed);
+}
+
+int CTableView::TimeColumnWidth() const
+{
+    const QFontMetrics metrics(Grid->font());
+    const CSettings* settings = Settings();
+    const short format = static_cast<short>(settings ? settings->DateFormat : 2);
+    int needed = TextWidth(TIME_HEADING);
+    // Every month, for the formats that name it; the digits at their widest. An empty table
+    // shows no time.
+    for (int month = 1; ShownDataSetCount > 0 && month <= 12; ++month) {
+        const std::string text = CPreciseTime(2000, month, 28, 20, 0, 0).Format(format, false);
+        needed = std::max(needed, metrics.horizontalAdvance(WithWidestDigits(text, metrics)) + 2 * GRID_CELL_MARGIN + 1);
+    }
+    return std::max(TIME_COLUMN_WIDTH, needed);
+}
+
+int CTableView::PlotColumnWidth(int entry)
+{
+    const CDataTreeBranch* plot = ShownDataSets[entry].Branch;
+    if (!plot)
+        return PLOT_COLUMN_WIDTH;
+    int needed = std::max(TextWidth(Grid->GetItemText(0, ShownDataSets[entry].Column)),
+                          TextWidth(BuildHeading(*plot, CelsiusSetting())));
+    if (IsContactSensorType(plot->SensorType)) {
+        const ContactTextsStruct texts = ContactTexts(*plot);
+        needed = std::max({needed, TextWidth(texts.OpenText), TextWidth(texts.CloseText)});
+        return std::max(PLOT_COLUMN_WIDTH, needed);
+    }
+
+    // The range of the values, taking only the samples not seen before.
+    ColumnFit& fit = Fits[entry];
+    const std::size_t count = plot->Values ? plot->Values->size() : 0;
+    if (fit.Branch != plot || count < fit.Scanned)
+        fit = ColumnFit{plot, 0, false, 0.0f, 0.0f};
+    for (std::size_t i = fit.Scanned; i < count; ++i) {
+        const float value = (*plot->Values)[i];
+        if (!std::isfinite(value))
+            continue;
+        if (!fit.Any || value < fit.Minimum)
+            fit.Minimum = value;
+        if (!fit.Any || value > fit.Maximum)
+            fit.Maximum = value;
+        fit.Any = true;
+    }
+    fit.Scanned = count;
+    if (!fit.Any)
+        return std::max(PLOT_COLUMN_WIDTH, needed);
+
+    const QFontMetrics metrics(Grid->font());
+    const bool fahrenheit = IsTemperatureSensorType(plot->SensorType) && !CelsiusSetting();
+    for (float value : {fit.Minimum, fit.Maximum}) {
+        const double shown = fahrenheit ? CelsiusToFahrenheit(value) : value;
+        const std::string text = FormatFixed(shown, DecimalsFor(plot->SensorType));
+        needed = std::max(needed, metrics.horizontalAdvance(WithWidestDigits(text, metrics)) + 2 * GRID_CELL_MARGIN + 1);
+    }
+    return std::max(PLOT_COLUMN_WIDTH, needed);
+}
+
+void CTableView::FitColumnWidths()
+{
+    if (!Grid || Grid->GetColumnCount() < 3)
+        return;
+    auto fit = [this](int column, int width) {
+        if (Grid->GetColumnWidth(column) != width)
+            Grid->SetColumnWidth(column, width);
+    };
+    fit(0, RowNumberColumnWidth());
+    fit(1, TimeColumnWidth());
+    for (int i = 0; i < ShownDataSetCount; ++i)
+        fit(ShownDataSets[i].Column, PlotColumnWidth(i));
+}
+
 // ---------------------------------------------------------------------------- filling
 
 void CTableView::FillVisibleRows(int topRow)
@@ -250,6 +360,8 @@ void CTableView::FillVisibleRows(int topRow)
         // The grid asks for the cells of the rows on screen as it paints them.
         Grid->RedrawDataRows();
     }
+    // The date format, the decimals or the unit may have changed, or the data grown.
+    FitColumnWidths();
     QWidget* top = Grid->window();
     if (top && !top->isMinimized() && top->isActiveWindow()) {
         Grid->viewport()->update();
@@ -270,12 +382,8 @@ std::string CTableView::FormatRowTime(int row) const
     if (remainder < 0)
         remainder += PRECISE_TICKS_PER_SECOND;
     startTicks -= remainder;
-    const std::int64_t seconds = static_cast<std::int64_t>(row) * first.IntervalSeconds;
-    constexpr std::int64_t maxSeconds = std::numeric_limits<std::int64_t>::max() / PRECISE_TICKS_PER_SECOND;
-    if (seconds > maxSeconds || seconds < -maxSeconds)
-        return std::string();
     const CPreciseTime start = CPreciseTime::FromTicks(startTicks, first.StartTime.Status);
-    const CPreciseTime time = start + CPreciseTimeSpan(seconds * PRECISE_TICKS_PER_SECOND);
+    const CPreciseTime time = SampleTimeAt(start, first.IntervalSeconds, row);
     const CSettings* settings = Settings();
     return time.Format(static_cast<short>(settings ? settings->DateFormat : 2), false);
 }

@@ -96,6 +96,14 @@ public:
     // The last table row index: the largest last sample number over the shown plots (0
     // without samples). Rows are sample numbers.
     int ComputeRowSpan() const;
+    // Widens the columns to what the grid's font needs, never below the layout's widths:
+    // the widest row number, the widest time of the date format with its heading, and per
+    // plot its names and its widest value in the unit and decimals shown.
+    void FitColumnWidths();
+    // The width those texts need in the grid's font, the cell margins included.
+    int RowNumberColumnWidth() const;
+    int TimeColumnWidth() const;
+    int PlotColumnWidth(int entry);
 
     // ---- printing (TableViewPrint.cpp)
     // File > Print with the table chosen: the print dialog on printer, then the rows
@@ -147,6 +155,18 @@ private:
     BOOL CelsiusSetting() const;
     int DecimalsFor(WORD sensorType) const;
     ContactTextsStruct ContactTexts(const CDataTreeBranch& plot) const;
+
+    // What a plot column's width was fitted to: the range of the values taken so far (new
+    // samples of a growing download are taken as they come).
+    struct ColumnFit {
+        const CDataTreeBranch* Branch = nullptr;
+        std::size_t Scanned = 0;
+        bool Any = false;
+        float Minimum = 0.0f;
+        float Maximum = 0.0f;
+    };
+    ColumnFit Fits[MAX_SHOWN_PLOTS];
+    int TextWidth(const std::string& text) const;
 
     QPointer<CCorvantaDoc> Document;
     const CSensorsDefinition* DefinedSensors = nullptr;

@@ -3,10 +3,12 @@
 // build of the data set and the day's project file.
 #include "DownloadFixture.h"
 
+#include "core/CommonHelpers.h"
 #include "platform/Files.h"
 #include "sim/SimCradle.h"
 #include "sim/SimSerial.h"
 
+#include <algorithm>
 #include <memory>
 
 class CradleDailyFile : public DownloadProgram {
@@ -106,6 +108,40 @@ TEST_F(CradleDailyFile, TheNextDownloadOfTheDayIsAppended)
     const std::vector<float> values = ValuesOf(PlotsOf(DataSets()[0]).at(0));
     EXPECT_EQ(values.size(), 6u);
     EXPECT_EQ(Daily(File05).PlotValues, std::vector<std::vector<float>>{values});
+}
+
+TEST_F(CradleDailyFile, SamplesOfADamagedPacketGoToTheStatusBarAndTheTraceAndIntoTheDayFile)
+{
+    std::vector<std::string> traces;
+    SetTraceSink([&](const std::string& text) { traces.push_back(text); });
+    Clock.SetNow(At(2008, 3, 5, 10, 0));
+    StartOnTheLine();
+    // 200 samples a minute apart (all of the day) and their contact bytes: 225 bytes,
+    // packets 0 to 3. Packet 1 holds bytes 74-147; sample i lies at byte i + i / 8: samples
+    // 66 to 131.
+    Cradle->State().Interval = 60;
+    std::vector<WORD> samples;
+    for (WORD i = 0; i < 200; ++i)
+        samples.push_back(static_cast<WORD>(100 + i % 50));
+    Cradle->CorruptChecksum(ESimFrame::DailyPacket, 1);
+    ASSERT_TRUE(Delivers(samples));
+    SetTraceSink(nullptr);
+
+    const std::string text = "66 samples could not be read (checksum errors) and are shown as gaps.";
+    EXPECT_EQ(Frame().GetMessageText(), text);
+    EXPECT_NE(std::find(traces.begin(), traces.end(), text), traces.end());
+    EXPECT_TRUE(Prompts.Messages().empty());   // nobody waits at an unattended download
+    ASSERT_EQ(DataSets().size(), 1u);
+    const CDataTreeBranch* plot = PlotsOf(DataSets()[0]).at(0);
+    ASSERT_EQ(plot->Gaps.size(), 1u);
+    EXPECT_EQ(plot->Gaps[0].Start, 66);
+    EXPECT_EQ(plot->Gaps[0].End, 131);
+    // The day file keeps the gap.
+    const FileContents saved = Daily(File05);
+    ASSERT_EQ(saved.PlotGaps.size(), 1u);
+    ASSERT_EQ(saved.PlotGaps[0].size(), 1u);
+    EXPECT_EQ(saved.PlotGaps[0][0].Start, 66);
+    EXPECT_EQ(saved.PlotGaps[0][0].End, 131);
 }
 
 TEST_F(CradleDailyFile, AfterThreeDaysAsleepTheDownloadGoesIntoTodaysFile)

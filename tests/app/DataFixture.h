@@ -79,6 +79,7 @@ struct FileContents {
     DWORD DailyFlag = 0;
     std::vector<std::string> DataSetNames;
     std::vector<std::vector<float>> PlotValues;
+    std::vector<std::vector<PlotGapStruct>> PlotGaps;
 };
 
 inline FileContents ReadFileContents(const std::string& path)
@@ -92,10 +93,12 @@ inline FileContents ReadFileContents(const std::string& path)
     contents.DailyFlag = file.DailyFlag;
     for (int i = 0; i < tree.GetCount(); ++i) {
         const CDataTreeBranch* record = tree.GetAt(i);
-        if (record->IsDataSet())
+        if (record->IsDataSet()) {
             contents.DataSetNames.push_back(record->Name);
-        else
+        } else {
             contents.PlotValues.push_back(record->Values ? *record->Values : std::vector<float>());
+            contents.PlotGaps.push_back(record->Gaps);
+        }
     }
     return contents;
 }
@@ -116,7 +119,7 @@ inline bool WriteDayFile(const std::string& path, const std::string& dataSetName
 class DataProgram : public StartedProgram {
 protected:
     // A data set of one recording, as a download or a file adds it.
-    CDataTreeBranch* AddRecording(const std::string& name, const CPreciseTime& start, short interval,
+    CDataTreeBranch* AddRecording(const std::string& name, const CPreciseTime& start, WORD interval,
                                   const std::vector<PlotSpec>& plots = {PlotSpec()}, DWORD serial = 1234)
     {
         CDataTreeBranch* dataSet = Doc().AddNewDataSet(name);
@@ -132,7 +135,7 @@ protected:
             for (std::size_t i = 0; i < spec.Values.size(); ++i)
                 times.push_back(static_cast<float>(i));
             CDataTreeBranch* plot =
-                Doc().AddDataSetToTree(id, times, spec.Values, spec.Name, static_cast<WORD>(interval), "C", start,
+                Doc().AddDataSetToTree(id, times, spec.Values, spec.Name, interval, "C", start,
                                        0xFFFF, 0xFF, spec.SensorType);
             if (!plot)
                 return nullptr;
@@ -143,6 +146,24 @@ protected:
                 plot->IsHistogram() = 1;
         }
         return Doc().DataTree.FindBranch(id);
+    }
+
+    // Two recordings "A" and "B" two minutes apart: B shown on the graph and in the table,
+    // then A's plot added; with plot sync B's plot is the one shifted.
+    struct TwoStarts {
+        CDataTreeBranch* Early = nullptr;
+        CDataTreeBranch* Late = nullptr;
+        CDataTreeBranch* LatePlot = nullptr;
+    };
+    TwoStarts ShowTwoStarts()
+    {
+        TwoStarts made;
+        made.Early = AddRecording("A", March5(), 60);
+        made.Late = AddRecording("B", March5() + CPreciseTimeSpan(0, 0, 2, 0), 60);
+        Map().OnDoubleClick(made.Late->Id);
+        Map().OnDoubleClick(PlotsOf(made.Early)[0]->Id);
+        made.LatePlot = PlotsOf(made.Late)[0];
+        return made;
     }
 
     CDataTreeView& Map() { return *Doc().DataTreeView; }

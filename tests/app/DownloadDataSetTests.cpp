@@ -3,6 +3,8 @@
 // files, and the merge of a daily download into a data set already in the tree.
 #include "DownloadFixture.h"
 
+#include "core/CommonHelpers.h"
+#include "graph/control/GraphControl.h"
 #include "platform/Files.h"
 
 #include <fstream>
@@ -361,4 +363,104 @@ TEST_F(DailyDataSet, ADailyFolderThatCannotBeMadeKeepsTheDataUnsaved)
     EXPECT_EQ(Doc().DataChanged, 1);
     EXPECT_EQ(Doc().DailyFileName, "");
     EXPECT_EQ(Graph().PlotCount, 1);
+}
+
+TEST_F(DailyDataSet, SamplesWhoseDayFileCannotBeUpdatedStayInTheDataSet)
+{
+    // 22:00 on 5 March to 02:00 on 7 March at one hour: 29 samples over three days.
+    const CPreciseTime start(2008, 3, 5, 22, 0, 0);
+    const std::vector<float> values = Ramp(29, 1.0f);
+    const std::vector<BYTE> garbage = {0x0C, 'C', 'o', 'r', 'v', 'a', 'n', 't', 'a', ' ', '2', '.', '0', 0, 1};
+    struct Case {
+        const char* Name;
+        const char* Damaged;     // the day file that holds garbage, if any
+        int FailedWrites;        // replacements that fail, counted from the first
+        const char* Failed;      // the day file the message names
+        int Kept;                // the first sample the data set keeps
+    };
+    const Case cases[] = {
+        {"the first day's file is garbage", File05, 0, File05, 0},
+        {"the second day's file is garbage", File06, 0, File06, 3},
+        {"the first day's file cannot be written", nullptr, 1, File05, 0},
+    };
+    Clock.SetNow(At(2008, 3, 7, 3, 0));
+    ASSERT_TRUE(Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc().ClearData(FALSE);
+        Prompts.Log.clear();
+        std::filesystem::remove_all(DailyFolder());
+        ASSERT_TRUE(MakeFolders(DailyFolder()));
+        if (c.Damaged) {
+            ASSERT_TRUE(ReplaceFileAtomically(DailyFolder() + c.Damaged, garbage));
+        }
+        InjectReplaceFailures(c.FailedWrites);
+        Download(DailySpec(start, 3600, values), 1);
+        InjectReplaceFailures(0);
+
+        // Cut only up to the last day written; from the failed day on every sample is kept.
+        ASSERT_EQ(DataSets().size(), 1u);
+        const CDataTreeBranch* set = DataSets()[0];
+        const CPreciseTime kept = start + CPreciseTimeSpan(static_cast<std::int64_t>(c.Kept) * PRECISE_TICKS_PER_HOUR);
+        EXPECT_EQ(set->StartTime, kept);
+        EXPECT_EQ(ValuesOf(PlotsOf(set)[0]), std::vector<float>(values.begin() + c.Kept, values.end()));
+        if (c.Kept > 0) {
+            EXPECT_EQ(Daily(File05).PlotValues, (std::vector<std::vector<float>>{{1, 2, 3}}));
+        }
+        if (c.Damaged) {
+            const auto bytes = ReadWholeFile(DailyFolder() + c.Damaged);
+            EXPECT_EQ(bytes ? *bytes : std::vector<BYTE>(), garbage);   // left as it was
+        }
+        EXPECT_EQ(Doc().DataChanged, 1);
+        const std::string message = std::string("The daily download could not be added to ") + c.Failed +
+                                    ". Its samples are kept in the program: save them before you close it.";
+        EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{message});
+    }
+}
+
+// Intervals above 32767 s: a 12-hour interval and the longest a logger holds.
+TEST_F(DownloadDataSet, LongIntervalsGiveTheTimesOfTheirSamples)
+{
+    struct Case {
+        WORD Interval;
+        std::vector<std::string> Times;   // of samples 0, 1 and 2
+    };
+    const Case cases[] = {
+        {43200, {"05-Mar-08 10:00:00", "05-Mar-08 22:00:00", "06-Mar-08 10:00:00"}},
+        {65535, {"05-Mar-08 10:00:00", "06-Mar-08 04:12:15", "06-Mar-08 22:24:30"}},
+    };
+    ASSERT_TRUE(Start());
+    Doc().Settings.DateFormat = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Interval);
+        Doc().ClearData(FALSE);
+        DownloadSpec spec;
+        spec.Interval = c.Interval;
+        Download(spec);
+        // The table's row times and the graph's time axis, after the download and after a
+        // round trip through a data file.
+        const auto expectShown = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(DataSets().size(), 1u);
+            EXPECT_EQ(DataSets()[0]->IntervalSeconds, c.Interval);
+            EXPECT_EQ(PlotsOf(DataSets()[0])[0]->IntervalSeconds, c.Interval);
+            ASSERT_EQ(Table().ShownDataSetCount, 1);
+            ASSERT_EQ(Graph().PlotCount, 1);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(Table().FormatRowTime(i), c.Times[static_cast<std::size_t>(i)]) << "row " << i;
+                EXPECT_EQ(Graph().Graph().XAxis()->FormatLabel(i), c.Times[static_cast<std::size_t>(i)])
+                    << "sample " << i;
+                EXPECT_EQ(Graph().FormatTimeAxis(spec.Start, c.Interval, FALSE, 1, i, FALSE),
+                          c.Times[static_cast<std::size_t>(i)]);
+            }
+        };
+        expectShown("downloaded");
+        const std::string path = Home.Path() + "/long.cvd";
+        CCorvantaFile file(Doc().DataSink, Doc().Settings);
+        ASSERT_TRUE(file.Save(path, DataSets()[0], FALSE, 0, "", FILE_KIND_DATA));
+        Doc().ClearData(FALSE);
+        Doc().OpenFilePath = path;
+        Doc().OpenDataFile();
+        expectShown("opened");
+    }
 }

@@ -66,11 +66,12 @@ protected:
         }
     }
 
-    // The engine reports the download complete (0 a logger download, 1 a daily download).
-    void Download(const DownloadSpec& spec, int kind = 0)
+    // The engine reports the download complete (0 a logger download, 1 a daily download),
+    // with the samples of damaged packets it filled in as gaps.
+    void Download(const DownloadSpec& spec, int kind = 0, DWORD gapSamples = 0)
     {
         FillDownload(spec);
-        Doc().OnDownloadComplete(kind);
+        Doc().OnDownloadComplete(kind, gapSamples);
     }
 
     static std::vector<float> ValuesOf(const CDataTreeBranch* plot)

@@ -39,10 +39,10 @@ public:
         Document.OnDeviceStatus(kind);
     }
     void RefreshSetupDialog() override { Document.RefreshSetupDialog(); }
-    void OnDownloadComplete(int kind) override
+    void OnDownloadComplete(int kind, DWORD gapSamples) override
     {
         DownloadsCompleted.push_back(kind);
-        Document.OnDownloadComplete(kind);
+        Document.OnDownloadComplete(kind, gapSamples);
     }
     void ShowFetchProgress(int action, int value) override { Document.ShowFetchProgress(action, value); }
     BOOL IsCommandPending() override { return Document.IsCommandPending(); }

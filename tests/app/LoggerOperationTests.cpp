@@ -3,6 +3,8 @@
 // its checks, the poll on both paths, the device-status handling and the Run question.
 #include "LoggerOperationFixture.h"
 
+#include "DataFixture.h"
+
 #include "app/CommandIds.h"
 #include "logger/SerialPort.h"
 #include "platform/qt/ModalRunner.h"
@@ -70,6 +72,48 @@ TEST_F(LoggerProgram, DownloadFromALoggerThatAnswersAtOnce)
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
+TEST_F(LoggerProgram, SamplesOfAPacketThatFailedItsChecksumAreToldAndSavedAsGaps)
+{
+    auto logger = AttachLogger();
+    std::vector<WORD>& raw = logger->State().Samples.Temperature;
+    raw.clear();
+    for (WORD i = 0; i < 1024; ++i)
+        raw.push_back(static_cast<WORD>((i * 7) % 1024));
+    // Packet 2 holds image bytes 512-767: groups 102 to 153, samples 408 to 615.
+    logger->CorruptChecksum(ESimFrame::DownloadPacket, 2);
+    ASSERT_TRUE(StartAndDetect());
+    Doc().Settings.SearchReceiverAndCradle = 0;
+
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000));
+    EXPECT_EQ(Prompts.Messages(),
+              std::vector<std::string>{"208 samples could not be read (checksum errors) and are shown as gaps."});
+    const std::vector<CDataTreeBranch*> sets = DataSetsOf(Doc().DataTree);
+    ASSERT_EQ(sets.size(), 1u);
+    const std::vector<CDataTreeBranch*> plots = PlotsOf(Doc().DataTree, sets[0]);
+    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_EQ(plots[0]->Gaps.size(), 1u);
+    EXPECT_EQ(plots[0]->Gaps[0].Start, 408);
+    EXPECT_EQ(plots[0]->Gaps[0].End, 615);
+
+    // The data file keeps the gap.
+    Frame().OnCommand(ID_FILE_SAVE);
+    ASSERT_FALSE(Doc().LastSavedFile.empty());
+    const FileContents saved = ReadFileContents(Doc().LastSavedFile);
+    ASSERT_TRUE(saved.Loaded);
+    ASSERT_EQ(saved.PlotGaps.size(), 1u);
+    ASSERT_EQ(saved.PlotGaps[0].size(), 1u);
+    EXPECT_EQ(saved.PlotGaps[0][0].Start, 408);
+    EXPECT_EQ(saved.PlotGaps[0][0].End, 615);
+
+    // A download without a damaged packet says nothing.
+    const std::size_t told = Prompts.Messages().size();
+    Client->DownloadsCompleted.clear();
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000));
+    EXPECT_EQ(Prompts.Messages().size(), told);
+}
+
 TEST_F(LoggerProgram, DownloadLooksForACradleFirstThenAsksTheLogger)
 {
     auto logger = AttachLogger();
@@ -119,6 +163,48 @@ TEST_F(LoggerProgram, DownloadSearchesForALoggerThatIsNotConnected)
     EXPECT_LT(PollTicks(), 41);
     Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000);
     EXPECT_EQ(Client->DownloadsCompleted, std::vector<int>{0});
+}
+
+TEST_F(LoggerProgram, ASearchThatFindsNothingLeavesItsResultInTheStatusBar)
+{
+    ASSERT_FALSE(StartAndDetect());   // nothing on any port
+
+    // Logger > Download searches; the poll writes its own texts meanwhile.
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive && !Doc().CommandTimerRunning; }, 60000));
+    EXPECT_EQ(StatusBar(), "Tarsenix was not found");
+
+    // A new search starts with an empty status bar, and the small model's search ends with
+    // its own text.
+    Frame().SetMessageText("Ready");
+    Engine().LoggerStatus.BrisolaneMode = 1;
+    Engine().StartDetection(Doc().CommView);
+    EXPECT_EQ(StatusBar(), "");
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 60000));
+    EXPECT_EQ(StatusBar(), "Brisolane was not found");
+}
+
+TEST_F(LoggerProgram, DownloadOnAnAdapterThatTakesNoBytesEndsAsForARemovedPort)
+{
+    AttachLogger();
+    ASSERT_TRUE(StartAndDetect());
+    Doc().Settings.SearchReceiverAndCradle = 0;
+    Serial.SetTakesBytes(Com, false);
+    const int writesBefore = Serial.WriteCalls(Com);
+
+    // The requests and the wake-up burst wait in the port's queue; none of the calls waits.
+    Frame().OnCommand(ID_LOGGER_DOWNLOAD);
+    EXPECT_TRUE(Engine().SerialPort.OutputWaiting());
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().SerialPort.IsOpen(); }, 5000));
+    EXPECT_EQ(Engine().Connected, 0);
+
+    // The poll gives the logger up and the search it started finds nothing.
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive && !Doc().CommandTimerRunning; }, 120000));
+    EXPECT_EQ(StatusBar(), "Tarsenix was not found");
+    EXPECT_TRUE(QueuedCodes().empty());
+    EXPECT_TRUE(Client->DownloadsCompleted.empty());
+    // Each offer to the stuck line was refused once; none was repeated in a wait.
+    EXPECT_EQ(Serial.WriteCalls(Com) - writesBefore, Serial.RefusedWrites(Com));
 }
 
 TEST_F(LoggerProgram, DownloadThroughACradleGoesOnToTheLoggerInIt)

@@ -152,4 +152,38 @@ TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReads
     EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front();
 }
 
+// A noisy, slow line: every answer comes in pieces of 1 to 7 bytes a few milliseconds
+// apart, with junk before it. The Get status of the command path is then answered late, a
+// second one goes out, and the Download list reopens the port while that answer is still
+// arriving: what the reopen cut off must never be joined to the download's answer.
+TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
+{
+    Logger->SetJunkBeforeEveryReply({0x00, 0x12, 0x34, 0x55});
+    Runner->SetReplyChunking(1, 7, 5, 20260105);
+    ASSERT_TRUE(App->InitInstance({}));
+    CTarsenix& engine = Doc().Logger;
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(8)))
+        << engine.StatusText;
+    Doc().Settings.SearchReceiverAndCradle = 0;
+
+    constexpr int Tries = 20;
+    int completed = 0;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // The last download is over: nothing runs, nothing waits.
+        ASSERT_TRUE(RunUntil([&] { return engine.SampleMemory.DownloadIdle && !engine.DispatcherRunning &&
+                                          !Doc().CommandTimerRunning; },
+                             std::chrono::seconds(3)));
+        const std::size_t before = DataSets().size();
+        const std::size_t messages = Prompts.Messages().size();
+        ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DOWNLOAD));
+        RunUntil([&] { return DataSets().size() > before || Prompts.Messages().size() > messages; },
+                 std::chrono::seconds(6));
+        if (DataSets().size() > before)
+            ++completed;
+    }
+    EXPECT_EQ(completed, Tries);
+    EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front();
+}
+
 }  // namespace

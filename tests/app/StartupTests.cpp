@@ -7,7 +7,9 @@
 #include "app/CommandIds.h"
 #include "app/DataTreeView.h"
 #include "graph/GraphView.h"
+#include "platform/Files.h"
 #include "platform/qt/ModalRunner.h"
+#include "storage/StoreFile.h"
 #include "table/TableView.h"
 
 #include <QAction>
@@ -16,6 +18,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -233,3 +237,45 @@ TEST_F(Startup, AcceleratorsAreBoundToTheirCommands)
     }
 }
 
+
+TEST_F(Startup, AStartThatChangesNothingLeavesTheSettingsFileAlone)
+{
+    // A port without a device: the search opens it, gives up and forgets the port, each
+    // step saving the settings.
+    Serial.SetPresent(1, true);
+    const auto searchOver = [this] { return Engine().DetectionState == DETECTION_SEARCH_OVER; };
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Clock.AdvanceUntil(searchOver, 60000));
+    Clock.Advance(2000);   // the window placement of the start-up is written
+    const std::string path = Doc().Settings.FileName;
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int opens = Serial.OpenCount(1);
+
+    Restart();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Clock.AdvanceUntil(searchOver, 60000));
+    Clock.Advance(2000);
+    EXPECT_GT(Serial.OpenCount(1), opens);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(Startup, AProgramFolderThatCannotBeWrittenIsToldOnce)
+{
+    const std::string plain = Home.Path() + "/not a folder";
+    ASSERT_TRUE(ReplaceFileAtomically(plain, {'x'}));
+    setenv("CORVANTA_HOME", plain.c_str(), 1);
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{ProgramFolderMessage(plain, "it is not a folder")});
+    // What cannot be saved there is not told again store by store.
+    Doc().Settings.SetCalibrationPassword("2468");
+    Doc().Logger.SensorCalibration.Save();
+    EXPECT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_TRUE(Doc().Settings.CheckCalibrationPassword("2468"));   // kept for the run
+}

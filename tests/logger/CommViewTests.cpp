@@ -60,6 +60,7 @@ TEST_F(CommView, MessagesReachTheirDocumentCalls)
         {WM_REALTIME_READING, 0, 0, {{"RefreshSetupDialog"}}},
         {WM_CHANNELS_ALLOCATED, 0, 0, {}},
         {WM_DOWNLOAD_COMPLETE, 1, 0, {{"OnDownloadComplete", 1}}},
+        {WM_DOWNLOAD_COMPLETE, 0, 208, {{"OnDownloadComplete", 0, 208}}},   // with the gap samples
         {WM_FETCH_PROGRESS, FETCH_PROGRESS_STEP, 17, {{"ShowFetchProgress", 2, 17}}},
         {0x0400, 1, 1, {}},
     };

@@ -133,6 +133,7 @@ TEST_F(DailyDownloadTest, ThousandSamplesWithOnePacketLost)
     EXPECT_EQ(TimesOf(0), Numbers(1000));
     // Sample i lies at byte i + i / 8; packet 5 holds bytes 370-443: samples 329 to 394.
     EXPECT_EQ(Runs(Memory->Channels[0].Gaps), (std::vector<std::pair<int, int>>{{329, 394}}));
+    EXPECT_EQ(Recorder.GapSamples, std::vector<DWORD>{66});   // told with the completion
     for (std::size_t i = 0; i < 1000; ++i) {
         if (i < 329 || i > 394) {
             ASSERT_EQ(ValuesOf(0)[i], Convert(SENSOR_TEMPERATURE, raw[i])) << i;
@@ -165,6 +166,7 @@ TEST_F(DailyDownloadTest, TwentyEightFullPacketsFinishOnTheLast)
     Send(packets.back());   // number 27
     EXPECT_EQ(Recorder.Completions.size(), 1u);
     EXPECT_TRUE(Memory->Channels[0].Gaps.empty());
+    EXPECT_EQ(Recorder.GapSamples, std::vector<DWORD>{0});
 }
 
 TEST_F(DailyDownloadTest, RepeatedLateAndMissingPackets)
@@ -195,6 +197,7 @@ TEST_F(DailyDownloadTest, RepeatedLateAndMissingPackets)
     // 313 at 665 and 666).
     EXPECT_EQ(Runs(Memory->Channels[0].Gaps), (std::vector<std::pair<int, int>>{{279, 313}}));
     EXPECT_EQ(Runs(Memory->Channels[1].Gaps), (std::vector<std::pair<int, int>>{{279, 312}}));
+    EXPECT_EQ(Recorder.GapSamples, std::vector<DWORD>{35});   // a sample in a gap of either channel
     const std::set<int> lost{279, 313};
     for (int i : {0, *lost.begin() - 1, *lost.rbegin() + 1, 399}) {
         EXPECT_EQ(ValuesOf(0)[static_cast<std::size_t>(i)], Convert(SENSOR_TEMPERATURE, t[static_cast<std::size_t>(i)]));

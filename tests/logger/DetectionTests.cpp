@@ -29,7 +29,9 @@ bool Wrote(const CWriteRecorder& port, const Bytes& packet)
 TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
 {
     auto port = Silent(Com);
+    Engine->ShowStatusBar("Searching for Tarsenix");
     Engine->StartDetection(View.get());
+    EXPECT_EQ(Engine->StatusBarText, "");   // a search starts with an empty status bar
 
     std::vector<Write> expected;
     for (std::uint64_t t = 0; t <= 750; t += 250)
@@ -62,6 +64,7 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     ASSERT_EQ(Recording->Of(WM_DETECTION_FINISHED).size(), 1u);
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].At, 11000u);
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].WParam, 0u);
+    EXPECT_EQ(Engine->StatusBarText, "Tarsenix was not found");   // and ends with its result there
     EXPECT_EQ(Engine->DetectionActive, 0);
     EXPECT_FALSE(Serial.IsOpen(Com));
     EXPECT_EQ(Progress().front(), DETECT_DLG_OPEN);

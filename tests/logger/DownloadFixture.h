@@ -30,7 +30,11 @@ public:
     };
     void FetchProgress(WPARAM action, LPARAM value) override { Steps.push_back({action, value}); }
     void ChannelsAllocated() override { ++Allocations; }
-    void DownloadComplete(WPARAM kind) override { Completions.push_back(kind); }
+    void DownloadComplete(WPARAM kind, DWORD gapSamples) override
+    {
+        Completions.push_back(kind);
+        GapSamples.push_back(gapSamples);
+    }
     void ShowDownloadMessage(const std::string& text) override { Messages.push_back(text); }
     void CancelInLogger() override { ++Cancels; }
     void StopWatchdog() override { ++WatchdogStops; }
@@ -39,6 +43,7 @@ public:
 
     std::vector<Progress> Steps;
     std::vector<WPARAM> Completions;
+    std::vector<DWORD> GapSamples;   // with each completion
     std::vector<std::string> Messages;
     int Allocations = 0;
     int Cancels = 0;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,7 +62,10 @@ public:
         }
     }
     void RefreshSetupDialog() override { Calls.push_back({"RefreshSetupDialog"}); }
-    void OnDownloadComplete(int kind) override { Calls.push_back({"OnDownloadComplete", kind}); }
+    void OnDownloadComplete(int kind, DWORD gapSamples) override
+    {
+        Calls.push_back({"OnDownloadComplete", kind, static_cast<int>(gapSamples)});
+    }
     void ShowFetchProgress(int action, int value) override { Calls.push_back({"ShowFetchProgress", action, value}); }
     BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
     void ClearCommandPending() override
@@ -146,10 +150,39 @@ inline Bytes Filler(std::size_t count, BYTE value = 0x11)
     return Bytes(count, value);
 }
 
-// EB 90, the type byte and a body of the type's length.
+// A text byte near value (a comment holds nothing else).
+inline BYTE TextByteNear(BYTE value)
+{
+    return (value >= 0x20 && value != 0x7F) ? value : static_cast<BYTE>(0x20 + (value & 0x3F));
+}
+
+// A status body of the type's length: fill bytes, but for the fields a logger's status
+// must hold plausible values in (sensor byte, no samples, firmware of the long form and
+// comment; see LoggerStatusFault).
+inline Bytes LoggerStatusBody(BYTE type, BYTE fill = 0x11)
+{
+    Bytes p = Filler(SimLoggerStatusLength(type), fill);
+    const auto comment = [&](std::size_t at) {
+        std::fill(p.begin() + static_cast<std::ptrdiff_t>(at), p.begin() + static_cast<std::ptrdiff_t>(at + 32),
+                  TextByteNear(fill));
+    };
+    if (type < 0x20) {
+        p[0] = static_cast<BYTE>(fill & 0xE7);   // bits 3 and 4 are unused below firmware 10
+        p[10] = p[11] = 0;                       // no samples
+        comment(type < 0x10 ? 17 : 29);
+    } else {
+        p[0] = 10;                               // firmware 10
+        p[1] = p[2] = 0;                         // no samples
+        p[10] = static_cast<BYTE>(fill & 0x17);  // an external kind of 0 to 2
+        comment(25);
+    }
+    return p;
+}
+
+// EB 90, the type byte and that body.
 inline Bytes LoggerStatusFrame(BYTE type, BYTE fill = 0x11)
 {
-    return Concat({{0xEB, 0x90, type}, Filler(SimLoggerStatusLength(type), fill)});
+    return Concat({{0xEB, 0x90, type}, LoggerStatusBody(type, fill)});
 }
 
 // BE 09, the type byte and a body whose last byte is the checksum (off by one when bad).
@@ -173,10 +206,15 @@ inline Bytes WirelessStatusFrame(bool goodChecksum = true, BYTE unitId = 0x11, B
     return Concat({{0xEB, 0x80, type}, status});
 }
 
-// E5 <second> 5A, the length byte L and L - 1 bytes: the type byte, filler, the checksum.
-inline Bytes BrisolaneStatusFrame(BYTE type, BYTE length = 20, bool goodChecksum = true, BYTE second = 0xA5)
+// E5 <second> 5A, the length byte L and L - 1 bytes: the type byte, filler (where a whole
+// status has them: no samples and a text comment), the checksum.
+inline Bytes BrisolaneStatusFrame(BYTE type, BYTE length = 60, bool goodChecksum = true, BYTE second = 0xA5)
 {
     Bytes body = Concat({{type}, Filler(length > 2 ? static_cast<std::size_t>(length - 3) : 0)});
+    if (body.size() >= 49) {
+        body[2] = body[3] = 0;   // no samples
+        std::fill(body.begin() + 17, body.begin() + 49, TextByteNear(0x11));
+    }
     const unsigned sum = 0xE5 + 0xA5 + 0x5A + length + SimSum(body);
     body.push_back(static_cast<BYTE>((sum + (goodChecksum ? 0 : 1)) & 0xFF));
     return Concat({{0xE5, second, 0x5A, length}, body});

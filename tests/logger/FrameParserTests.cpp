@@ -62,11 +62,11 @@ const FrameCase FrameCases[] = {
     {"CradleDuringDailyDownload", CradleStatusFrame(0x12, true), [](CTarsenix& e) { e.DailyPollRunning = 1; },
      ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
     {"DailyDownloadPacket", Concat({{0xBE, 0xA5}, Filler(76)}), nullptr, ENTRY_DAILY_DOWNLOAD_PACKET, 1, 76, -1, 0},
-    {"BrisolaneStatus", BrisolaneStatusFrame(0x03), nullptr, ENTRY_BRISOLANE_STATUS, 1, 19, 0,
+    {"BrisolaneStatus", BrisolaneStatusFrame(0x03), nullptr, ENTRY_BRISOLANE_STATUS, 1, 59, 0,
      DETECTION_BRISOLANE_FOUND},
-    {"BrisolaneStatusSecondByte04", BrisolaneStatusFrame(0x03, 20, true, 0x04), nullptr, ENTRY_BRISOLANE_STATUS,
-     1, 19, 0, DETECTION_BRISOLANE_FOUND},
-    {"BrisolaneStatusBadChecksum", BrisolaneStatusFrame(0x03, 20, false), nullptr, ENTRY_BRISOLANE_STATUS, 0, 0,
+    {"BrisolaneStatusSecondByte04", BrisolaneStatusFrame(0x03, 60, true, 0x04), nullptr, ENTRY_BRISOLANE_STATUS,
+     1, 59, 0, DETECTION_BRISOLANE_FOUND},
+    {"BrisolaneStatusBadChecksum", BrisolaneStatusFrame(0x03, 60, false), nullptr, ENTRY_BRISOLANE_STATUS, 0, 0,
      -1, 0},
     {"BrisolaneLengthZero", {0xE5, 0xA5, 0x5A, 0x00}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, 0},
     {"BrisolaneLengthOne", {0xE5, 0xA5, 0x5A, 0x01}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, 0},
@@ -118,9 +118,12 @@ using FrameParser = EngineTest;
 TEST_F(FrameParser, DeliversTheBodyBytesAndTheReadingInsideARecord)
 {
     OpenAndPoll();
+    // Every byte of the body told apart, the status still one a logger can send.
     Bytes status = LoggerStatusFrame(0x05);
     for (std::size_t i = 3; i < status.size(); ++i)
-        status[i] = static_cast<BYTE>(i);
+        status[i] = static_cast<BYTE>(0x20 + i);
+    status[3 + 0] = 0x02;
+    status[3 + 10] = status[3 + 11] = 0x00;   // no samples
     Receive(Concat({status, {0xFF, 0x55, 0xBB}, Filler(13), {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6}, Filler(3)}));
 
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, Bytes(status.begin() + 3, status.end()));
@@ -182,7 +185,7 @@ TEST_F(FrameParser, SmallLoggerStoppedStatusConfirmsStop)
 {
     OpenAndPoll();
     Engine->LastSentCommandCode = CMD_STOP;
-    Receive(BrisolaneStatusFrame(0x02));
+    Receive(SimBrisolaneStatusFrame(SimBrisolaneStatusBody(SimBrisolaneState {}, 0x02)));
     EXPECT_EQ(Engine->CommandReceived, 1);
     EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 0u);
 }
@@ -325,7 +328,7 @@ TEST_F(FrameParser, CutStatusGivesWayToTheNextOnceALoggerIsFound)
 
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Dropped, 1u);
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 1u);
-    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, Filler(49, 0x22));
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, LoggerStatusBody(0x05, 0x22));
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
 }
 
@@ -337,12 +340,60 @@ TEST_F(FrameParser, CutStatusIsReadThroughBeforeAnyDeviceIsFound)
     const Bytes whole = LoggerStatusFrame(0x05, 0x22);
     Receive(Concat({cut, whole}));
 
-    // 49 bytes mixing both frames make one status; the parser hunts through the rest.
-    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 1u);
-    const Bytes expected = Concat({Filler(20), {0xEB, 0x90, 0x05}, Filler(26, 0x22)});
-    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, expected);
+    // 49 bytes mixing both frames are taken as one status, which no logger sends (a type
+    // byte in its comment): it is dropped, and the parser hunts through the rest.
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 0u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Dropped, 1u);
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
     EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+}
+
+TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
+{
+    OpenAndPoll();
+    Engine->TarsenixFound = 1;
+    const Bytes body = SimLongStatusBody(SimLoggerState {});
+    const Bytes frame = SimLoggerStatusFrame(0x22, body);
+    const Bytes half(frame.begin(), frame.begin() + 60);
+
+    // A command list's port check reopens the line while a status is half in: the rest of
+    // that status never comes, and the parser hunts again on an empty ring.
+    Receive(half);
+    ASSERT_EQ(Engine->ReceiveState, RECEIVE_LOGGER_STATUS);
+    ASSERT_TRUE(Engine->EnsurePortOpen());
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+    Receive(frame);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Last, body);
+
+    // The same for a close: a half frame before it is not joined to what the next open brings.
+    Receive(half);
+    Engine->SerialPort.SetOpen(FALSE);
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    Receive(frame);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 2u);
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Last, body);
+    EXPECT_EQ(Engine->RingBytesAvailable(), 0);
+}
+
+TEST_F(FrameParser, APortReopenedWhileAStatusIsHandledLeavesThePacketItAnnouncedUnread)
+{
+    OpenAndPoll();
+    Engine->TarsenixFound = 1;
+    Engine->LoggerStatus.FirmwareVersion = 10.0;
+    // The status says a download packet follows; its handler reopens the port meanwhile.
+    Document.DuringDeviceStatus = [&] { ASSERT_TRUE(Engine->EnsurePortOpen()); };
+    Receive(Concat({LoggerStatusFrame(0x21), Filler(259, 0x22)}));
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 1u);
+    EXPECT_EQ(Entry(ENTRY_DOWNLOAD_PACKET).Calls, 0u);
+    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->BytesNeeded, 1);
+    // What the reopened line brings is read from a frame header on.
+    Receive(LoggerStatusFrame(0x22));
+    EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 2u);
+    EXPECT_EQ(Entry(ENTRY_DOWNLOAD_PACKET).Calls, 0u);
 }
 
 TEST_F(FrameParser, SmallLoggerHeaderCutsAPacketOnceTheSmallLoggerIsFound)

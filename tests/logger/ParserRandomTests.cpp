@@ -82,8 +82,11 @@ TEST_F(ParserAfterGarbage, AWellFormedStatusIsRecognisedAfterEachStream)
                           stream.begin() + static_cast<std::ptrdiff_t>(at + take)));
             at += take;
         }
+        // A parse cut short at a header goes on at the next poll: a few polls pass.
         Receive(Filler(600));
+        Clock.Advance(100);
         ASSERT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+        ASSERT_EQ(Engine->RingBytesAvailable(), 0);
         const DWORD before = Entry(ENTRY_LOGGER_STATUS).Calls;
         Receive(frame);
         EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, before + 1);

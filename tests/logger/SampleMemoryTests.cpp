@@ -222,7 +222,9 @@ TEST_F(SampleMemoryTest, Fw10BadPacketBecomesAGapAndTheDownloadCompletes)
 
     ASSERT_EQ(Recorder.Completions.size(), 1u);
     EXPECT_EQ(Count(DOWNLOAD_TEXT_INVALID_CHECKSUM), 1);
-    // Groups 102 (bytes 510-514) to 153 (765-769) touch packet 2: samples 408 to 615.
+    // Groups 102 (bytes 510-514) to 153 (765-769) touch packet 2: samples 408 to 615, told
+    // with the completion.
+    EXPECT_EQ(Recorder.GapSamples, std::vector<DWORD>{208});
     ASSERT_EQ(Memory->Channels[0].Gaps.size(), 1u);
     EXPECT_EQ(Memory->Channels[0].Gaps[0].Start, 408);
     EXPECT_EQ(Memory->Channels[0].Gaps[0].End, 615);
@@ -248,6 +250,7 @@ TEST_F(SampleMemoryTest, Fw10BadPacketBecomesAGapAndTheDownloadCompletes)
     ASSERT_EQ(Memory->Channels[0].Gaps.size(), 1u);
     EXPECT_EQ(Memory->Channels[0].Gaps[0].Start, 816);   // group 204 (1020-1024) starts in packet 3
     EXPECT_EQ(Memory->Channels[0].Gaps[0].End, 1022);
+    EXPECT_EQ(Recorder.GapSamples, std::vector<DWORD>{207});
 }
 
 TEST_F(SampleMemoryTest, Fw10PacketOutOfOrderOrRepeatedEndsInDownloadFailed)

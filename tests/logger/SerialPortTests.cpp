@@ -154,6 +154,130 @@ TEST_F(SerialPort, UnpluggedLineReportsItselfGone)
     EXPECT_FALSE(Port.IsGone());
 }
 
+// ---------------------------------------------------------------- the output queue
+
+// Records what reaches the device, at which line speed.
+class CSpeedRecorder : public ISimDevice {
+public:
+    std::vector<BYTE> OnReceive(const BYTE* data, std::size_t size, DWORD baud) override
+    {
+        Heard.push_back({Bytes(data, data + size), baud});
+        return {};
+    }
+    std::vector<std::pair<Bytes, DWORD>> Heard;
+};
+
+TEST_F(SerialPort, WhatTheLineDoesNotTakeWaitsInOrderAndLeavesOnThePoll)
+{
+    ASSERT_TRUE(Port.SetOpen(TRUE));
+    Sim.SetTakesBytes(12, false);
+    const Bytes burst(4000, 0);
+    const Bytes status = {0xEB, 0x92, 0xF0, 0x6D};
+    // Both writes are accepted at once; the device was offered the first once and the
+    // second not at all (it waits behind the first).
+    EXPECT_EQ(Port.Write(burst.data(), 4000), 4000);
+    EXPECT_EQ(Port.Write(status.data(), 4), 4);
+    EXPECT_EQ(Sim.WriteCalls(12), 1);
+    EXPECT_EQ(Sim.RefusedWrites(12), 1);
+    EXPECT_EQ(Port.OutputQueued(), 4004u);
+    EXPECT_TRUE(Port.OutputWaiting());
+    Port.PumpOutput();
+    EXPECT_EQ(Sim.RefusedWrites(12), 2);   // one offer per poll, never a wait
+    EXPECT_TRUE(Sim.TakeWritten(12).empty());
+
+    // The line takes 1500 bytes a write again: the queue leaves in three polls, in order.
+    Sim.SetTakesBytes(12, true);
+    Sim.SetBytesPerWrite(12, 1500);
+    Port.PumpOutput();
+    EXPECT_EQ(Port.OutputQueued(), 2504u);
+    Port.PumpOutput();
+    Port.PumpOutput();
+    EXPECT_EQ(Port.OutputQueued(), 0u);
+    EXPECT_FALSE(Port.OutputWaiting());
+    EXPECT_EQ(Sim.TakeWritten(12), Concat({burst, status}));
+    EXPECT_FALSE(Port.IsGone());
+
+    // With nothing waiting a write goes straight to the line again.
+    Sim.SetBytesPerWrite(12, 0);
+    EXPECT_EQ(Port.Write(status.data(), 4), 4);
+    EXPECT_EQ(Sim.TakeWritten(12), status);
+
+    // Closing drops what waits; the next open starts empty.
+    Sim.SetTakesBytes(12, false);
+    Port.Write(status.data(), 4);
+    ASSERT_EQ(Port.OutputQueued(), 4u);
+    Port.SetOpen(FALSE);
+    EXPECT_EQ(Port.OutputQueued(), 0u);
+    ASSERT_TRUE(Port.SetOpen(TRUE));
+    EXPECT_FALSE(Port.OutputWaiting());
+}
+
+TEST_F(SerialPort, ASpeedChangeWaitsForTheBytesBeforeIt)
+{
+    auto device = std::make_shared<CSpeedRecorder>();
+    Sim.Attach(12, device);
+    ASSERT_TRUE(Port.SetOpen(TRUE));
+    Sim.SetTakesBytes(12, false);
+    const Bytes before = {1, 2, 3};
+    const Bytes after = {4, 5};
+    Port.Write(before.data(), 3);
+    Port.SetBaudRate(600);
+    EXPECT_EQ(Port.Baud, 600u);            // the next open's speed
+    EXPECT_EQ(Port.LineBaud(), 19200u);    // the line keeps its speed for the waiting bytes
+    EXPECT_EQ(Sim.Baud(12), 19200u);
+    Port.Write(after.data(), 2);
+    Port.PumpOutput();
+    EXPECT_EQ(Sim.Baud(12), 19200u);
+
+    Sim.SetTakesBytes(12, true);
+    Port.PumpOutput();
+    EXPECT_EQ(device->Heard, (std::vector<std::pair<Bytes, DWORD>>{{before, 19200}, {after, 600}}));
+    EXPECT_EQ(Port.LineBaud(), 600u);
+
+    // Bytes the driver still holds keep the old speed too: the change waits for the poll
+    // that finds the driver empty.
+    Sim.SetDriverOutput(12, 40);
+    Port.SetBaudRate(38400);
+    Port.Write(before.data(), 3);
+    Port.PumpOutput();
+    EXPECT_EQ(Sim.Baud(12), 600u);
+    EXPECT_EQ(device->Heard.size(), 2u);
+    Sim.SetDriverOutput(12, 0);
+    Port.PumpOutput();
+    EXPECT_EQ(Sim.Baud(12), 38400u);
+    EXPECT_EQ(device->Heard.back(), (std::pair<Bytes, DWORD>{before, 38400}));
+
+    // Nothing waiting: the change is made at once, as on a line that takes every byte.
+    Port.SetBaudRate(9600);
+    EXPECT_EQ(Sim.Baud(12), 9600u);
+}
+
+TEST_F(SerialPort, AQueueThatDoesNotMoveForTheLineTimeAndASecondIsTheDeviceGone)
+{
+    ASSERT_TRUE(Port.SetOpen(TRUE));
+    Sim.SetTakesBytes(12, false);
+    const Bytes burst(4000, 0);
+    Port.Write(burst.data(), 4000);
+    // 4000 bytes at 19200 baud are 2083 ms on the line; a second more is allowed.
+    Clock.Advance(3000);
+    Port.PumpOutput();
+    EXPECT_FALSE(Port.IsGone());
+
+    // A queue that moves is not stuck: the wait counts from its last move.
+    Sim.SetTakesBytes(12, true);
+    Sim.SetBytesPerWrite(12, 1000);
+    Port.PumpOutput();
+    Sim.SetTakesBytes(12, false);
+    Clock.Advance(2562);   // 3000 bytes: 1562 ms + 1000
+    Port.PumpOutput();
+    EXPECT_FALSE(Port.IsGone());
+    Clock.Advance(1);
+    Port.PumpOutput();
+    EXPECT_TRUE(Port.IsGone());
+    EXPECT_TRUE(Port.IsOpen());   // the owner closes it
+    EXPECT_EQ(Port.Write(burst.data(), 4), 0);
+}
+
 TEST_F(SerialPort, WithoutSettingsNoPortOpens)
 {
     CSerialPort bare;

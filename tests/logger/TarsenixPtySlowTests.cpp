@@ -38,9 +38,12 @@ public:
                                  Received.end())
             return {};
         Received.clear();
+        // A temperature logger without samples; the other bytes count up.
         Bytes frame = {0xEB, 0x90, 0x02};
         for (int i = 0; i < 49; ++i)
             frame.push_back(static_cast<BYTE>(0x30 + i));
+        frame[3 + 0] = 0x02;
+        frame[3 + 10] = frame[3 + 11] = 0x00;   // no samples
         ++Answers;
         return frame;
     }
@@ -97,7 +100,7 @@ TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
     ASSERT_EQ(engine.FrameEntries[ENTRY_LOGGER_STATUS].Calls, 1u);
     const Bytes& body = engine.FrameEntries[ENTRY_LOGGER_STATUS].Last;
     ASSERT_EQ(body.size(), 49u);
-    EXPECT_EQ(body.front(), 0x30);
+    EXPECT_EQ(body.front(), 0x02);
     EXPECT_EQ(body.back(), 0x30 + 48);
     EXPECT_EQ(engine.DetectionState, DETECTION_TARSENIX_FOUND);
     EXPECT_EQ(engine.FrameEntries[ENTRY_LOGGER_ECHO].Calls, 1u);

@@ -1,11 +1,17 @@
 #include "platform/Archive.h"
+#include "platform/Files.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -262,6 +268,185 @@ TEST(ArchiveTruncation, EmptyInput)
     CArchiveReader nul(nullptr, 10);
     EXPECT_TRUE(nul.AtEnd());
     EXPECT_THROW(nul.ReadByte(), CArchiveException);
+}
+
+// ---------------------------------------------------------------------------- reading a file as it goes
+
+namespace {
+
+class ArchiveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "corvanta-archive-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        Folder = tmpl;
+        Path = Folder / "archive.bin";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(Folder, ec);
+    }
+    void Write(const std::vector<BYTE>& bytes) { ASSERT_TRUE(ReplaceFileAtomically(Path, bytes)); }
+    CArchiveReader OpenReader(std::size_t window) { return CArchiveReader(CFileReader::Open(Path), window); }
+
+    std::filesystem::path Folder;
+    std::filesystem::path Path;
+};
+
+// Items of every kind and of sizes around and above a small window, at odd offsets.
+std::vector<BYTE> MixedArchive()
+{
+    CArchiveWriter w;
+    w.WriteByte(7);
+    for (int round = 0; round < 6; ++round) {
+        w.WriteString(std::string(static_cast<std::size_t>(round * 61), static_cast<char>('a' + round)));
+        w.WriteWord(static_cast<WORD>(0x1234 + round));
+        w.WriteCount(static_cast<DWORD>(round * 37));
+        for (int i = 0; i < round * 37; ++i)
+            w.WriteFloat(static_cast<float>(round) + static_cast<float>(i) * 0.25f);
+        w.WriteDouble(round * 1.5);
+        w.WriteTime(static_cast<DWORD>(round), 0x0102030405060708LL + round);
+        w.WriteString("\xC2\xB0" "C");
+        w.WriteCount(0x10000 + static_cast<DWORD>(round));
+    }
+    return w.TakeBytes();
+}
+
+void ReadMixed(CArchiveReader& r)
+{
+    ASSERT_EQ(r.ReadByte(), 7);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(r.ReadString(), std::string(static_cast<std::size_t>(round * 61), static_cast<char>('a' + round)));
+        ASSERT_EQ(r.ReadWord(), 0x1234 + round);
+        const std::vector<float> values = r.ReadFloats(r.ReadCount());
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(round * 37));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(values[i], static_cast<float>(round) + static_cast<float>(i) * 0.25f) << i;
+        ASSERT_EQ(r.ReadDouble(), round * 1.5);
+        DWORD status = 0;
+        std::int64_t ticks = 0;
+        r.ReadTime(status, ticks);
+        ASSERT_EQ(status, static_cast<DWORD>(round));
+        ASSERT_EQ(ticks, 0x0102030405060708LL + round);
+        ASSERT_EQ(r.ReadString(), "\xC2\xB0" "C");
+        ASSERT_EQ(r.ReadCount(), 0x10000u + static_cast<DWORD>(round));
+    }
+    EXPECT_TRUE(r.AtEnd());
+}
+
+}  // namespace
+
+TEST_F(ArchiveFileTest, FileReaderGivesWhatTheMemoryReaderGives)
+{
+    const std::vector<BYTE> bytes = MixedArchive();
+    Write(bytes);
+    CArchiveReader inMemory(bytes);
+    ReadMixed(inMemory);
+    for (std::size_t window : {64u, 100u, 1000u, 1u << 20}) {
+        SCOPED_TRACE(window);
+        CArchiveReader fromFile = OpenReader(window);
+        EXPECT_EQ(fromFile.Remaining(), bytes.size());
+        ReadMixed(fromFile);
+        EXPECT_THROW(fromFile.ReadByte(), CArchiveException);
+    }
+}
+
+namespace {
+
+// Collects what a streaming writer hands over, and how.
+class CCollectingSink : public IArchiveSink {
+public:
+    void Put(const BYTE* data, std::size_t size) override
+    {
+        if (FailAfter >= 0 && static_cast<int>(Puts.size()) == FailAfter)
+            throw CArchiveException("disk full");
+        Bytes.insert(Bytes.end(), data, data + size);
+        Puts.push_back(size);
+    }
+    std::vector<BYTE> Bytes;
+    std::vector<std::size_t> Puts;
+    int FailAfter = -1;
+};
+
+}  // namespace
+
+TEST(ArchiveStreaming, StreamedBytesAreTheBytesOfTheMemoryWriter)
+{
+    const std::vector<BYTE> expected = MixedArchive();
+    CCollectingSink sink;
+    {
+        CArchiveWriter w(sink, 64);
+        // The same items as MixedArchive, written as a file writer writes them.
+        CArchiveReader r(expected);
+        w.WriteByte(r.ReadByte());
+        for (int round = 0; round < 6; ++round) {
+            w.WriteString(r.ReadString());
+            w.WriteWord(r.ReadWord());
+            const std::vector<float> values = r.ReadFloats(r.ReadCount());
+            w.WriteCount(static_cast<DWORD>(values.size()));
+            w.WriteBytes(values.data(), values.size() * sizeof(float));
+            w.WriteDouble(r.ReadDouble());
+            DWORD status = 0;
+            std::int64_t ticks = 0;
+            r.ReadTime(status, ticks);
+            w.WriteTime(status, ticks);
+            w.WriteString(r.ReadString());
+            w.WriteCount(r.ReadCount());
+        }
+        EXPECT_EQ(w.Size(), expected.size());
+        w.Flush();
+        EXPECT_EQ(w.Size(), expected.size());
+    }
+    EXPECT_EQ(sink.Bytes, expected);
+    // Through the small buffer, but the largest float array (185 floats) handed over whole.
+    EXPECT_GT(sink.Puts.size(), 10u);
+    EXPECT_NE(std::find(sink.Puts.begin(), sink.Puts.end(), 185 * sizeof(float)), sink.Puts.end());
+
+    CCollectingSink failing;
+    failing.FailAfter = 2;
+    CArchiveWriter w(failing, 64);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100; ++i)
+                w.WriteDword(static_cast<DWORD>(i));
+        },
+        CArchiveException);
+}
+
+TEST_F(ArchiveFileTest, FloatArrayLongerThanTheFileIsRefusedBeforeAnyAllocation)
+{
+    CArchiveWriter w;
+    w.WriteFloat(1.0f);
+    w.WriteFloat(2.0f);
+    Write(w.Bytes());
+    CArchiveReader r = OpenReader(64);
+    EXPECT_THROW(r.ReadFloats(3), CArchiveException);
+    EXPECT_THROW(r.ReadFloats(SIZE_MAX / 2), CArchiveException);
+    EXPECT_EQ(r.Position(), 0u);
+    EXPECT_EQ(r.ReadFloats(2), (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_TRUE(r.ReadFloats(0).empty());
+}
+
+TEST_F(ArchiveFileTest, FileThatShrinksWhileReadIsAShortArchive)
+{
+    CArchiveWriter w;
+    w.WriteByte(0x42);
+    w.WriteString(std::string(5000, 'z'));
+    w.WriteCount(2000);
+    for (int i = 0; i < 2000; ++i)
+        w.WriteFloat(static_cast<float>(i));
+    Write(w.Bytes());
+
+    CArchiveReader r = OpenReader(64);
+    ASSERT_EQ(r.ReadByte(), 0x42);
+    // Another program cuts the file after it was opened: the string no longer arrives whole.
+    std::filesystem::resize_file(Path, 3000);
+    EXPECT_THROW(r.ReadString(), CArchiveException);
+    EXPECT_EQ(r.Position(), 1u);
+    EXPECT_THROW(r.ReadString(), CArchiveException);
 }
 
 // ---------------------------------------------------------------------------- text codec

@@ -221,6 +221,29 @@ TEST_F(SerialPtySlow, ClosingTheMasterIsTheDeviceGone)
     EXPECT_FALSE(line->SetBaudRate(9600));
 }
 
+TEST_F(SerialPtySlow, AWriteTakesWhatTheLineTakesNowAndNeverWaitsForRoom)
+{
+    auto line = OpenLine();
+    ASSERT_TRUE(line);
+    // The adapter stops taking bytes, and takes them again a little later: a write that
+    // waited for room would then go out whole.
+    Pty->StopOutput(true);
+    std::thread resume([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Pty->StopOutput(false);
+    });
+    const Bytes burst(4000, 0);
+    const int written = line->Write(burst.data(), burst.size());
+    resume.join();
+    EXPECT_EQ(written, 0) << "the write waited for the line";
+    EXPECT_TRUE(Pty->ReadMasterAvailable().empty());
+
+    // Taking again: the same write goes at once.
+    EXPECT_EQ(line->Write(burst.data(), burst.size()), 4000);
+    EXPECT_EQ(Pty->ReadMaster(500, burst.size()).size(), burst.size());
+    EXPECT_EQ(line->OutputPending(), 0);
+}
+
 TEST_F(SerialPtySlow, PathsThatAreNotSerialDevicesAreRefused)
 {
     const std::filesystem::path file = std::filesystem::temp_directory_path()

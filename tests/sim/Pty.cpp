@@ -94,6 +94,13 @@ bool CPtyPair::IsMasterOpen() const
     return Master >= 0;
 }
 
+void CPtyPair::StopOutput(bool stop)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    if (HeldSlave >= 0)
+        tcflow(HeldSlave, stop ? TCOOFF : TCOON);
+}
+
 void CPtyPair::CloseMaster()
 {
     std::lock_guard<std::mutex> guard(Lock);

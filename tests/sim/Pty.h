@@ -35,6 +35,9 @@ public:
     // What waits on the master now, without waiting.
     std::vector<BYTE> ReadMasterAvailable();
     void CloseMaster();
+    // The line stops taking what the program writes (a stuck adapter): output of the slave
+    // is suspended, so writes find no room, until it is resumed.
+    void StopOutput(bool stop);
 
     // Maps COM<com> to the slave path in CORVANTA_PORTS (keeping the other entries); the
     // destructor takes the entry out again.

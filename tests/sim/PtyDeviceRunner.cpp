@@ -1,5 +1,6 @@
 #include "sim/PtyDeviceRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -69,6 +70,51 @@ void CPtyDeviceRunner::Unplug()
     Pty.CloseMaster();
 }
 
+void CPtyDeviceRunner::SetReplyChunking(std::size_t minBytes, std::size_t maxBytes, int intervalMs, std::uint32_t seed)
+{
+    std::lock_guard<std::mutex> guard(DeviceLock);
+    ChunkMin = minBytes;
+    ChunkMax = std::max(minBytes, maxBytes);
+    ChunkIntervalMs = intervalMs;
+    ChunkState = seed ? seed : 1;
+}
+
+bool CPtyDeviceRunner::SendAnswer(const std::vector<BYTE>& answer)
+{
+    std::size_t low = 0;
+    std::size_t high = 0;
+    int interval = 0;
+    {
+        std::lock_guard<std::mutex> guard(DeviceLock);
+        low = ChunkMin;
+        high = ChunkMax;
+        interval = ChunkIntervalMs;
+    }
+    if (low == 0) {
+        Pty.WriteMaster(answer);
+        return true;
+    }
+    for (std::size_t at = 0; at < answer.size() && !StopRequested;) {
+        std::size_t size = low;
+        {
+            std::lock_guard<std::mutex> guard(DeviceLock);
+            // A small linear congruential draw: the same pieces for the same seed.
+            ChunkState = ChunkState * 1103515245u + 12345u;
+            size += (ChunkState >> 16) % (high - low + 1);
+        }
+        size = std::min(size, answer.size() - at);
+        Pty.WriteMaster(std::vector<BYTE>(answer.begin() + static_cast<std::ptrdiff_t>(at),
+                                          answer.begin() + static_cast<std::ptrdiff_t>(at + size)));
+        at += size;
+        if (at < answer.size() && interval > 0) {
+            // The pause ends early when the runner is stopped.
+            pollfd wake {WakeRead, POLLIN, 0};
+            poll(&wake, 1, interval);
+        }
+    }
+    return !StopRequested;
+}
+
 void CPtyDeviceRunner::WithDevice(const std::function<void(ISimDevice&)>& action)
 {
     std::lock_guard<std::mutex> guard(DeviceLock);
@@ -106,8 +152,8 @@ void CPtyDeviceRunner::Run()
             std::lock_guard<std::mutex> guard(DeviceLock);
             answer = Device->OnReceive(received.data(), received.size(), baud);
         }
-        if (!answer.empty())
-            Pty.WriteMaster(answer);
+        if (!answer.empty() && !SendAnswer(answer))
+            break;
     }
     Running = false;
 }

@@ -90,10 +90,19 @@ public:
         return static_cast<int>(std::min<std::size_t>(done, 0x7FFFFFFF));
     }
 
+    int OutputPending() override { return Gone() ? -1 : Line->DriverOutput; }
+
     int Write(const BYTE* data, std::size_t size) override
     {
         if (Gone())
             return -1;
+        ++Line->WriteCalls;
+        if (!Line->TakesBytes) {
+            ++Line->RefusedWrites;
+            return 0;
+        }
+        if (Line->BytesPerWrite != 0)
+            size = std::min(size, Line->BytesPerWrite);
         Line->Written.insert(Line->Written.end(), data, data + size);
         // Held here: the device may detach itself while it answers.
         auto port = Line;
@@ -204,6 +213,33 @@ void CSimSerialFactory::SetReplyChunking(int com, std::size_t chunkBytes, std::u
     Port& port = At(com);
     port.ChunkBytes = chunkBytes;
     port.ChunkIntervalMs = intervalMs;
+}
+
+void CSimSerialFactory::SetTakesBytes(int com, bool takes)
+{
+    At(com).TakesBytes = takes;
+}
+
+void CSimSerialFactory::SetBytesPerWrite(int com, std::size_t limit)
+{
+    At(com).BytesPerWrite = limit;
+}
+
+void CSimSerialFactory::SetDriverOutput(int com, int pending)
+{
+    At(com).DriverOutput = pending;
+}
+
+int CSimSerialFactory::WriteCalls(int com) const
+{
+    const Port* port = Find(com);
+    return port ? port->WriteCalls : 0;
+}
+
+int CSimSerialFactory::RefusedWrites(int com) const
+{
+    const Port* port = Find(com);
+    return port ? port->RefusedWrites : 0;
 }
 
 void CSimSerialFactory::Inject(int com, const std::vector<BYTE>& bytes)

@@ -46,6 +46,17 @@ public:
     // further one intervalMs after the one before (0 bytes: whole, as by default).
     void SetReplyChunking(int com, std::size_t chunkBytes, std::uint64_t intervalMs);
 
+    // A line that stops taking bytes (a stuck adapter): writes take nothing until it takes
+    // again. With a limit, each write takes at most that many bytes (0: no limit).
+    void SetTakesBytes(int com, bool takes);
+    void SetBytesPerWrite(int com, std::size_t limit);
+    // What the driver reports it still holds for the line (the program waits for 0 before a
+    // speed change).
+    void SetDriverOutput(int com, int pending);
+    // Writes the program offered to the line, and those that found it taking nothing.
+    int WriteCalls(int com) const;
+    int RefusedWrites(int com) const;
+
     // Bytes that arrive for the program now (the port need not have a device).
     void Inject(int com, const std::vector<BYTE>& bytes);
     // What the program wrote to the port since the last call.
@@ -81,6 +92,11 @@ public:
         std::uint64_t ReplyDelay = 0;
         std::size_t ChunkBytes = 0;
         std::uint64_t ChunkIntervalMs = 0;
+        bool TakesBytes = true;
+        std::size_t BytesPerWrite = 0;
+        int DriverOutput = 0;
+        int WriteCalls = 0;
+        int RefusedWrites = 0;
         std::shared_ptr<ISimDevice> Device;
         std::deque<Chunk> Incoming;
         std::vector<BYTE> Written;

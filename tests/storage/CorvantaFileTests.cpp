@@ -335,48 +335,6 @@ TEST_F(CorvantaFileTest, StartTimeIsStoredInTheDataSetsZoneAndShownInTheSettings
 
 // ---------------------------------------------------------------------------- older versions
 
-// A file of the given version with one data set and one plot, every field present only from
-// the version that introduced it.
-std::vector<BYTE> VersionFixture(const std::string& tag, double v, const CPreciseTime& start, int samples = 4,
-                                 int dataSets = 1)
-{
-    CFixtureBytes b;
-    b.Text(tag);
-    if (v >= 1.3)
-        b.Byte(0);
-    b.Dword(0).Word(static_cast<WORD>(2 * dataSets));
-    for (int s = 0; s < dataSets; ++s) {
-        b.Byte(1).Text("Set " + std::to_string(s)).Time(start).Word(60).Text("Cmt").Dword(4711).Float(11.5f);
-        b.Byte(3).Byte(8).Byte(0).Byte(17).Byte(30);
-        if (v > 1.3)
-            b.Float(2.75f).Byte(10).Dword(0x21).Time(DAILY_TIME);
-        if (v >= 1.7)
-            b.Word(static_cast<WORD>(-3));
-        if (v >= 1.9)
-            b.Dword(1);
-
-        b.Byte(0).Dword(1).Word(3).Dword(5).Text("Temp " + std::to_string(s)).Text("%.1f");
-        b.Float(30.0f).Dword(1).Float(-5.0f).Dword(0xFF);
-        b.Dword(0xFF00).Dword(4).Dword(1).Word(2).Dword(0xF0F0).Dword(3).Dword(1);
-        b.Float(50.0f).Float(-20.0f).Dword(9).Word(0xFFFF).Word(1).Byte(0xFF).Text("C").Dword(1);
-        FloatArray times, values;
-        for (int i = 0; i < samples; ++i) {
-            times.push_back(static_cast<float>(i));
-            values.push_back(20.0f + static_cast<float>(i) + 100.0f * static_cast<float>(s));
-        }
-        b.Floats(times).Floats(values);
-        if (v >= 1.2)
-            b.Gaps({{1, 2}});
-        if (v >= 1.5)
-            b.Text("LName").Text("LUnit");
-        if (v >= 1.6)
-            b.Dword(1).Double(1.5).Dword(2).Dword(1).Double(0.25).Text("Note");
-        if (v >= 1.8)
-            b.Byte(0);
-    }
-    return b.Data;
-}
-
 struct VersionCase {
     const char* Tag;
     double Version;
@@ -522,24 +480,6 @@ TEST_F(CorvantaFileTest, LeapDayYesKeepsTheLayoutOfTheRestOfTheFile)
     EXPECT_EQ(Tree.GetAt(3)->Annotations.size(), 1u);
 }
 
-// The version-1.0 layout: no data-set record, a start time per channel, doubles.
-std::vector<BYTE> Version1Fixture(const std::string& serialText, WORD sensorType, int times, int values)
-{
-    CFixtureBytes b;
-    b.Text("CorvantaFile").Text("Old name").Byte(1);
-    b.Dword(1).Word(2).Dword(0).Text("Channel").Time(CPreciseTime(2008, 2, 29, 23, 58, 0)).Text("fmt");
-    b.Double(30.5).Dword(1).Double(-4.5).Text("Comment").Text(serialText).Dword(0x123456);
-    b.Dword(0x10).Dword(1).Dword(1).Word(2).Dword(0x20).Dword(3).Dword(0);
-    b.Double(60.0).Double(-40.0).Word(30).Dword(7).Word(0xFFFF).Word(sensorType).Byte(0xFF).Text("C").Dword(0);
-    b.Word(static_cast<WORD>(times));
-    for (int i = 0; i < times; ++i)
-        b.Double(i);
-    b.Word(static_cast<WORD>(values));
-    for (int i = 0; i < values; ++i)
-        b.Double(20.25 + i);
-    return b.Data;
-}
-
 TEST_F(CorvantaFileTest, ReadsVersionOneFiles)
 {
     struct Case {
@@ -563,6 +503,7 @@ TEST_F(CorvantaFileTest, ReadsVersionOneFiles)
         EXPECT_EQ(set.Comment, "Comment");
         EXPECT_EQ(set.StartTime, CPreciseTime(2008, 2, 29, 23, 58, 0));
         EXPECT_EQ(set.IntervalSeconds, 30);
+        EXPECT_EQ(set.SerialNumber, c.SerialNumber);   // kept when the data set is saved again
         EXPECT_EQ(plot.SerialNumber, c.SerialNumber);
         EXPECT_EQ(plot.SensorType, c.SensorType);
         EXPECT_EQ(plot.HighAlarm, 30.5f);
@@ -584,6 +525,72 @@ TEST_F(CorvantaFileTest, ReadsVersionOneFiles)
     file.FileName = "plain.cvd";
     file.ReadVersion1File(ar);
     EXPECT_EQ(Tree.GetAt(0)->Name, "Old name");
+}
+
+TEST_F(CorvantaFileTest, TagVersionIsReadFromItsEightBitCharactersAsAtofReadsIt)
+{
+    const CPreciseTime start(2009, 6, 1, 10, 0, 0);
+    struct Case {
+        const char* Name;
+        std::vector<BYTE> Bytes;
+        double Version;   // 0: the file is refused
+    };
+    const Case cases[] = {
+        // A byte 0xFF is one character: the last three are "2", 0xFF, "0".
+        {"a non-ASCII character", VersionFixture("Corvanta 2\xFF" "0", 2.0, start), 2.0},
+        {"an exponent", VersionFixture("Corvanta 1e1", 2.0, start), 10.0},
+        {"no number", Version1Fixture("1", 1, 2, 2, "Corvanta x.y"), 0.0},
+        {"infinite", VersionFixture("Corvanta inf", 2.0, start), 0.0},
+        {"not a number", VersionFixture("Corvanta nan", 1.1, start), 0.0},
+    };
+    Settings->AutomaticTimeZone = 1;
+    auto check = [this](const Case& c) {
+        WriteFile("tag.cvd", c.Bytes);
+        CDataTreeList tree;
+        CDataTreeSink sink(tree);
+        CScriptedPrompts prompts;
+        CPromptsScope scope(&prompts);
+        CCorvantaFile file(sink, *Settings);
+        const BOOL loaded = file.Load(PathOf("tag.cvd"), 0);
+        if (c.Version == 0.0) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(file.LoadFailed, 1);
+            EXPECT_EQ(tree.GetCount(), 0);
+            EXPECT_TRUE(prompts.Messages().empty());   // refused as no data file, silently
+            return;
+        }
+        ASSERT_TRUE(loaded);
+        EXPECT_DOUBLE_EQ(file.Version, c.Version);
+        ASSERT_EQ(tree.GetCount(), 2);
+        EXPECT_EQ(*tree.GetAt(1)->Values, (FloatArray{20, 21, 22, 23}));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        check(c);
+    }
+}
+
+TEST_F(CorvantaFileTest, SampleTimesBeyondTheTimeRangeRefuseAnOlderFile)
+{
+    // A 1.9 file whose channel holds 14.1 million times at 65,535 s: its last sample would
+    // lie about 29,000 years after its start.
+    constexpr DWORD samples = 14100000;
+    CFixtureBytes b;
+    b.Text("Corvanta 1.9").Byte(0).Dword(0).Word(2);
+    b.Byte(1).Text("Set").Time(CPreciseTime(2008, 2, 1)).Word(65535).Text("Cmt").Dword(1).Float(0);
+    b.Byte(0).Byte(0).Byte(0).Byte(0).Byte(0).Float(0).Byte(0).Dword(0).Time(DAILY_TIME).Word(0).Dword(0);
+    b.Byte(0).Dword(1).Word(2).Dword(0).Text("p").Text("").Float(0).Dword(0).Float(0).Dword(0);
+    b.Dword(0).Dword(1).Dword(1).Word(1).Dword(0).Dword(0).Dword(0);
+    b.Float(0).Float(0).Dword(0).Word(0).Word(1).Byte(0xFF).Text("").Dword(0);
+    b.Word(0xFFFF).Dword(samples);
+    b.Data.resize(b.Data.size() + 4u * samples);   // times of 0.0
+    b.Floats({}).Gaps({}).Text("").Text("").Dword(0).Byte(0);
+    WriteFile("long.cvd", b.Data);
+
+    CCorvantaFile file(*Sink, *Settings);
+    EXPECT_FALSE(file.Load(PathOf("long.cvd"), 0));
+    EXPECT_EQ(Tree.GetCount(), 0);
+    EXPECT_TRUE(Answers.Messages().empty());   // no leap-day question for it
 }
 
 // ---------------------------------------------------------------------------- refusals

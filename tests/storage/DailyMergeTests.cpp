@@ -129,7 +129,7 @@ protected:
 
     // A daily download: two plots (sensor types 1 and 2) of n samples from start.
     CDataTreeBranch* Download(const CPreciseTime& start, int n, const std::string& comment = "Box",
-                              short interval = 60, BYTE cradle = 5)
+                              WORD interval = 60, BYTE cradle = 5)
     {
         CDataTreeBranch* set = AddDataSet("Box", start, interval, 2, n, 123, comment);
         set->CradleId = cradle;
@@ -251,16 +251,82 @@ TEST_F(DailyMergeTest, ADownloadOfAnotherLayoutBecomesADataSetOfItsOwn)
     }
 }
 
+TEST_F(DailyMergeTest, ADownloadThatStartsBeforeTheStoredDataSetBecomesOneOfItsOwn)
+{
+    const struct {
+        const char* Name;
+        int Minutes;   // start of the download after the stored start
+        int Count;
+    } cases[] = {{"wholly before it", -5, 3}, {"reaching into it", -2, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(DayFile);
+        Tree.RemoveAll();
+        ASSERT_TRUE(Merge(Download(TEN, 10), 0, 9));
+        ASSERT_TRUE(Merge(Download(Minutes(TEN, c.Minutes), c.Count), 0, c.Count - 1));
+        CDataTreeList& stored = Stored();
+        ASSERT_EQ(stored.GetCount(), 6);
+        EXPECT_EQ(*stored.GetAt(1)->Values, Ramp(10, 10.0f));   // the stored one as it was
+        EXPECT_EQ(stored.GetAt(3)->StartTime, Minutes(TEN, c.Minutes));
+        EXPECT_EQ(*stored.GetAt(4)->Values, Ramp(c.Count, 10.0f));   // every sample of the download
+        EXPECT_EQ(*stored.GetAt(5)->Values, Ramp(c.Count, 110.0f));
+    }
+}
+
+TEST_F(DailyMergeTest, ADayFileOfTheOldestLayoutKeepsItsDataSet)
+{
+    ASSERT_TRUE(CreateDataDirectories(Settings->DailyDownloadFolder));
+    ASSERT_TRUE(ReplaceFileAtomically(DayFile, Version1Fixture("77", 1, 4, 4)));
+    ASSERT_TRUE(Merge(Download(TEN, 3), 0, 2));
+    EXPECT_EQ(Tree.GetCount(), 3);   // the data tree holds the download alone
+
+    // The stored data set first, then the download as a data set of its own.
+    CDataTreeList& stored = Stored();
+    ASSERT_EQ(stored.GetCount(), 5);
+    EXPECT_EQ(stored.GetAt(0)->StartTime, CPreciseTime(2008, 2, 29, 23, 58, 0));
+    EXPECT_EQ(stored.GetAt(0)->IntervalSeconds, 30);
+    EXPECT_EQ(stored.GetAt(0)->SerialNumber, 77u);
+    EXPECT_EQ(stored.GetAt(1)->Name, "Channel");
+    EXPECT_EQ(stored.GetAt(1)->SerialNumber, 77u);
+    EXPECT_EQ(*stored.GetAt(1)->Values, (FloatArray{20.25f, 21.25f, 22.25f, 23.25f}));
+    EXPECT_EQ(stored.GetAt(2)->StartTime, TEN);
+    EXPECT_EQ(*stored.GetAt(3)->Values, Ramp(3, 10.0f));
+}
+
 TEST_F(DailyMergeTest, ADayFileThatCannotBeReadIsLeftAlone)
 {
-    const std::vector<BYTE> garbage = {0x0C, 'C', 'o', 'r', 'v', 'a', 'n', 't', 'a', ' ', '2', '.', '0', 0, 1};
+    // A day file as the program writes it, with its tag's version made unreadable.
+    auto retagged = [this](const char* version) {
+        std::filesystem::remove(DayFile);
+        EXPECT_TRUE(Merge(Download(TEN, 10), 0, 9));
+        std::vector<BYTE> bytes = DayBytes();
+        std::copy(version, version + 3, bytes.begin() + 10);   // "Corvanta " and the version
+        Tree.RemoveAll();
+        Sink->StatusTexts.clear();
+        return bytes;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<BYTE> Bytes;
+    };
+    const Case cases[] = {
+        {"garbage after the tag", {0x0C, 'C', 'o', 'r', 'v', 'a', 'n', 't', 'a', ' ', '2', '.', '0', 0, 1}},
+        {"a tag without a version", Version1Fixture("77", 1, 4, 4, "Corvanta x.y")},
+        {"an infinite version", retagged("inf")},
+        {"a version that is not a number", retagged("nan")},
+    };
     ASSERT_TRUE(CreateDataDirectories(Settings->DailyDownloadFolder));
-    ASSERT_TRUE(ReplaceFileAtomically(DayFile, garbage));
-    CDataTreeBranch* set = Download(TEN, 10);
-    EXPECT_FALSE(Merge(set, 0, 9));
-    EXPECT_EQ(DayBytes(), garbage);
-    EXPECT_EQ(Sink->StatusTexts, std::vector<std::string>{"Cannot save file"});
-    EXPECT_EQ(Tree.GetCount(), 3);   // the download stays in memory
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(ReplaceFileAtomically(DayFile, c.Bytes));
+        Tree.RemoveAll();
+        Sink->StatusTexts.clear();
+        CDataTreeBranch* set = Download(TEN, 10);
+        EXPECT_FALSE(Merge(set, 0, 9));
+        EXPECT_EQ(DayBytes(), c.Bytes);
+        EXPECT_EQ(Sink->StatusTexts, std::vector<std::string>{"Cannot save file"});
+        EXPECT_EQ(Tree.GetCount(), 3);   // the download stays in memory
+    }
 }
 
 TEST_F(DailyMergeTest, AFailedWriteKeepsTheOldDayFile)

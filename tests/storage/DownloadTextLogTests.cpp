@@ -1,6 +1,7 @@
 #include "storage/DownloadTextLog.h"
 
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 #include "storage/CorvantaFile.h"
 #include "storage/DataFileFixtures.h"
 
@@ -18,7 +19,7 @@ const CPreciseTime MARCH_5(2008, 3, 5, 14, 30, 0);
 class DownloadTextLogTest : public CDataFileTest {
 protected:
     CDataTreeBranch MakePlot(const FloatArray& values, WORD sensorType, const CPreciseTime& start = MARCH_5,
-                             short interval = 60)
+                             WORD interval = 60)
     {
         CDataTreeBranch plot;
         plot.Times = Positions(static_cast<int>(values.size()));
@@ -65,6 +66,27 @@ TEST_F(DownloadTextLogTest, FileNamePadsWithBlanksAndStaysInsideTheFolder)
     for (const auto& entry : std::filesystem::directory_iterator(Home / "text" / "files"))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"TMP  3- 5-2008 .._up_Box #123.txt"});
+}
+
+TEST(FileNameCharacters, ControlCharactersOfEveryRangeAreDropped)
+{
+    // A logger comment arrives as Windows-1252 bytes; its five undefined bytes decode to C1
+    // controls, which a file name must not hold any more than C0 controls or DEL.
+    EXPECT_EQ(ReplaceFileNameCharacters(Cp1252ToUtf8("A\x81" "B\x8D" "C\x8F" "D\x90" "E\x9D" "F")), "ABCDEF");
+    EXPECT_EQ(MakeTextLogFileName(MARCH_5, Cp1252ToUtf8("Box\x81 7\x9D"), 5), "TMP  3- 5-2008 Box 7 #5.txt");
+    const struct {
+        std::string Text;
+        std::string Name;
+    } cases[] = {
+        {"\xC2\x80\xC2\x9F", ""},                                // the first and last C1 control
+        {"a\x7F" "b\x1F" "c", "abc"},
+        {"\xC2\xA0\xC2\xB0" "C", "\xC2\xA0\xC2\xB0" "C"},  // no-break space and degree stay
+        {"\xE2\x82\xAC" "5", "\xE2\x82\xAC" "5"},             // the euro sign (0x80 in the file) stays
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"x\xC2", "x\xC2"},                                       // a cut character is not read past
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceFileNameCharacters(c.Text), c.Name) << c.Text;
 }
 
 TEST_F(DownloadTextLogTest, WritesOneLinePerSampleWithTildesAndCrLf)
@@ -168,6 +190,16 @@ TEST_F(DownloadTextLogTest, ALongerOldFileIsReplacedWhole)
     const CDataTreeBranch shorter = MakePlot({1}, 2);
     ASSERT_TRUE(WriteTextLogFile({&shorter}, "Box", 123, 0, *Settings, Sink.get()));
     EXPECT_EQ(Lines(LogText("TMP  3- 5-2008 Box #123.txt")).size(), 1u);
+}
+
+TEST_F(DownloadTextLogTest, SampleTimesBeyondTheTimeRangeWriteNoLog)
+{
+    // 14.1 million samples at 65,535 s: the last two days lie about 29,000 years after the start.
+    constexpr int samples = 14100000;
+    const CDataTreeBranch plot = MakePlot(FloatArray(samples, 1.0f), 1, MARCH_5, 65535);
+    EXPECT_FALSE(WriteTextLogFile({&plot}, "Box", 123, samples - TextLogWindow(65535), *Settings, Sink.get()));
+    EXPECT_EQ(LogText("TMP  3- 5-2008 Box #123.txt"), "<missing>");
+    EXPECT_EQ(Sink->BusyMessages, std::vector<std::string>{"The sample times lie beyond the time range..."});
 }
 
 TEST_F(DownloadTextLogTest, RefusesWithoutPlotsOrWritableFolder)

@@ -58,11 +58,29 @@ TEST_F(RotatingLogTest, HeaderEntriesAndEndMarker)
     EXPECT_EQ(log.EntryCount, 2u);
     EXPECT_EQ(log.WritePosition, static_cast<std::int64_t>(Contents().size() - MARKER.size()));
 
-    // Characters are counted, not bytes, and never split.
-    CRotatingLog wide;
-    wide.Open(Path, 3, 4);
-    wide.AddEntry("\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");   // a line feed and four e-acute
-    EXPECT_EQ(Contents(), HEADER + "\r\n\xC3\xA9\xC3\xA9\xC3\xA9" + MARKER);
+}
+
+TEST_F(RotatingLogTest, EntriesAreWindows1252TextCutByBytes)
+{
+    // "°C" is two bytes in the file, "€" one (0x80); a character Windows-1252 lacks is "?".
+    const struct {
+        const char* Entry;   // UTF-8
+        UINT Width;
+        std::string Stored;  // the bytes of the entry in the file
+    } cases[] = {
+        {"\n21.5\xC2\xB0" "C", 25, "\r\n21.5\xB0" "C"},
+        {"\n\xC2\xB0" "C\xC2\xB0" "C\xC2\xB0" "C", 4, "\r\n\xB0" "C\xB0"},
+        {"\n\xE2\x82\xAC" "5 \xE2\x9C\x93 ok", 25, "\r\n\x80" "5 ? ok"},
+        {"\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4, "\r\n\xE9\xE9\xE9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        CRotatingLog log;
+        log.Open(Path, 3, c.Width);
+        ASSERT_TRUE(log.AddEntry(c.Entry));
+        EXPECT_EQ(Contents(), HEADER + c.Stored + MARKER);
+        EXPECT_EQ(log.WritePosition, static_cast<std::int64_t>(HEADER.size() + c.Stored.size()));
+    }
 }
 
 TEST_F(RotatingLogTest, FullRingGoesBackOverTheOldestEntries)

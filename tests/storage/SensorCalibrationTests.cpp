@@ -313,6 +313,32 @@ TEST_F(SensorCalibrationTest, ForeignHeaderKeepsDefaultsAndFile)
     EXPECT_EQ(FileBytes(CAL_FILE), before) << "loading never rewrites a file that is there";
 }
 
+TEST_F(SensorCalibrationTest, HeaderVersionIsReadAsAtofReadsItAndMustBeFinite)
+{
+    const struct {
+        const char* Header;
+        bool Read;
+    } cases[] = {{"SensorCalibration 1e1", true}, {"SensorCalibration inf", false}, {"SensorCalibration nan", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Header);
+        WriteCalibration(c.Header, 15, 3.0f, [](CArchiveWriter& ar) {
+            ar.WriteCount(1);
+            CTarsenixSensorsCalibrationInfo(42).Write(ar);
+        });
+        CSensorCalibration store;
+        if (c.Read) {
+            EXPECT_DOUBLE_EQ(store.Version, 10.0);
+            EXPECT_EQ(store.TypeCalibrations[1].Gain, 4.0f);
+            ASSERT_EQ(store.Loggers.size(), 1u);
+            EXPECT_EQ(store.Loggers[0].LoggerId, 42);
+        } else {
+            for (int t = 0; t < 16; ++t)
+                ExpectDefaultRow(store.TypeCalibrations[t], t);
+            EXPECT_TRUE(store.Loggers.empty());
+        }
+    }
+}
+
 TEST_F(SensorCalibrationTest, TruncatedFilesKeepWhatWasReadWhole)
 {
     // A good file with three records.

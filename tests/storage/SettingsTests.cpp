@@ -3,6 +3,7 @@
 #include "storage/Settings.h"
 
 #include "platform/Archive.h"
+#include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
 #include "storage/PasswordHash.h"
 #include "storage/StoreTestFolder.h"
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -522,6 +525,73 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndTheValuesInMemory)
     EXPECT_EQ(CSettings().ModemPhoneNumber, "first");
 }
 
+TEST_F(SettingsStoreTest, AFailedSaveIsToldOncePerRun)
+{
+    CScriptedPrompts prompts;
+    CPromptsScope installed(&prompts);
+    CSettings s;
+    InjectReplaceFailures(3);
+    s.SetCalibrationPassword("Kiwi#42");   // lost on the disk: the user is told
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0],
+              StoreSaveFailedMessage("The settings", SettingsPath().string(), "cannot write " + SettingsPath().string() +
+                                                                                  ": simulated write failure"));
+    EXPECT_EQ(prompts.Log[0].Type, MSG_TYPE_OK);
+    s.ModemPhoneNumber = "0123";
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(prompts.Messages().size(), 1u) << "once per run";
+
+    // Another store says so for itself.
+    CSettings other;
+    other.ModemPhoneNumber = "4567";
+    EXPECT_FALSE(other.Save());
+    EXPECT_EQ(prompts.Messages().size(), 2u);
+
+    EXPECT_TRUE(s.Save());
+    EXPECT_TRUE(CSettings().CheckCalibrationPassword("Kiwi#42"));
+}
+
+TEST_F(SettingsStoreTest, TheFileIsTheOwnersOnly)
+{
+    const mode_t oldMask = ::umask(022);
+    CSettings s;
+    ASSERT_TRUE(s.Save());
+    struct stat st {};
+    ASSERT_EQ(::stat(SettingsPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A file of an older run, readable by everyone, is private once written again.
+    ::chmod(SettingsPath().c_str(), 0644);
+    s.SetCalibrationPassword("Kiwi#42");
+    ASSERT_EQ(::stat(SettingsPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::umask(oldMask);
+}
+
+TEST_F(SettingsStoreTest, AnUnchangedSaveLeavesTheFileAsItWas)
+{
+    CSettings s;
+    ASSERT_TRUE(s.Save());
+    struct stat before {};
+    ASSERT_EQ(::stat(SettingsPath().c_str(), &before), 0);
+
+    CSettings again;
+    ASSERT_TRUE(again.Save());
+    again.ComPortKnown = 0;   // as it was
+    ASSERT_TRUE(again.Save());
+    struct stat after {};
+    ASSERT_EQ(::stat(SettingsPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    again.ComPortKnown = 1;
+    ASSERT_TRUE(again.Save());
+    ASSERT_EQ(::stat(SettingsPath().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(CSettings().ComPortKnown, 1u);
+}
+
 TEST_F(SettingsStoreTest, UnreadableHeaderKeepsDefaultsAndVersionZero)
 {
     for (const char* header : {"Settings", "Settings v.", "settings v.3.1", "Xettings v.3.1", "Sett", ""}) {
@@ -679,6 +749,8 @@ TEST(PasswordHash, DamagedOrOutOfBoundsHashesMatchNothing)
                                    std::string("$pbkdf2-sha256$"),
                                    "$pbkdf2-sha256$0$" + saltHex + "$" + hashHex,
                                    "$pbkdf2-sha256$99999999999$" + saltHex + "$" + hashHex,
+                                   "$pbkdf2-sha256$1000001$" + saltHex + "$" + hashHex,
+                                   "$pbkdf2-sha256$10000000$" + saltHex + "$" + hashHex,
                                    "$pbkdf2-sha256$-5$" + saltHex + "$" + hashHex,
                                    "$pbkdf2-sha256$1000$" + saltHex + "$" + hashHex.substr(2),
                                    "$pbkdf2-sha256$1000$" + std::string(8, '3') + "$" + hashHex,
@@ -692,6 +764,9 @@ TEST(PasswordHash, DamagedOrOutOfBoundsHashesMatchNothing)
         EXPECT_FALSE(VerifyPassword("Kiwi#42", bad));
         EXPECT_FALSE(VerifyPassword(bad, bad));
     }
+    // At most a million iterations: a check then takes about a second, not minutes.
+    EXPECT_TRUE(IsWellFormedPasswordHash("$pbkdf2-sha256$1000000$" + saltHex + "$" + hashHex));
+    EXPECT_TRUE(HashPassword("x", salt, 1000001).empty());
     EXPECT_TRUE(HashPassword("x", std::vector<BYTE>(4, 1), 1000).empty());   // salt too short
     EXPECT_TRUE(HashPassword("x", salt, 0).empty());
 }

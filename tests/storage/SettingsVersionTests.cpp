@@ -557,7 +557,11 @@ TEST_F(SettingsFileTest, VersionIsTheNumberAfterTheHeadersFirstElevenCharacters)
         const char* Header;
         double Version;
     } cases[] = {{"Settings v.3.1", 3.1}, {"Settings v.3.1 beta", 3.1}, {"Settings v. 3.1", 3.1},
-                 {"Settings v.3", 3.0},   {"SettingsXYZ3.1", 3.1},      {"Settings v.x", 0.0}};
+                 {"Settings v.3", 3.0},   {"SettingsXYZ3.1", 3.1},      {"Settings v.x", 0.0},
+                 // Counted in the file's 8-bit characters: one byte 0xFF before "v.".
+                 {"Settings\xC3\xBFv.3.1", 3.1},
+                 // Read as atof reads it; a version that is not finite refuses the file.
+                 {"Settings v.31e-1", 3.1}, {"Settings v.inf", 0.0}, {"Settings v.nan", 0.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Header);
         FileValues f = values;
@@ -775,6 +779,15 @@ TEST_F(SettingsFileTest, ValuesOutOfTheirRangeFallBackToTheirDefaults)
          }},
         {"damaged password hash", [](FileValues& f) { f.Password = "$pbkdf2-sha256$zz$00$00"; },
          [](const CSettings& s) { EXPECT_TRUE(s.CheckCalibrationPassword("7305")); }},
+        {"password hash of more than a million iterations",
+         [](FileValues& f) {
+             const std::string hash = HashPassword("Kiwi#42", std::vector<BYTE>(16, 0x5A), 1000);
+             f.Password = "$pbkdf2-sha256$1000001" + hash.substr(hash.find('$', 15));
+         },
+         [](const CSettings& s) {
+             EXPECT_TRUE(s.CheckCalibrationPassword("7305"));
+             EXPECT_FALSE(s.CheckCalibrationPassword("Kiwi#42"));
+         }},
         {"empty password", [](FileValues& f) { f.Password = ""; },
          [](const CSettings& s) {
              EXPECT_TRUE(s.CheckCalibrationPassword("7305"));

@@ -1,5 +1,6 @@
 #include "platform/qt/QtPrompts.h"
 
+#include "app/FolderDialog.h"
 #include "app/MsgDialog.h"
 #include "platform/qt/ModalRunner.h"
 
@@ -72,16 +73,12 @@ std::optional<std::string> CQtPrompts::SaveFile(const std::string& title, const 
 
 std::optional<std::string> CQtPrompts::ChooseFolder(const std::string& title, const std::string& initialFolder)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(title),
-                       QString::fromStdString(initialFolder));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    if (RunModal(dialog) != QDialog::Accepted)
+    CFolderDialog dialog(initialFolder.c_str(), 0, QApplication::activeWindow());
+    if (!title.empty())
+        dialog.Caption = title;
+    if (dialog.DoModal() != 1)
         return std::nullopt;
-    const QStringList folders = dialog.selectedFiles();
-    if (folders.isEmpty() || folders.front().isEmpty())
-        return std::nullopt;
-    return folders.front().toStdString();
+    return dialog.GetFolderPath();
 }
 
 std::optional<COLORREF> CQtPrompts::ChooseColor(COLORREF initial)

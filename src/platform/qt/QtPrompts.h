@@ -1,6 +1,6 @@
 #pragma once
-// The running program's prompts: the program's own message box and the Qt file, folder and
-// colour dialogs, all run through RunModal.
+// The running program's prompts: the program's own message box and folder browser, and the
+// Qt file and colour dialogs, all run through RunModal.
 #include "platform/Prompts.h"
 
 #include <QString>

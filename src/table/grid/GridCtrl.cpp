@@ -38,7 +38,7 @@ int ClampToInt(long long value)
 
 }  // namespace
 
-CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent)
+CGridCtrl::CGridCtrl(QWidget* parent, COLORREF gridLineColour) : QTableView(parent), GridLineColour(gridLineColour)
 {
     Model = new CGridModel(*this, this);
     ScrollBar = new QScrollBar(Qt::Vertical, this);
@@ -256,6 +256,9 @@ void CGridCtrl::SetRowResize(BOOL allow)
 
 void CGridCtrl::SetGridLineColor(COLORREF colour)
 {
+    // A style sheet polishes the grid and its children again: only for a new colour.
+    if (colour == GridLineColour)
+        return;
     GridLineColour = colour;
     ApplyGridStyle();
 }
@@ -266,8 +269,8 @@ void CGridCtrl::ApplyGridStyle()
                               .arg(GridLineColour & 0xFF)
                               .arg((GridLineColour >> 8) & 0xFF)
                               .arg((GridLineColour >> 16) & 0xFF);
+    // The frozen columns' view is a child of the grid and takes the sheet from it.
     setStyleSheet(sheet);
-    FrozenView->setStyleSheet(sheet);
 }
 
 void CGridCtrl::SetGridFont(const QFont& font)

@@ -52,7 +52,9 @@ struct GridCellRange {
 class CGridCtrl : public QTableView {
     Q_OBJECT
 public:
-    explicit CGridCtrl(QWidget* parent = nullptr);
+    // The grid lines' colour is given here, so the style sheet is set once when the owner
+    // has a colour of its own.
+    explicit CGridCtrl(QWidget* parent = nullptr, COLORREF gridLineColour = MakeRgb(192, 192, 192));
     ~CGridCtrl() override;
 
     int ColumnLimit = 0;   // columns the table uses; column ColumnLimit - 1 is the filler

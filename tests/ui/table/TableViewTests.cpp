@@ -50,7 +50,7 @@ TEST_F(TableViewTest, HeadingsNameTheDataSetAndTheUnit)
     EXPECT_EQ(Text(1, 4), "Cradle Contact");
     EXPECT_EQ(Text(1, 5), "Ext. Contact");
     EXPECT_EQ(Text(1, 6), "Current (mA)");
-    EXPECT_EQ(Grid().GetColumnWidth(6), 70);
+    EXPECT_GE(Grid().GetColumnWidth(6), 70);
     // The filler follows the last plot column and takes no text.
     EXPECT_EQ(Grid().ColumnLimit, 8);
     EXPECT_EQ(Grid().GetColumnCount(), 8);
@@ -268,6 +268,51 @@ TEST_F(TableViewTest, RemovingAPlotKeepsTheOthersInOrder)
     Doc->DataTree.RemoveBranch(b);
     View->FillVisibleRows(0);
     EXPECT_EQ(Row(1, 3), FormatFixed(1.0 * static_cast<double>(1.8f) + 32.0, 2));
+}
+
+// Every text the table shows fits its column, whatever the font, the date format, the unit
+// and the decimals; no column is narrower than the layout's 40, 105 and 70 pixels.
+TEST_F(TableViewTest, ColumnsHoldTheirWidestTextOnAnyFont)
+{
+    Show(MakePlot("Cold room 4, north wall", "Temperature", SENSOR_TEMPERATURE, {-18.25f, 999999.0f, 4.0f},
+                  CPreciseTime(2026, 12, 18, 8, 0, 0), 600));
+    Show(MakePlot("Cold room 4", "Relative humidity", SENSOR_HUMIDITY, Ramp(120, 40.0f), {}, 600, "%RH"));
+    CDataTreeBranch* door = MakePlot("Dock", "Door", SENSOR_CRADLE_CONTACT, {0.0f, 1.0f});
+    Doc->Settings.SensorTypes[SENSOR_CRADLE_CONTACT].CloseText = "Closed and locked";
+    Show(door);
+    Show(MakePlot("Dock", "pH", SENSOR_PH, {7.0f}, {}, 60, ""));
+
+    auto expectNothingCut = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const QFontMetrics metrics(Grid().font());
+        const int minimum[] = {CTableView::ROW_NUMBER_WIDTH, CTableView::TIME_COLUMN_WIDTH};
+        const int lastColumn = View->ShownDataSets[View->ShownDataSetCount - 1].Column;
+        for (int column = 0; column <= lastColumn; ++column) {
+            const int width = Grid().GetColumnWidth(column);
+            EXPECT_GE(width, column < 2 ? minimum[column] : CTableView::PLOT_COLUMN_WIDTH) << "column " << column;
+            for (int row = 0; row < CTableView::GRID_ROWS; ++row) {
+                const QString text = QString::fromStdString(Text(row, column));
+                EXPECT_LE(metrics.horizontalAdvance(text) + 2 * GRID_CELL_MARGIN, width)
+                    << "row " << row << " column " << column << ": " << text.toStdString();
+            }
+        }
+    };
+
+    for (short format = 0; format <= 4; ++format) {
+        Doc->Settings.DateFormat = format;
+        View->FillVisibleRows(0);
+        expectNothingCut(("date format " + std::to_string(format)).c_str());
+    }
+    Doc->Settings.TemperatureDecimals = 4;
+    Doc->Settings.Celsius = 0;
+    View->SetTemperatureUnit(FALSE);
+    expectNothingCut("Fahrenheit, 4 decimals");
+
+    QFont large("DejaVu Serif", 17);
+    large.setBold(true);
+    Grid().SetGridFont(large);
+    View->FillVisibleRows(60);  // rows 60 on: three-digit row numbers
+    expectNothingCut("a large font");
 }
 
 class TablePlotSyncTest : public TableViewTest {
