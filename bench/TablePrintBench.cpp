@@ -6,6 +6,8 @@
 #include "table/TablePrint.h"
 #include "table/TableView.h"
 
+#include "QtBenchmarkMain.h"
+
 #include <QApplication>
 #include <QPdfWriter>
 
@@ -110,13 +112,5 @@ BENCHMARK(BM_TablePagesOf100000RowsWorkedOut)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -46,9 +46,7 @@ protected:
 
     CDataTreeBranch* ShowRecording(const std::vector<PlotSpec>& specs)
     {
-        CDataTreeBranch* set = AddRecording("Fridge", JULY_4, 60, specs, 123);
-        Map().DisplayDataSet(set->Id);
-        return set;
+        return DataProgram::ShowRecording("Fridge", JULY_4, 60, specs, 123);
     }
 
     // Runs File > Print choosing the table or the graph, the print dialog accepted with the

@@ -54,21 +54,10 @@ protected:
     std::vector<std::string> ExportLines(const std::vector<const CDataTreeBranch*>& plots)
     {
         const std::string text = BuildTextExport(plots, Options);
-        std::vector<std::string> lines;
         if (text.empty())
-            return lines;
+            return {};
         EXPECT_EQ(text.substr(0, 3), BOM);
-        std::size_t at = 3;
-        while (at < text.size()) {
-            const std::size_t end = text.find("\r\n", at);
-            if (end == std::string::npos) {
-                lines.push_back(text.substr(at) + "<no CR LF>");
-                break;
-            }
-            lines.push_back(text.substr(at, end - at));
-            at = end + 2;
-        }
-        return lines;
+        return Lines(text.substr(3));
     }
 
     static std::string Padded(const std::string& title, std::size_t characters)

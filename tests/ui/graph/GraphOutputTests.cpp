@@ -54,9 +54,7 @@ protected:
     // A recording of these plots, shown on the graph (and the table) as the data map does.
     CDataTreeBranch* ShowRecording(const std::vector<PlotSpec>& specs)
     {
-        CDataTreeBranch* set = AddRecording("Fridge", JULY_4, 60, specs, 123);
-        Map().DisplayDataSet(set->Id);
-        return set;
+        return DataProgram::ShowRecording("Fridge", JULY_4, 60, specs, 123);
     }
 
     CGraphControl& Ctrl() { return Graph().Graph(); }

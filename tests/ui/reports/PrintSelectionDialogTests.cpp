@@ -22,9 +22,7 @@ protected:
         DataProgram::SetUp();
         ASSERT_TRUE(Start());
         // Samples 0 to 120 of a recording that starts at 10:00, one a minute.
-        CDataTreeBranch* set = AddRecording("Fridge", TEN, 60, {Spec(121)});
-        ASSERT_NE(set, nullptr);
-        Map().DisplayDataSet(set->Id);
+        ASSERT_NE(ShowRecording("Fridge", TEN, 60, {Spec(121)}), nullptr);
         ASSERT_EQ(Graph().PlotCount, 1);
         Graph().SetAxisRange(1, 0.0, 120.0);
         Dialog.SetGraphView(&Graph());
