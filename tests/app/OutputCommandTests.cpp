@@ -155,6 +155,15 @@ TEST_F(OutputCommands, CopyGraphReachesTheClipboard)
 
 TEST_F(OutputCommands, ReportChecksTakeUpToFivePlotsAndOpenNoDialog)
 {
+    // No report was signed: both signature records are empty, signed at tick 0.
+    EXPECT_EQ(Doc().SignatureCount, 0);
+    for (const SignatureInfo& signature : Doc().Signatures) {
+        EXPECT_EQ(signature.GroupName, "");
+        EXPECT_EQ(signature.UserName, "");
+        EXPECT_TRUE(signature.SignTime.IsValid());
+        EXPECT_EQ(signature.SignTime.Ticks, 0);
+    }
+
     Doc().OnCommand(ID_REPORT_DATA_REPORT);
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"There is not enough data in order to create the report."});
 

@@ -3,13 +3,16 @@
 #include "TableFixture.h"
 
 #include "core/CommonHelpers.h"
+#include "platform/qt/ModalRunner.h"
 #include "storage/Settings.h"
 #include "table/TablePrint.h"
 
 #include <QFile>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QDialog>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -255,4 +258,18 @@ TEST_F(TablePrint, PrintsEveryPageOntoAPdfFile)
     // The columns were fitted to their cells, and stay so on screen.
     const QFontMetrics metrics(Grid().font());
     EXPECT_EQ(Grid().GetColumnWidth(0), metrics.horizontalAdvance("299") + 2 * GRID_CELL_MARGIN);
+}
+
+TEST_F(TablePrint, ARefusedJobIsReported)
+{
+    Show(MakePlot("Fridge", "Temperature", 1, {4.0f, 5.0f}));
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("no such folder/table.pdf"));
+    EXPECT_FALSE(View->PrintPages(printer, "Corvanta report", 0, 0, TRUE));
+
+    CModalHandlerScope accept([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    View->Print("Corvanta report", 0, 0, TRUE, printer);
+    EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"Printing failed."});
 }
