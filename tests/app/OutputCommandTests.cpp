@@ -27,13 +27,13 @@ namespace {
 
 const CPreciseTime JULY_4(2008, 7, 4, 9, 30, 0);
 
-PlotSpec Spec(const std::string& name, WORD type, int samples = 10)
+PlotSpec Channel(const std::string& name, WORD type, int samples = 10)
 {
-    PlotSpec spec;
-    spec.Name = name;
-    spec.SensorType = type;
-    spec.Values = std::vector<float>(static_cast<std::size_t>(samples), 4.0f);
-    return spec;
+    PlotSpec channel;
+    channel.Name = name;
+    channel.SensorType = type;
+    channel.Values = std::vector<float>(static_cast<std::size_t>(samples), 4.0f);
+    return channel;
 }
 
 class OutputCommands : public DataProgram {
@@ -44,9 +44,9 @@ protected:
         ASSERT_TRUE(Start());
     }
 
-    CDataTreeBranch* ShowRecording(const std::vector<PlotSpec>& specs)
+    CDataTreeBranch* ShowRecording(const std::vector<PlotSpec>& channels)
     {
-        return DataProgram::ShowRecording("Fridge", JULY_4, 60, specs, 123);
+        return DataProgram::ShowRecording("Fridge", JULY_4, 60, channels, 123);
     }
 
     // Runs File > Print choosing the table or the graph, the print dialog accepted with the
@@ -104,7 +104,7 @@ TEST_F(OutputCommands, PrintExportAndCopyAreLiveCommandsAndAskForData)
 
 TEST_F(OutputCommands, FilePrintPrintsTheTableAndTheGraphToPdf)
 {
-    ShowRecording({Spec("Temperature", 1, 200), Spec("Humidity", 2, 200)});
+    ShowRecording({Channel("Temperature", 1, 200), Channel("Humidity", 2, 200)});
     QTemporaryDir folder;
 
     const QString table = folder.filePath("table.pdf");
@@ -128,7 +128,7 @@ TEST_F(OutputCommands, FilePrintPrintsTheTableAndTheGraphToPdf)
 
 TEST_F(OutputCommands, ExportWritesTheChosenFileAndOpensIt)
 {
-    ShowRecording({Spec("Temperature", 1, 3)});
+    ShowRecording({Channel("Temperature", 1, 3)});
     Doc().ExportListSeparator = ";";
     Doc().ExportDecimalPoint = ",";
     const std::string path = Doc().Settings.DataFolder + "Fridge.csv";
@@ -144,7 +144,7 @@ TEST_F(OutputCommands, ExportWritesTheChosenFileAndOpensIt)
 
 TEST_F(OutputCommands, CopyGraphReachesTheClipboard)
 {
-    ShowRecording({Spec("Temperature", 1)});
+    ShowRecording({Channel("Temperature", 1)});
     QGuiApplication::clipboard()->clear();
     Doc().OnCommand(ID_GRAPH_COPY);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -169,7 +169,7 @@ TEST_F(OutputCommands, ReportChecksTakeUpToFivePlotsAndOpenNoDialog)
 
     std::vector<PlotSpec> five;
     for (int i = 0; i < 5; ++i)
-        five.push_back(Spec("P" + std::to_string(i), 7));
+        five.push_back(Channel("P" + std::to_string(i), 7));
     CDataTreeBranch* set = ShowRecording(five);
     int dialogs = 0;
     CModalHandlerScope count([&](QDialog&) { return ++dialogs, 0; });
@@ -184,7 +184,7 @@ TEST_F(OutputCommands, ReportChecksTakeUpToFivePlotsAndOpenNoDialog)
     EXPECT_EQ(Prompts.Messages().size(), 1u);
 
     std::vector<PlotSpec> six = five;
-    six.push_back(Spec("P5", 7));
+    six.push_back(Channel("P5", 7));
     ShowRecording(six);
     Doc().ReportDataSetCount = 0;
     EXPECT_FALSE(Doc().PrepareReportDataSets());

@@ -34,13 +34,13 @@ GraphPageMetrics Page600()
     return page;
 }
 
-PlotSpec Spec(const std::string& name, WORD type)
+PlotSpec Channel(const std::string& name, WORD type)
 {
-    PlotSpec spec;
-    spec.Name = name;
-    spec.SensorType = type;
-    spec.Values = {4.0f, 4.5f, 5.0f, 9.5f};
-    return spec;
+    PlotSpec channel;
+    channel.Name = name;
+    channel.SensorType = type;
+    channel.Values = {4.0f, 4.5f, 5.0f, 9.5f};
+    return channel;
 }
 
 class GraphOutput : public DataProgram {
@@ -52,9 +52,9 @@ protected:
     }
 
     // A recording of these plots, shown on the graph (and the table) as the data map does.
-    CDataTreeBranch* ShowRecording(const std::vector<PlotSpec>& specs)
+    CDataTreeBranch* ShowRecording(const std::vector<PlotSpec>& channels)
     {
-        return DataProgram::ShowRecording("Fridge", JULY_4, 60, specs, 123);
+        return DataProgram::ShowRecording("Fridge", JULY_4, 60, channels, 123);
     }
 
     CGraphControl& Ctrl() { return Graph().Graph(); }
@@ -113,7 +113,7 @@ TEST(GraphPrintLayout, TheBoxScalesWithTheResolutionAndGrowsWithItsRows)
 
 TEST_F(GraphOutput, AnImageShowsEveryYAxisAndTheNormalDisplayComesBack)
 {
-    ShowRecording({Spec("T1", 1), Spec("H", 2), Spec("T2", 4), Spec("V", 7)});
+    ShowRecording({Channel("T1", 1), Channel("H", 2), Channel("T2", 4), Channel("V", 7)});
     ASSERT_EQ(Ctrl().Axes().Count(), 5);
     Graph().ArrangeAxesForImage(TRUE);
     for (short k = 2; k <= 5; ++k) {
@@ -132,7 +132,7 @@ TEST_F(GraphOutput, AnImageShowsEveryYAxisAndTheNormalDisplayComesBack)
 
 TEST_F(GraphOutput, PrintsOnePageAndLeavesTheScreenAsItWas)
 {
-    ShowRecording({Spec("Temperature", 1), Spec("Humidity", 2)});
+    ShowRecording({Channel("Temperature", 1), Channel("Humidity", 2)});
     Graph().StatisticsShown = 1;
     CGraphCursor* cursor = Ctrl().Cursors().Item(1);
     ASSERT_NE(cursor, nullptr);
@@ -160,7 +160,7 @@ TEST_F(GraphOutput, PrintsOnePageAndLeavesTheScreenAsItWas)
 
 TEST_F(GraphOutput, CopyPutsSvgAndPngOnTheClipboard)
 {
-    ShowRecording({Spec("Temperature", 1)});
+    ShowRecording({Channel("Temperature", 1)});
     ASSERT_TRUE(Graph().CopyGraphToClipboard());
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -171,7 +171,7 @@ TEST_F(GraphOutput, CopyPutsSvgAndPngOnTheClipboard)
 
 TEST_F(GraphOutput, ExportProposesTheDataFolderAndHandsOverTheShownPlots)
 {
-    CDataTreeBranch* set = ShowRecording({Spec("Temperature", 1), Spec("Humidity", 2)});
+    CDataTreeBranch* set = ShowRecording({Channel("Temperature", 1), Channel("Humidity", 2)});
     const std::vector<CDataTreeBranch*> plots = PlotsOf(set);
     const std::string folder = Doc().Settings.DataFolder;
 

@@ -22,18 +22,18 @@ protected:
         DataProgram::SetUp();
         ASSERT_TRUE(Start());
         // Samples 0 to 120 of a recording that starts at 10:00, one a minute.
-        ASSERT_NE(ShowRecording("Fridge", TEN, 60, {Spec(121)}), nullptr);
+        ASSERT_NE(ShowRecording("Fridge", TEN, 60, {Channel(121)}), nullptr);
         ASSERT_EQ(Graph().PlotCount, 1);
         Graph().SetAxisRange(1, 0.0, 120.0);
         Dialog.SetGraphView(&Graph());
         Dialog.OnInitDialog();
     }
 
-    static PlotSpec Spec(int samples)
+    static PlotSpec Channel(int samples)
     {
-        PlotSpec spec;
-        spec.Values = std::vector<float>(static_cast<std::size_t>(samples), 5.0f);
-        return spec;
+        PlotSpec channel;
+        channel.Values = std::vector<float>(static_cast<std::size_t>(samples), 5.0f);
+        return channel;
     }
 
     void SetFrom(int hour, int minute)
