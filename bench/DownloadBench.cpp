@@ -31,7 +31,7 @@ class CQuietHost : public IDownloadHost {
 public:
     void FetchProgress(WPARAM, LPARAM) override {}
     void ChannelsAllocated() override {}
-    void DownloadComplete(WPARAM) override { ++Completions; }
+    void DownloadComplete(WPARAM, DWORD) override { ++Completions; }
     void ShowDownloadMessage(const std::string&) override {}
     int Completions = 0;
 };
