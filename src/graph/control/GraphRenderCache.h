@@ -44,6 +44,11 @@ struct GraphDrawStep {
     int Flags = 0;
     QString Text;
     std::vector<QLineF> Lines;
+
+    // Where the step may draw (logical coordinates, generously), worked out once: texts
+    // take shaping to measure. Not part of what the step draws.
+    mutable std::vector<QRectF> Reach;
+    mutable bool ReachKnown = false;
 };
 using GraphDrawSteps = std::vector<GraphDrawStep>;
 
@@ -75,6 +80,19 @@ struct GraphPlotLayer {
     std::vector<int> BandStarts;
     std::vector<std::uint32_t> BandPixels;   // pixels the pieces of each band write
     std::vector<QLineF> Joins;   // lines across columns without samples, for QPainter
+
+    // Scratch of the layer's making: its spans in device pixels (half open), and the
+    // pieces counted by band and height.
+    struct DeviceSpan {
+        int X0, X1, Y0, Y1;
+    };
+    std::vector<DeviceSpan> Kept;
+    struct KeyedPiece {
+        std::uint32_t Key;   // band · (rows of a band + 1) + height
+        GraphSpanPiece Piece;
+    };
+    std::vector<KeyedPiece> Keyed;
+    std::vector<int> Counts;
 };
 
 // Everything besides the control's own state that the static picture depends on.
@@ -111,6 +129,11 @@ struct GraphRenderCache {
     QImage Picture;               // drawn into, then copied out
     QRect PictureRect;            // the device pixels of the target
     QRect PictureClip;            // the plot area's device pixels it was cut around
+    QRect Guard;                  // the pixels plots, cursors and annotations may reach
+    QRect Inner;                  // the guard but its edge, where the axes' lines keep out
+    // Device pixels where the steps differ from those the picture was drawn with (the
+    // layout staying the same): drawn again there before the picture is used.
+    std::vector<QRect> PictureDirty;
     std::vector<std::uint32_t> Above, Below, Beside;
     std::vector<std::uint32_t> AboveRows, BelowRows, BesideRows;   // where each row starts in them
     std::vector<GraphOverPixel> OverPixels;
