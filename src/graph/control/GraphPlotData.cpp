@@ -13,60 +13,43 @@ namespace {
 
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 
-// The smallest of count floats and lo (all finite or infinite: no NaN), four at a time.
-float MinOf(const float* p, std::size_t count, float lo)
+// Widens [lo, hi] by count floats: the smallest of lows[0 .. count − 1] and the largest of
+// highs[0 .. count − 1] (the same array for samples, the minima and maxima of blocks),
+// all of them finite or infinite (no NaN), four at a time.
+template <bool OneArray>
+void Widen(const float* lows, const float* highs, std::size_t count, float& lo, float& hi)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    if (count >= 8) {
-        __m128 a = _mm_loadu_ps(p);
-        __m128 b = _mm_loadu_ps(p + 4);
-        for (i = 8; i + 8 <= count; i += 8) {
-            a = _mm_min_ps(a, _mm_loadu_ps(p + i));
-            b = _mm_min_ps(b, _mm_loadu_ps(p + i + 4));
+    if (count >= 4) {
+        __m128 l = _mm_loadu_ps(lows);
+        __m128 h = OneArray ? l : _mm_loadu_ps(highs);
+        for (i = 4; i + 4 <= count; i += 4) {
+            const __m128 a = _mm_loadu_ps(lows + i);
+            l = _mm_min_ps(l, a);
+            h = _mm_max_ps(h, OneArray ? a : _mm_loadu_ps(highs + i));
         }
-        if (i + 4 <= count) {
-            a = _mm_min_ps(a, _mm_loadu_ps(p + i));
-            i += 4;
+        if (i < count) {
+            // The last four, overlapping ones already taken (harmless for a minimum).
+            const __m128 a = _mm_loadu_ps(lows + count - 4);
+            l = _mm_min_ps(l, a);
+            h = _mm_max_ps(h, OneArray ? a : _mm_loadu_ps(highs + count - 4));
+            i = count;
         }
-        a = _mm_min_ps(a, b);
-        a = _mm_min_ps(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)));
-        a = _mm_min_ps(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)));
-        const float m = _mm_cvtss_f32(a);
+        l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 0, 3, 2)));
+        l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(2, 3, 0, 1)));
+        h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 0, 3, 2)));
+        h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(2, 3, 0, 1)));
+        const float m = _mm_cvtss_f32(l);
+        const float n = _mm_cvtss_f32(h);
         lo = m < lo ? m : lo;
+        hi = n > hi ? n : hi;
     }
 #endif
-    for (; i < count; ++i)
-        lo = p[i] < lo ? p[i] : lo;
-    return lo;
-}
-
-// The largest of count floats and hi, as MinOf.
-float MaxOf(const float* p, std::size_t count, float hi)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if (count >= 8) {
-        __m128 a = _mm_loadu_ps(p);
-        __m128 b = _mm_loadu_ps(p + 4);
-        for (i = 8; i + 8 <= count; i += 8) {
-            a = _mm_max_ps(a, _mm_loadu_ps(p + i));
-            b = _mm_max_ps(b, _mm_loadu_ps(p + i + 4));
-        }
-        if (i + 4 <= count) {
-            a = _mm_max_ps(a, _mm_loadu_ps(p + i));
-            i += 4;
-        }
-        a = _mm_max_ps(a, b);
-        a = _mm_max_ps(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)));
-        a = _mm_max_ps(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)));
-        const float m = _mm_cvtss_f32(a);
-        hi = m > hi ? m : hi;
+    for (; i < count; ++i) {
+        lo = lows[i] < lo ? lows[i] : lo;
+        hi = highs[i] > hi ? highs[i] : hi;
     }
-#endif
-    for (; i < count; ++i)
-        hi = p[i] > hi ? p[i] : hi;
-    return hi;
 }
 
 // Ranges this short are read sample by sample (block by block) rather than through the
@@ -209,15 +192,7 @@ void CGraphPlotData::TakeSamples(std::size_t first, std::size_t end, Running& in
     const float* p = Ys.data() + first;
     const std::size_t count = end - first;
     if (!AnyGap) {
-        if (count < 8) {
-            for (std::size_t i = 0; i < count; ++i) {
-                into.Lo = p[i] < into.Lo ? p[i] : into.Lo;
-                into.Hi = p[i] > into.Hi ? p[i] : into.Hi;
-            }
-        } else {
-            into.Lo = MinOf(p, count, into.Lo);
-            into.Hi = MaxOf(p, count, into.Hi);
-        }
+        Widen<true>(p, p, count, into.Lo, into.Hi);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -235,8 +210,7 @@ void CGraphPlotData::TakeBlocks(const Level& level, std::size_t first, std::size
 {
     if (first >= end)
         return;
-    into.Lo = MinOf(level.Min.data() + first, end - first, into.Lo);
-    into.Hi = MaxOf(level.Max.data() + first, end - first, into.Hi);
+    Widen<false>(level.Min.data() + first, level.Max.data() + first, end - first, into.Lo, into.Hi);
     if (AnyGap && !into.Gap)
         for (std::size_t b = first; b < end; ++b)
             into.Gap = into.Gap || level.Gap[b] != 0;
@@ -345,11 +319,11 @@ std::size_t CGraphPlotData::NextBound(double x, std::size_t from) const
 
 void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vector<Column>& out) const
 {
-    FillColumns(lo, hi, count, nullptr, out);
+    FillColumns(lo, hi, count, nullptr, 0.0, out);
 }
 
 void CGraphPlotData::FillColumns(double lo, double hi, std::size_t count, const std::vector<Column>* before,
-                                 std::vector<Column>& out) const
+                                 double beforeWidth, std::vector<Column>& out) const
 {
     out.clear();
     if (count == 0 || !Ascending || !(hi >= lo))
@@ -398,7 +372,11 @@ void CGraphPlotData::FillColumns(double lo, double hi, std::size_t count, const 
     std::vector<std::uint32_t> from(count, Queried);   // the column before it is worked out from
     std::size_t queried = 0;
     std::size_t edited = 0;
-    if (before && !before->empty()) {
+    // Only a range as wide as the one before, cut into as many columns, has columns that
+    // hold (nearly) the same samples as columns before: a pan, not a zoom.
+    const bool panned = before && before->size() == count && beforeWidth > 0.0 &&
+                        std::fabs((hi - lo) - beforeWidth) <= 1e-9 * beforeWidth;
+    if (panned) {
         const std::vector<Column>& old = *before;
         std::size_t j = 0;
         for (std::size_t c = 0; c < count; ++c) {
@@ -509,7 +487,7 @@ const std::vector<CGraphPlotData::Column>& CGraphPlotData::Columns(double lo, do
     // Exact comparison: the columns of a range a rounding step away are not these.
     if (!Kept.Valid || Kept.Lo != lo || Kept.Hi != hi || Kept.Count != count) {
         std::swap(Kept.Result, Kept.Before);
-        FillColumns(lo, hi, count, Kept.Valid ? &Kept.Before : nullptr, Kept.Result);
+        FillColumns(lo, hi, count, Kept.Valid ? &Kept.Before : nullptr, Kept.Hi - Kept.Lo, Kept.Result);
         Kept.Valid = true;
         Kept.Lo = lo;
         Kept.Hi = hi;

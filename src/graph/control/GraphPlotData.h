@@ -102,9 +102,9 @@ private:
     static std::uint64_t NewStamp();
     // The first index from `from` on whose X is not below x (ascending X).
     std::size_t NextBound(double x, std::size_t from) const;
-    // Fills out as Columns does; a column holding the same samples as one of before
-    // (ascending by Start) takes its summary.
-    void FillColumns(double lo, double hi, std::size_t count, const std::vector<Column>* before,
+    // Fills out as Columns does; with the columns before (of a range beforeWidth wide), a
+    // column that holds (nearly) the same samples as one of them is worked out from it.
+    void FillColumns(double lo, double hi, std::size_t count, const std::vector<Column>* before, double beforeWidth,
                      std::vector<Column>& out) const;
     void TakeSamples(std::size_t first, std::size_t end, Running& into) const;
     void TakeBlocks(const Level& level, std::size_t first, std::size_t end, Running& into) const;

@@ -55,8 +55,9 @@ using GraphDrawSteps = std::vector<GraphDrawStep>;
 // Same steps, compared exactly (no fuzzy comparison of coordinates).
 bool SameSteps(const GraphDrawSteps& a, const GraphDrawSteps& b);
 
-// The part of a dense plot's pixel column within one band of rows: Width pixels from
-// device column X, rows Y0 .. Y1 − 1 counted from the top of the band.
+// The part of a dense plot's pixel column within one band of rows (and one tile of its
+// columns): Width pixels from device column X, rows Y0 .. Y1 − 1 counted from the top of
+// the band.
 struct GraphSpanPiece {
     std::int32_t X;
     std::uint16_t Width;
@@ -75,9 +76,11 @@ struct GraphPlotLayer {
     QRect Clip;
     double Dx = 0.0, Dy = 0.0;
 
-    // By band of rows: the pieces of band b are BandStarts[b] .. BandStarts[b + 1] − 1.
+    // By band of rows and tile of columns: the pieces of tile t of band b are those from
+    // TileStarts[b · Tiles + t] up to the next start.
     std::vector<GraphSpanPiece> Pieces;
-    std::vector<int> BandStarts;
+    std::vector<int> TileStarts;
+    int Tiles = 0;
     std::vector<std::uint32_t> BandPixels;   // pixels the pieces of each band write
     std::vector<QLineF> Joins;   // lines across columns without samples, for QPainter
 
@@ -88,7 +91,7 @@ struct GraphPlotLayer {
     };
     std::vector<DeviceSpan> Kept;
     struct KeyedPiece {
-        std::uint32_t Key;   // band · (rows of a band + 1) + height
+        std::uint32_t Key;   // (band · Tiles + tile) · (rows of a band + 1) + height
         GraphSpanPiece Piece;
     };
     std::vector<KeyedPiece> Keyed;

@@ -318,8 +318,11 @@ std::uint32_t PixelOf(const QColor& colour)
 }
 
 // Rows of the plot area composited together: small enough to stay in the cache while
-// every layer writes its spans into them.
+// every layer writes its spans into them; and the columns of a tile of a band, written
+// by every layer before the next tile, which stays in the first-level cache while they
+// write down its rows.
 constexpr int CompositeBand = 16;
+constexpr int CompositeTile = 256;
 // A frame that writes more than this many bytes sends its rows to the image past the
 // cache (streaming stores): they would not stay there anyway, and a streamed write needs
 // no read of the old pixels.
@@ -448,16 +451,20 @@ public:
     {
         static_assert(CompositeBand == 16, "a band is 16 rows");
         const int bands = (Clip.height() + CompositeBand - 1) / CompositeBand;
+        const int tiles = (Clip.width() + CompositeTile - 1) / CompositeTile;
         const int top = Clip.top();
-        // The pieces by band, and within a band by height: the order within a band is
-        // free (one colour), and pieces of equal height in a row make the length of the
-        // loop that writes them predictable. One counting sort on (band, height).
+        const int left = Clip.left();
+        // The pieces by band and tile, and within a tile by height: the order within a
+        // tile is free (one colour), and pieces of equal height in a row make the length
+        // of the loop that writes them predictable. One counting sort on (band, tile,
+        // height); a piece is cut where it crosses into the next tile.
         constexpr int Heights = CompositeBand + 1;
         std::vector<int>& count = Layer.Counts;
-        count.assign(static_cast<std::size_t>(bands * Heights) + 1, 0);
-        constexpr int widest = 0xFFFF;
+        count.assign(static_cast<std::size_t>(bands * tiles * Heights) + 1, 0);
         std::vector<GraphPlotLayer::KeyedPiece>& keyed = Layer.Keyed;
         keyed.clear();
+        Layer.BandPixels.assign(static_cast<std::size_t>(bands), 0);
+        std::uint32_t* const bandPixels = Layer.BandPixels.data();
         for (const GraphPlotLayer::DeviceSpan& s : Layer.Kept) {
             const int first = (s.Y0 - top) >> 4;
             const int last = (s.Y1 - 1 - top) >> 4;
@@ -465,27 +472,28 @@ public:
                 const int bandTop = top + b * CompositeBand;
                 const int y0 = std::max(s.Y0, bandTop) - bandTop;
                 const int y1 = std::min(s.Y1, bandTop + CompositeBand) - bandTop;
-                const auto key = static_cast<std::uint32_t>(b * Heights + (y1 - y0));
-                for (int x = s.X0; x < s.X1; x += widest) {
-                    keyed.push_back({key, GraphSpanPiece{x, static_cast<std::uint16_t>(std::min(widest, s.X1 - x)),
+                bandPixels[b] += static_cast<std::uint32_t>((s.X1 - s.X0) * (y1 - y0));
+                for (int x = s.X0; x < s.X1;) {
+                    const int tile = (x - left) / CompositeTile;
+                    const int end = std::min(s.X1, left + (tile + 1) * CompositeTile);
+                    const auto key = static_cast<std::uint32_t>((b * tiles + tile) * Heights + (y1 - y0));
+                    keyed.push_back({key, GraphSpanPiece{x, static_cast<std::uint16_t>(end - x),
                                                          static_cast<std::uint8_t>(y0), static_cast<std::uint8_t>(y1)}});
                     ++count[key + 1];
+                    x = end;
                 }
             }
         }
         for (std::size_t k = 0; k + 1 < count.size(); ++k)
             count[k + 1] += count[k];
-        Layer.BandStarts.resize(static_cast<std::size_t>(bands) + 1);
-        for (int b = 0; b <= bands; ++b)
-            Layer.BandStarts[static_cast<std::size_t>(b)] = count[static_cast<std::size_t>(b * Heights)];
+        Layer.TileStarts.resize(static_cast<std::size_t>(bands * tiles) + 1);
+        for (int t = 0; t <= bands * tiles; ++t)
+            Layer.TileStarts[static_cast<std::size_t>(t)] = count[static_cast<std::size_t>(t * Heights)];
+        Layer.Tiles = tiles;
         Layer.Pieces.resize(keyed.size());
-        Layer.BandPixels.assign(static_cast<std::size_t>(bands), 0);
         GraphSpanPiece* const pieces = Layer.Pieces.data();
-        std::uint32_t* const bandPixels = Layer.BandPixels.data();
-        for (const GraphPlotLayer::KeyedPiece& k : keyed) {
+        for (const GraphPlotLayer::KeyedPiece& k : keyed)
             pieces[count[k.Key]++] = k.Piece;
-            bandPixels[k.Key / Heights] += static_cast<std::uint32_t>(k.Piece.Width) * (k.Piece.Y1 - k.Piece.Y0);
-        }
     }
 
 private:
@@ -565,6 +573,7 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
     const int width = clip.width();
     const int left = clip.left();
     const int bands = (clip.height() + CompositeBand - 1) / CompositeBand;
+    const int tiles = (clip.width() + CompositeTile - 1) / CompositeTile;
     const qsizetype stride = raster.Stride;
     const int aboveRows = whole ? clip.top() - kept->PictureRect.top() : 0;
     const int belowRows = whole ? kept->PictureRect.bottom() - clip.bottom() : 0;
@@ -634,22 +643,24 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
                     for (const auto& [x, pixel] : gridColumns)
                         row[x - left] = pixel;
             }
-            const auto b = static_cast<std::size_t>(band);
             std::uint32_t* const origin = rows - rowLeft;   // device column x of the band's first row
-            for (const CompositeLayer& composite : layers) {
-                const GraphPlotLayer& layer = *composite.Layer;
-                const std::uint32_t pixel = composite.Pixel;
-                const GraphSpanPiece* piece = layer.Pieces.data() + layer.BandStarts[b];
-                const GraphSpanPiece* const last = layer.Pieces.data() + layer.BandStarts[b + 1];
-                for (; piece < last; ++piece) {
-                    std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
-                    const int w = piece->Width;
-                    if (w == 1) {
-                        for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                            *p = pixel;
-                    } else {
-                        for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                            std::fill(p, p + w, pixel);
+            for (int tile = 0; tile < tiles; ++tile) {
+                for (const CompositeLayer& composite : layers) {
+                    const GraphPlotLayer& layer = *composite.Layer;
+                    const std::uint32_t pixel = composite.Pixel;
+                    const auto t = static_cast<std::size_t>(band * layer.Tiles + tile);
+                    const GraphSpanPiece* piece = layer.Pieces.data() + layer.TileStarts[t];
+                    const GraphSpanPiece* const last = layer.Pieces.data() + layer.TileStarts[t + 1];
+                    for (; piece < last; ++piece) {
+                        std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
+                        const int w = piece->Width;
+                        if (w == 1) {
+                            for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                                *p = pixel;
+                        } else {
+                            for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                                std::fill(p, p + w, pixel);
+                        }
                     }
                 }
             }
