@@ -232,6 +232,45 @@ Scene& SceneOf(const std::string& name, int count, bool overlay, bool data = tru
     return *scene;
 }
 
+// The X ranges of a pan by a sample a frame (over the samples but a fiftieth, moving on
+// by a fiftieth and back to the start), and of a zoom in by 10 % a step down to a fifth
+// of the samples and out again, about a point left of the middle.
+class RangeSteps {
+public:
+    enum Kind { Same, Pan, Zoom };
+    RangeSteps(Kind kind, int count) : What(kind), Count(count)
+    {
+        const double full = count - 1;
+        std::vector<double> widths;
+        for (double w = full; w > full / 5; w *= 0.9)
+            widths.push_back(w);
+        for (std::size_t k = widths.size() - 1; k > 0; --k)
+            widths.push_back(widths[k - 1]);
+        for (double w : widths) {
+            const double lo = std::max(0.0, full * 0.45 - w * 0.45);
+            Zooms.emplace_back(lo, lo + w);
+        }
+    }
+    // Moves scene on to the next range (nothing for Same).
+    void Next(Scene& scene)
+    {
+        if (What == Pan) {
+            Shift = (Shift + 1) % (Count / 50);
+            scene.SetXRange(Shift, Shift + Count - Count / 50 - 1);
+        } else if (What == Zoom) {
+            scene.SetXRange(Zooms[Step].first, Zooms[Step].second);
+            Step = (Step + 1) % Zooms.size();
+        }
+    }
+
+private:
+    Kind What;
+    int Count;
+    int Shift = 0;
+    std::size_t Step = 0;
+    std::vector<std::pair<double, double>> Zooms;
+};
+
 struct Run {
     int Count;
     bool Workers;
@@ -262,30 +301,22 @@ void Frame(Scene& scene, QImage& image)
 
 QImage NewImage() { return QImage(Width, Height, QImage::Format_ARGB32_Premultiplied); }
 
-void ControlFrame(benchmark::State& state)
+// Frames after the X range was moved on by steps.
+void RangeFrames(benchmark::State& state, const char* name, RangeSteps::Kind kind)
 {
     const Run run = RunOf(state);
-    Scene& scene = Prepare("frame", run);
+    Scene& scene = Prepare(name, run);
     QImage image = NewImage();
-    BusyCores busy(run.Busy);
-    for (auto _ : state)
-        Frame(scene, image);
-}
-
-void ControlFramePan(benchmark::State& state)
-{
-    const Run run = RunOf(state);
-    Scene& scene = Prepare("pan", run);
-    QImage image = NewImage();
-    const int window = run.Count - run.Count / 50;
-    int shift = 0;
+    RangeSteps steps(kind, run.Count);
     BusyCores busy(run.Busy);
     for (auto _ : state) {
-        shift = (shift + 1) % (run.Count / 50);
-        scene.SetXRange(shift, shift + window - 1);
+        steps.Next(scene);
         Frame(scene, image);
     }
 }
+
+void ControlFrame(benchmark::State& state) { RangeFrames(state, "frame", RangeSteps::Same); }
+void ControlFramePan(benchmark::State& state) { RangeFrames(state, "pan", RangeSteps::Pan); }
 
 void ControlFrameDrag(benchmark::State& state)
 {
@@ -316,32 +347,7 @@ void ControlFrameDrag(benchmark::State& state)
     scene.Mouse(QEvent::MouseButtonRelease, start - QPointF(step, 0), Qt::NoButton);
 }
 
-void ControlFrameZoom(benchmark::State& state)
-{
-    const Run run = RunOf(state);
-    Scene& scene = Prepare("zoom", run);
-    QImage image = NewImage();
-    // In by 10 % a step down to a fifth of the samples, then out again, about a point
-    // left of the middle.
-    std::vector<std::pair<double, double>> ranges;
-    const double full = run.Count - 1;
-    const double centre = full * 0.45;
-    std::vector<double> widths;
-    for (double w = full; w > full / 5; w *= 0.9)
-        widths.push_back(w);
-    for (std::size_t k = widths.size() - 1; k > 0; --k)
-        widths.push_back(widths[k - 1]);
-    for (double w : widths)
-        ranges.emplace_back(std::max(0.0, centre - w * 0.45), std::max(0.0, centre - w * 0.45) + w);
-    std::size_t next = 0;
-    BusyCores busy(run.Busy);
-    for (auto _ : state) {
-        const auto& [lo, hi] = ranges[next];
-        next = (next + 1) % ranges.size();
-        scene.SetXRange(lo, hi);
-        Frame(scene, image);
-    }
-}
+void ControlFrameZoom(benchmark::State& state) { RangeFrames(state, "zoom", RangeSteps::Zoom); }
 
 void ControlFrameCursorDrag(benchmark::State& state)
 {
@@ -466,8 +472,8 @@ void BackgroundFill(benchmark::State& state)
 
 // The same frames drawn by turns on one thread and with the workers, in one run (so that
 // both meet the same load): the median of each, as counters, and their ratio. Cases: 0
-// nothing changed, 1 a pan by a sample, 2 a zoom step. The time of an iteration is that
-// of the two frames.
+// nothing changed, 1 a pan by a sample, 2 a zoom step (as ControlFrame, ControlFramePan
+// and ControlFrameZoom). The time of an iteration is that of the two frames.
 void WorkersAgainstOneThread(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -475,24 +481,7 @@ void WorkersAgainstOneThread(benchmark::State& state)
     const bool loaded = state.range(2) != 0;
     Scene& scene = SceneOf("pair" + std::to_string(kind), count, false);
     QImage image = NewImage();
-    const int window = count - count / 50;
-    int shift = 0;
-    double width = count - 1.0;
-    bool zoomingIn = true;
-    auto change = [&] {
-        if (kind == 1) {
-            shift = (shift + 1) % (count / 50);
-            scene.SetXRange(shift, shift + window - 1);
-        } else if (kind == 2) {
-            width *= zoomingIn ? 0.9 : 1.0 / 0.9;
-            if (width < count / 5.0 || width > count - 1.0) {
-                zoomingIn = !zoomingIn;
-                width = std::clamp(width, count / 5.0, count - 1.0);
-            }
-            const double lo = std::max(0.0, (count - 1) * 0.45 - width * 0.45);
-            scene.SetXRange(lo, lo + width);
-        }
-    };
+    RangeSteps steps(static_cast<RangeSteps::Kind>(kind), count);
     std::vector<double> alone;
     std::vector<double> shared;
     BusyCores busy(loaded);
@@ -500,7 +489,7 @@ void WorkersAgainstOneThread(benchmark::State& state)
     for (auto _ : state) {
         for (bool workers : {false, true}) {
             scene.Control.SetSharedDrawing(workers);
-            change();
+            steps.Next(scene);
             const Clock::time_point begin = Clock::now();
             Frame(scene, image);
             (workers ? shared : alone).push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());

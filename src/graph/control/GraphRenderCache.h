@@ -19,9 +19,11 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CGraphPlot;
@@ -142,5 +144,10 @@ struct GraphRenderCache {
     std::vector<GraphOverPixel> OverPixels;
 
     std::vector<GraphPlotLayer> Plots;   // by plot number − 1
+
+    // The sizes of annotation captions' texts in this font and resolution.
+    QFont CaptionFont;
+    int CaptionDotsX = 0, CaptionDotsY = 0;
+    std::vector<std::pair<QString, QSizeF>> CaptionSizes;
     std::vector<std::uint32_t> Band;     // rows being composited, a band for each part of a frame
 };

@@ -1900,6 +1900,26 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         QColor Colour;
     };
     std::vector<CaptionDraw> captionDraws;
+    // The size of a caption's text; kept for images, where captions are drawn each frame.
+    auto captionSize = [&](const QString& text) {
+        if (!cache)
+            return Metrics().size(0, text);
+        if (!(cache->CaptionFont == font) || cache->CaptionDotsX != context.DotsX || cache->CaptionDotsY != context.DotsY) {
+            cache->CaptionSizes.clear();
+            cache->CaptionFont = font;
+            cache->CaptionDotsX = context.DotsX;
+            cache->CaptionDotsY = context.DotsY;
+        }
+        for (const auto& [known, size] : cache->CaptionSizes)
+            if (known == text)
+                return size;
+        constexpr std::size_t MostKept = 64;
+        if (cache->CaptionSizes.size() >= MostKept)
+            cache->CaptionSizes.clear();
+        const QSizeF size = Metrics().size(0, text);
+        cache->CaptionSizes.emplace_back(text, size);
+        return size;
+    };
     if (xAxis && !area.isEmpty()) {
         for (const auto& annotation : control.Annotations().All()) {
             const CGraphAxis* yAxis = yAxisOf(annotation->Plot());
@@ -1911,7 +1931,7 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
                 !area.adjusted(-CoordinateLimit, -CoordinateLimit, CoordinateLimit, CoordinateLimit).contains(anchor))
                 continue;
             QString text = Text(caption.Text());
-            QRectF box = CaptionBox(anchor, caption.Alignment(), Metrics().size(0, text));
+            QRectF box = CaptionBox(anchor, caption.Alignment(), captionSize(text));
             captionDraws.push_back({std::move(text), box, ToColor(caption.Color())});
         }
     }

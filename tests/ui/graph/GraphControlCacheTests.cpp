@@ -72,6 +72,26 @@ CGraphPlot* Plot(CGraphControl& control, const char* name) { return control.Plot
 
 QImage Draw(const CGraphControl& control) { return control.RenderImage(control.size()); }
 
+// Cursor 1 on sample `at` of plot "first" as a cross hair with a circle, and annotation 1
+// on sample `noted` of plot `notePlot`, its caption "Door open" at (x, y).
+void ShowCursorAndNote(CGraphControl& c, int at, const char* notePlot, int noted, double x, double y)
+{
+    CGraphCursor* cursor = c.Cursors().Item(1);
+    cursor->SetPlot(Plot(c, "first"));
+    cursor->SetPointIndex(at);
+    cursor->SetStyle(16);
+    cursor->SetPointStyle(8);
+    cursor->SetVisible(true);
+    CGraphAnnotation* note = c.Annotations().Item(1);
+    note->SetPlot(Plot(c, notePlot));
+    note->SetSnapMode(5);
+    note->SetPointIndex(noted);
+    note->Caption().SetText("Door open");
+    note->Caption().SetX(x);
+    note->Caption().SetY(y);
+    note->SetVisible(true);
+}
+
 int Differing(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -189,20 +209,7 @@ TEST(GraphControlCache, KeepingDrawsTheSamePixelsOnEveryTarget)
              c.SetCaption("Comment: test");
          }},
         {"cursor and annotation", [](CGraphControl& c) {
-             CGraphCursor* cursor = c.Cursors().Item(1);
-             cursor->SetPlot(Plot(c, "first"));
-             cursor->SetPointIndex(7000);
-             cursor->SetStyle(16);
-             cursor->SetPointStyle(8);
-             cursor->SetVisible(true);
-             CGraphAnnotation* note = c.Annotations().Item(1);
-             note->SetPlot(Plot(c, "first"));
-             note->SetSnapMode(5);
-             note->SetPointIndex(3000);
-             note->Caption().SetText("Door open");
-             note->Caption().SetX(9000);
-             note->Caption().SetY(18);
-             note->SetVisible(true);
+             ShowCursorAndNote(c, 7000, "first", 3000, 9000, 18);
          }},
     };
     struct Target {
@@ -338,20 +345,7 @@ TEST(GraphControlCache, ReusedFramesDrawAsFreshOnes)
         gaps->SetName("gaps");
         gaps->SetLineColor(0x808000);
         gaps->PlotXvsY(Positions(Samples), y);
-        CGraphCursor* cursor = control.Cursors().Item(1);
-        cursor->SetPlot(Plot(control, "first"));
-        cursor->SetPointIndex(6000);
-        cursor->SetStyle(16);
-        cursor->SetPointStyle(8);
-        cursor->SetVisible(true);
-        CGraphAnnotation* note = control.Annotations().Item(1);
-        note->SetPlot(Plot(control, "second"));
-        note->SetSnapMode(5);
-        note->SetPointIndex(8000);
-        note->Caption().SetText("Door open");
-        note->Caption().SetX(8400);
-        note->Caption().SetY(15);
-        note->SetVisible(true);
+        ShowCursorAndNote(control, 6000, "second", 8000, 8400, 15);
     };
     const std::vector<std::pair<const char*, Change>> steps = {
         {"drawn", [](CGraphControl&) {}},
