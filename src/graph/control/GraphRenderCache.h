@@ -83,7 +83,6 @@ struct GraphPlotLayer {
     std::vector<GraphSpanPiece> Pieces;
     std::vector<int> TileStarts;
     int Tiles = 0;
-    std::vector<std::uint32_t> BandPixels;   // pixels the pieces of each band write
     std::vector<QLineF> Joins;   // lines across columns without samples, for QPainter
 
     // Scratch of the layer's making: its spans in device pixels (half open), and the

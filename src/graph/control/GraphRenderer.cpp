@@ -463,23 +463,30 @@ public:
         count.assign(static_cast<std::size_t>(bands * tiles * Heights) + 1, 0);
         std::vector<GraphPlotLayer::KeyedPiece>& keyed = Layer.Keyed;
         keyed.clear();
-        Layer.BandPixels.assign(static_cast<std::size_t>(bands), 0);
-        std::uint32_t* const bandPixels = Layer.BandPixels.data();
+        static_assert(CompositeTile == 256, "a tile is 256 columns");
+        auto add = [&](int b, int tile, int x, int width, int y0, int y1) {
+            const auto key = static_cast<std::uint32_t>((b * tiles + tile) * Heights + (y1 - y0));
+            keyed.push_back({key, GraphSpanPiece{x, static_cast<std::uint16_t>(width), static_cast<std::uint8_t>(y0),
+                                                 static_cast<std::uint8_t>(y1)}});
+            ++count[key + 1];
+        };
         for (const GraphPlotLayer::DeviceSpan& s : Layer.Kept) {
             const int first = (s.Y0 - top) >> 4;
             const int last = (s.Y1 - 1 - top) >> 4;
+            const int tile = (s.X0 - left) >> 8;
+            const bool oneTile = s.X1 <= left + ((tile + 1) << 8);   // as nearly every span
             for (int b = first; b <= last; ++b) {
                 const int bandTop = top + b * CompositeBand;
                 const int y0 = std::max(s.Y0, bandTop) - bandTop;
                 const int y1 = std::min(s.Y1, bandTop + CompositeBand) - bandTop;
-                bandPixels[b] += static_cast<std::uint32_t>((s.X1 - s.X0) * (y1 - y0));
+                if (oneTile) {
+                    add(b, tile, s.X0, s.X1 - s.X0, y0, y1);
+                    continue;
+                }
                 for (int x = s.X0; x < s.X1;) {
-                    const int tile = (x - left) / CompositeTile;
-                    const int end = std::min(s.X1, left + (tile + 1) * CompositeTile);
-                    const auto key = static_cast<std::uint32_t>((b * tiles + tile) * Heights + (y1 - y0));
-                    keyed.push_back({key, GraphSpanPiece{x, static_cast<std::uint16_t>(end - x),
-                                                         static_cast<std::uint8_t>(y0), static_cast<std::uint8_t>(y1)}});
-                    ++count[key + 1];
+                    const int t = (x - left) >> 8;
+                    const int end = std::min(s.X1, left + ((t + 1) << 8));
+                    add(b, t, x, end - x, y0, y1);
                     x = end;
                 }
             }
@@ -513,15 +520,20 @@ struct CompositeLayer {
 
 // Where each part's bands begin (parts + 1 entries, the last = bands): the bands shared
 // out so that each part writes about as much, counting a band's rows at a quarter of a
-// pixel each (whole rows are filled and copied four pixels at a time) and each pixel of
-// the layers' pieces in full.
+// pixel each (whole rows are filled and copied four pixels at a time) and each piece of
+// the layers at half a band's height.
 std::vector<int> ShareBands(int bands, int parts, int rowWidth, const std::vector<CompositeLayer>& layers)
 {
     std::vector<double> cost(static_cast<std::size_t>(bands), CompositeBand * rowWidth / 4.0);
     for (const CompositeLayer& composite : layers) {
-        const std::vector<std::uint32_t>& pixels = composite.Layer->BandPixels;
-        for (std::size_t b = 0; b < cost.size() && b < pixels.size(); ++b)
-            cost[b] += pixels[b];
+        const GraphPlotLayer& layer = *composite.Layer;
+        const std::vector<int>& starts = layer.TileStarts;
+        for (std::size_t b = 0; b < cost.size(); ++b) {
+            const std::size_t from = b * static_cast<std::size_t>(layer.Tiles);
+            const std::size_t to = from + static_cast<std::size_t>(layer.Tiles);
+            if (to < starts.size())
+                cost[b] += (starts[to] - starts[from]) * (CompositeBand / 2.0);
+        }
     }
     double total = 0.0;
     for (double c : cost)
