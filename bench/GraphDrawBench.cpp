@@ -29,6 +29,8 @@
 //   ControlFrameWithoutData: the same frame with empty plots (background, grid, axes,
 //     labels): the floor the other frames are compared with;
 //   NaiveFrame: every sample of every plot through QPainter;
+//   WorkersAgainstOneThread, OverlayAgainstPlain, CursorDragAgainstStill: two kinds of
+//     frame by turns in one run, so that both meet the same load (see ByTurns);
 //   BackgroundFill: one QPainter fill of the whole image, the floor of any full frame.
 #include "graph/control/GraphControl.h"
 
@@ -349,36 +351,64 @@ void ControlFrameDrag(benchmark::State& state)
 
 void ControlFrameZoom(benchmark::State& state) { RangeFrames(state, "zoom", RangeSteps::Zoom); }
 
+// Drags cursor 1 of a scene with the mouse across the plot area, a pixel column a step,
+// from the left edge again when it reaches the right one.
+class CursorDragger {
+public:
+    explicit CursorDragger(Scene& scene) : Target(scene), Area(scene.Control.PlotArea()), X(Area.left())
+    {
+        scene.Control.SetTrackMode(GRAPH_TRACK_CURSORS);
+        Press();
+    }
+    ~CursorDragger() { Target.Mouse(QEvent::MouseButtonRelease, QPointF(X, Area.center().y()), Qt::NoButton); }
+    CursorDragger(const CursorDragger&) = delete;
+    CursorDragger& operator=(const CursorDragger&) = delete;
+
+    // Whether the next step starts a drag again (a press and a release, not a frame's work).
+    bool AtEnd() const { return X + 1.0 > Area.right(); }
+    void Restart()
+    {
+        Target.Mouse(QEvent::MouseButtonRelease, QPointF(X, Area.center().y()), Qt::NoButton);
+        X = Area.left();
+        Press();
+    }
+    void Step()
+    {
+        X += 1.0;
+        Target.Mouse(QEvent::MouseMove, QPointF(X, Area.center().y()), Qt::LeftButton);
+    }
+
+private:
+    void Press()
+    {
+        CGraphCursor* cursor = Target.Control.Cursors().Item(1);
+        cursor->SetPointIndex(0);
+        Target.Mouse(QEvent::MouseButtonPress,
+                     QPointF(Target.Control.ValueToPixel(*Target.Control.XAxis(), cursor->X()), Area.center().y()),
+                     Qt::LeftButton);
+    }
+
+    Scene& Target;
+    QRectF Area;
+    double X;
+};
+
 void ControlFrameCursorDrag(benchmark::State& state)
 {
     const Run run = RunOf(state);
     Scene& scene = Prepare("cursor", run);
     QImage image = NewImage();
-    scene.Control.SetTrackMode(GRAPH_TRACK_CURSORS);
-    CGraphCursor* cursor = scene.Control.Cursors().Item(1);
-    const QRectF area = scene.Control.PlotArea();
+    CursorDragger drag(scene);
     BusyCores busy(run.Busy);
-    auto press = [&] {
-        cursor->SetPointIndex(0);
-        scene.Mouse(QEvent::MouseButtonPress, QPointF(scene.Control.ValueToPixel(*scene.Control.XAxis(), cursor->X()),
-                                                      area.center().y()),
-                    Qt::LeftButton);
-    };
-    press();
-    double x = area.left();
     for (auto _ : state) {
-        x += 1.0;
-        if (x > area.right()) {
+        if (drag.AtEnd()) {
             state.PauseTiming();
-            scene.Mouse(QEvent::MouseButtonRelease, QPointF(area.right(), area.center().y()), Qt::NoButton);
-            press();
-            x = area.left() + 1.0;
+            drag.Restart();
             state.ResumeTiming();
         }
-        scene.Mouse(QEvent::MouseMove, QPointF(x, area.center().y()), Qt::LeftButton);
+        drag.Step();
         Frame(scene, image);
     }
-    scene.Mouse(QEvent::MouseButtonRelease, QPointF(x, area.center().y()), Qt::NoButton);
 }
 
 void ControlFrameAxisChanged(benchmark::State& state)
@@ -470,30 +500,22 @@ void BackgroundFill(benchmark::State& state)
     }
 }
 
-// The same frames drawn by turns on one thread and with the workers, in one run (so that
-// both meet the same load): the median of each, as counters, and their ratio. Cases: 0
-// nothing changed, 1 a pan by a sample, 2 a zoom step (as ControlFrame, ControlFramePan
-// and ControlFrameZoom). The time of an iteration is that of the two frames.
-void WorkersAgainstOneThread(benchmark::State& state)
+// Frames of two kinds drawn by turns, so that both meet the same load: the median time
+// of each as counters (first_ms, second_ms) and their ratio (second_over_first). The
+// time of an iteration is that of the two frames.
+template <typename First, typename Second>
+void ByTurns(benchmark::State& state, First&& first, Second&& second)
 {
-    const int count = static_cast<int>(state.range(0));
-    const int kind = static_cast<int>(state.range(1));
-    const bool loaded = state.range(2) != 0;
-    Scene& scene = SceneOf("pair" + std::to_string(kind), count, false);
-    QImage image = NewImage();
-    RangeSteps steps(static_cast<RangeSteps::Kind>(kind), count);
-    std::vector<double> alone;
-    std::vector<double> shared;
-    BusyCores busy(loaded);
     using Clock = std::chrono::steady_clock;
+    std::vector<double> times[2];
+    auto timed = [&](int which, auto&& frame) {
+        const Clock::time_point begin = Clock::now();
+        frame();
+        times[which].push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    };
     for (auto _ : state) {
-        for (bool workers : {false, true}) {
-            scene.Control.SetSharedDrawing(workers);
-            steps.Next(scene);
-            const Clock::time_point begin = Clock::now();
-            Frame(scene, image);
-            (workers ? shared : alone).push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-        }
+        timed(0, first);
+        timed(1, second);
     }
     auto median = [](std::vector<double> v) {
         if (v.empty())
@@ -501,11 +523,73 @@ void WorkersAgainstOneThread(benchmark::State& state)
         std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
-    const double one = median(alone);
-    const double many = median(shared);
-    state.counters["one_thread_ms"] = one;
-    state.counters["workers_ms"] = many;
-    state.counters["workers_over_one"] = one > 0.0 ? many / one : 0.0;
+    const double a = median(times[0]);
+    const double b = median(times[1]);
+    state.counters["first_ms"] = a;
+    state.counters["second_ms"] = b;
+    state.counters["second_over_first"] = a > 0.0 ? b / a : 0.0;
+}
+
+// The same frames on one thread (first) and with the workers (second). Cases: 0 nothing
+// changed, 1 a pan by a sample, 2 a zoom step (as ControlFrame, ControlFramePan and
+// ControlFrameZoom).
+void WorkersAgainstOneThread(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
+    Scene& scene = SceneOf("pair" + std::to_string(kind), count, false);
+    QImage image = NewImage();
+    RangeSteps steps(static_cast<RangeSteps::Kind>(kind), count);
+    auto frame = [&](bool workers) {
+        return [&, workers] {
+            scene.Control.SetSharedDrawing(workers);
+            steps.Next(scene);
+            Frame(scene, image);
+        };
+    };
+    BusyCores busy(state.range(2) != 0);
+    ByTurns(state, frame(false), frame(true));
+}
+
+// Frames without the overlay (first) and with it (second), on one thread. Cases as
+// WorkersAgainstOneThread.
+void OverlayAgainstPlain(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const auto kind = static_cast<RangeSteps::Kind>(state.range(1));
+    Scene& plain = SceneOf("plain" + std::to_string(kind), count, false);
+    Scene& overlaid = SceneOf("overlaid" + std::to_string(kind), count, true);
+    QImage image = NewImage();
+    RangeSteps plainSteps(kind, count);
+    RangeSteps overlaidSteps(kind, count);
+    auto frame = [&image](Scene& scene, RangeSteps& steps) {
+        return [&image, target = &scene, next = &steps] {
+            target->Control.SetSharedDrawing(false);
+            next->Next(*target);
+            Frame(*target, image);
+        };
+    };
+    ByTurns(state, frame(plain, plainSteps), frame(overlaid, overlaidSteps));
+}
+
+// A frame with the overlay and nothing changed (first), and one while cursor 1 is dragged
+// across the plots (second), on one thread.
+void CursorDragAgainstStill(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Scene& still = SceneOf("still", count, true);
+    Scene& dragged = SceneOf("dragged", count, true);
+    still.Control.SetSharedDrawing(false);
+    dragged.Control.SetSharedDrawing(false);
+    QImage image = NewImage();
+    CursorDragger drag(dragged);
+    ByTurns(state, [&] { Frame(still, image); },
+            [&] {
+                if (drag.AtEnd())
+                    drag.Restart();
+                drag.Step();
+                Frame(dragged, image);
+            });
 }
 
 // Every combination of samples, workers, overlay and busy given.
@@ -539,6 +623,12 @@ BENCHMARK(WorkersAgainstOneThread)
     ->ArgsProduct({{52000, 520000}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(OverlayAgainstPlain)
+    ->ArgNames({"samples", "case"})
+    ->ArgsProduct({{52000, 520000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CursorDragAgainstStill)->ArgNames({"samples"})->Arg(52000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NaiveFrame)->Apply([](auto* b) { Grid(b, {52000, 520000}, {0}, {0}, {0}); });
 BENCHMARK(BackgroundFill)->Apply([](auto* b) { Grid(b, {0}, {0}, {0}, {0}); });
 

@@ -7,8 +7,9 @@
 // The static parts are the background, the graph's caption, the border of the plot area
 // and the axes with their ticks, labels and captions. They are described as a list of
 // drawing steps; the same steps draw the printout and every frame that is not cached,
-// and two lists compare step by step, so the picture is drawn again exactly when a step
-// differs (a changed label, colour, caption or layout), whatever caused the change.
+// and two lists compare step by step, so the picture is drawn again exactly where a step
+// differs (a changed label, colour or caption; all of it when the layout changes),
+// whatever caused the change.
 #include "graph/control/GraphRenderer.h"
 
 #include <QColor>

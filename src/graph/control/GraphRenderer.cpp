@@ -57,7 +57,8 @@ double LabelWidth(const QFontMetricsF& metrics, const QFont& font, const QPaintD
         double Advance[128] = {};
         bool Known[128] = {};
     };
-    static Table table;
+    // Never destroyed: a font outliving the application is not to be torn down after it.
+    static Table& table = *new Table;
     const int dpi = device ? device->logicalDpiY() : 0;
     if (table.Dpi != dpi || !(table.Font == font)) {
         table = Table();
