@@ -7,12 +7,12 @@
 // set-up dialogs and the USB port window join the document as their own work lands; until
 // then the commands that need them are shown disabled by the main frame.
 #include "app/LoggerOperations.h"
-#include "app/MsgDialog.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
 #include "logger/Tarsenix.h"
 #include "platform/Types.h"
+#include "platform/qt/MsgDialog.h"
 #include "storage/DataSetSink.h"
 #include "storage/Settings.h"
 

@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecentFiles.h"
 #include "table/TableView.h"
+#include "table/grid/GridCtrl.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,6 +21,11 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+
+// The table's grid takes the Edit commands by the same numbers.
+static_assert(ID_EDIT_COPY == static_cast<UINT>(GridEditCommand::Copy));
+static_assert(ID_EDIT_CUT == static_cast<UINT>(GridEditCommand::Cut));
+static_assert(ID_EDIT_PASTE == static_cast<UINT>(GridEditCommand::Paste));
 
 namespace {
 
