@@ -77,7 +77,7 @@ BOOL CGraphView::Celsius() const
 
 short CGraphView::DateFormat() const
 {
-    return Document ? static_cast<short>(Document->Settings.DateFormat) : 0;
+    return static_cast<short>(Document ? Document->Settings.DateFormat : DefaultDateFormat());
 }
 
 void CGraphView::OnInitialUpdate()

@@ -290,7 +290,7 @@ int CTableView::TimeColumnWidth() const
 {
     const QFontMetrics metrics(Grid->font());
     const CSettings* settings = Settings();
-    const short format = static_cast<short>(settings ? settings->DateFormat : 2);
+    const short format = static_cast<short>(settings ? settings->DateFormat : DefaultDateFormat());
     int needed = TextWidth(TIME_HEADING);
     // Every month, for the formats that name it; the digits at their widest. An empty table
     // shows no time.
@@ -400,7 +400,7 @@ std::string CTableView::FormatRowTime(int row) const
     const CPreciseTime start = CPreciseTime::FromTicks(startTicks, first.StartTime.Status);
     const CPreciseTime time = SampleTimeAt(start, first.IntervalSeconds, row);
     const CSettings* settings = Settings();
-    return time.Format(static_cast<short>(settings ? settings->DateFormat : 2), false);
+    return time.Format(static_cast<short>(settings ? settings->DateFormat : DefaultDateFormat()), false);
 }
 
 BOOL CTableView::GetSampleCell(const CDataTreeBranch& plot, int row, std::string& text, COLORREF& colour) const
