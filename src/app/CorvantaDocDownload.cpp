@@ -337,8 +337,7 @@ CDataTreeBranch* CCorvantaDoc::MergeIntoExistingDataSet(CDataTreeBranch* newSet)
         for (std::size_t j = 0; j < stored.size(); ++j)
             MergeSamples(stored[j], newPlots[j], offset);
         const DWORD existingId = existing->Id;
-        if (DataTreeView)
-            DataTreeView->DisplayDataSet(existingId);
+        DisplayDataSet(existingId);
         RemoveDataSetFromTree(newSet->Id);
         return DataTree.FindBranch(existingId);
     }
