@@ -17,6 +17,8 @@
 //   BackgroundFill: one QPainter fill of the whole image, the floor of any full frame.
 #include "graph/control/GraphControl.h"
 
+#include "QtBenchmarkMain.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -229,13 +231,5 @@ BENCHMARK(BackgroundFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -229,6 +229,10 @@ public:
     void RemoveDataSetFromTree(DWORD dataSetId);
     // The data set the graph shows, nullptr when none.
     CDataTreeBranch* ShownDataSet() const;
+    // The report check: the data set the graph shows and its plots go into ReportDataSets
+    // (at most six entries). FALSE with "There is not enough data in order to create the
+    // report." when the graph shows none, and without a message for more than five plots.
+    BOOL PrepareReportDataSets();
 
     // ---- what the graph and the table show (CorvantaDocDisplay.cpp)
     // A data set's logged plots (no F0 or histogram result) on a cleared graph and table,

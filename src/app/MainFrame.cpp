@@ -8,6 +8,7 @@
 #include "platform/RecentFiles.h"
 #include "table/TableView.h"
 #include "table/grid/GridCtrl.h"
+#include "users/Privileges.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,13 +34,10 @@ namespace {
 // say, until the work it needs lands; remove its entry then. None of their handlers
 // pretends to work.
 const UINT NotYetAvailableCommands[] = {
-    // printing, reports, the text export
-    ID_FILE_PRINT, ID_TOOLBAR_PRINT, ID_REPORT_DATA_REPORT, ID_REPORT_LOGGER_REPORT, ID_GRAPH_EXPORT_TO_EXCEL,
-    ID_TOOLBAR_EXPORT,
-    // the user session
+    // the user session: there are no user accounts (the item is also taken off the menu)
     ID_FILE_LOG_OFF,
     // the graph
-    ID_GRAPH_PROPERTIES, ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP, ID_GRAPH_COPY,
+    ID_GRAPH_PROPERTIES, ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP,
     ID_GRAPH_DEW_POINT_INTERNAL, ID_GRAPH_DEW_POINT_EXTERNAL, ID_GRAPH_SHOW_ANNOTATIONS, ID_GRAPH_ADD_ANNOTATION,
     ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION,
     ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
@@ -49,15 +47,6 @@ const UINT NotYetAvailableCommands[] = {
     ID_LOGGER_SETUP, ID_TOOLBAR_SETUP, ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
     ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD, ID_LOGGER_REPEATER_SETUP,
 };
-
-// The rights check of the close. This program has no user accounts, so every right is
-// granted; the users work replaces this with its privilege check.
-BOOL CheckExitPrivilege(const std::string& privileges, int position)
-{
-    (void)privileges;
-    (void)position;
-    return TRUE;
-}
 
 struct ItemText {
     UINT Id;
@@ -891,7 +880,7 @@ BOOL CMainFrame::OnClose()
     if (doc.Settings.SummaryLogEnabled)
         doc.Logger.CradleLogs.CloseAll();
 
-    if (!CheckExitPrivilege(privileges, 6))
+    if (!CheckPrivilege(privileges, PRIVILEGE_EXIT, 1))
         return FALSE;
 
     // Only Yes goes on: No, the close box and Escape keep the program running.
@@ -899,7 +888,7 @@ BOOL CMainFrame::OnClose()
         ShowMessage("The modem is still connected. Would you like to exit anyway?", MSG_TYPE_YES_NO) != IDYES)
         return FALSE;
 
-    if (CheckExitPrivilege(privileges, 2) && (doc.DataChanged || doc.GraphFormatChanged)) {
+    if (CheckPrivilege(privileges, PRIVILEGE_SAVE, 0) && (doc.DataChanged || doc.GraphFormatChanged)) {
         const int answer = ShowMessage("Do you want to save before quiting?", MSG_TYPE_YES_NO_CANCEL);
         if (answer == IDYES) {
             // Data that could not be saved are not thrown away: the program stays open.

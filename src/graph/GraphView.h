@@ -21,6 +21,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ class CGraphControl;
 class CSettings;
 class IViewDocument;
 class IViewFrame;
+class QPainter;
+class QPrinter;
+struct GraphPrintLayout;
+struct StatisticsColumnsStruct;
+
+// The document's text writer as the export hands it the plots: their ids in slot order and
+// the path chosen; TRUE when the file was written.
+using GraphTextExporter = std::function<BOOL(const std::vector<DWORD>& plotIds, const std::string& path)>;
 
 constexpr UINT TIMER_GRAPH_REFRESH = 1;
 constexpr UINT GRAPH_REFRESH_PERIOD_MS = 100;
@@ -177,6 +186,32 @@ public:
     void FitTimeAxis();
     void SetAxisRange(short axis, double min, double max);
     void ApplyScale(int slotFrom1);
+
+    // ---- printing, copying and the text export (GraphOutput.cpp)
+    // With forImage every Y axis is shown, axes 4, 6 and 8 beside axis 2 on the left and
+    // 3, 5, 7 and 9 on the right; without, the normal display: the axes from 3 on stand
+    // on the right and only ShownAxis of them is visible.
+    void ArrangeAxesForImage(BOOL forImage);
+    void PlaceAxis(short axis, BOOL normalSide, BOOL visible);
+    // The plots of the slots in use, in slot order.
+    std::vector<const CDataTreeBranch*> ShownPlots() const;
+    // The X range (sample positions) the printed statistics cover: the visible time axis.
+    void GetStatisticsRange(double& a, double& b) const;
+    // File > Print with the graph chosen: the print dialog on printer, then the graph on
+    // one page, with the statistics box while StatisticsShown. A refused job or page is
+    // reported with "Printing failed.".
+    void PrintGraph(QPrinter& printer, const CSettings& settings);
+    // The page itself, on the printer as it is set; FALSE when the printer refused it.
+    BOOL PrintGraphPage(QPrinter& printer, const CSettings& settings);
+    void DrawStatisticsBox(QPainter& painter, const GraphPrintLayout& layout,
+                           const StatisticsColumnsStruct& columns) const;
+    // Graph > Copy Graph: the graph with every Y axis, as SVG and PNG; a clipboard that
+    // does not take it is reported with "The graph could not be copied to the clipboard.".
+    BOOL CopyGraphToClipboard();
+    // Graph > Export Graph to Excel: the file is chosen in the data folder (the proposed
+    // name from the data file opened last, else "Download" and the time), then the plots
+    // of the slots go to exportToText with the absolute path chosen.
+    void ExportToCSV(CSettings& settings, const std::string& openedFileName, const GraphTextExporter& exportToText);
 
 private:
     // The time axis labelled from start and interval (the bar graph: "*1"), and emptied.

@@ -4,7 +4,7 @@
 #include "core/CommonHelpers.h"
 #include "core/PreciseTime.h"
 #include "platform/Prompts.h"
-#include "storage/SensorsDefinition.h"
+#include "storage/ContactTexts.h"
 #include "storage/Settings.h"
 #include "table/grid/GridCtrl.h"
 
@@ -121,22 +121,7 @@ int CTableView::DecimalsFor(WORD sensorType) const
 
 ContactTextsStruct CTableView::ContactTexts(const CDataTreeBranch& plot) const
 {
-    ContactTextsStruct texts{"Open", "Close"};
-    if (plot.SensorType == SENSOR_EXTERNAL_CONTACT && plot.SensorIndex < DEFINED_SENSOR_SLOTS && DefinedSensors &&
-        DefinedSensors->SlotUsed(plot.SensorIndex)) {
-        const DefinedSensorStruct* sensor = DefinedSensors->GetSensor(plot.SensorIndex);
-        texts.OpenText = sensor->OpenText;
-        texts.CloseText = sensor->CloseText;
-        return texts;
-    }
-    if (const CSettings* settings = Settings()) {
-        const SensorTypeStruct& row = settings->SensorTypes[plot.SensorType == SENSOR_CRADLE_CONTACT
-                                                                ? SENSOR_CRADLE_CONTACT
-                                                                : SENSOR_EXTERNAL_CONTACT];
-        texts.OpenText = row.OpenText;
-        texts.CloseText = row.CloseText;
-    }
-    return texts;
+    return GetPlotContactTexts(plot, Settings(), DefinedSensors);
 }
 
 // ---------------------------------------------------------------------------- set-up

@@ -23,6 +23,10 @@
 #include <string>
 
 class CGridCtrl;
+class CTablePrintout;
+class QFont;
+class QPagedPaintDevice;
+class QPrinter;
 class CSensorsDefinition;
 class CSettings;
 class CDataTreeList;
@@ -102,6 +106,24 @@ public:
     int RowNumberColumnWidth() const;
     int TimeColumnWidth() const;
     int PlotColumnWidth(int entry);
+
+    // ---- printing (TableViewPrint.cpp)
+    // File > Print with the table chosen: the print dialog on printer, then the rows
+    // firstRow..lastRow (every row with allRows) under the title; the fitted column
+    // widths stay on screen. A refused job or page is reported with "Printing failed.".
+    void Print(const std::string& title, int firstRow, int lastRow, BYTE allRows, QPrinter& printer);
+    // Everything after the dialog, onto any paged device; FALSE when it refused the job or
+    // a page. Nothing is printed (TRUE) while no plot is shown.
+    BOOL PrintPages(QPagedPaintDevice& device, const std::string& title, int firstRow, int lastRow, BYTE allRows);
+    // The printout of those rows, with the columns as wide as the screen has them or as
+    // their printed texts need. The title gets the first plot's comment and serial number
+    // unless the plots are aligned.
+    CTablePrintout MakePrintout(const std::string& title, int firstRow, int lastRow, BYTE allRows) const;
+    // The printed text of a sample value of the plot and its colour (red or blue for an
+    // alarm, never for an analysis plot).
+    std::string PrintedSampleText(const CDataTreeBranch& plot, float value, COLORREF& colour) const;
+    // The table's font at its screen size in pixels.
+    QFont PrintFont() const;
 
     // Edit commands go to the grid first; TRUE when it handled the command.
     BOOL OnCmdMsg(UINT id);
