@@ -10,6 +10,24 @@
 #include "platform/Prompts.h"
 #include "table/TableView.h"
 
+namespace {
+
+// The graph's slot for the plot (-1 without a graph); false, and the user told, when all
+// eight slots are in use.
+bool ClaimGraphSlot(CGraphView* graph, CDataTreeBranch& plot, short& slot)
+{
+    slot = -1;
+    if (!graph)
+        return true;
+    slot = graph->CreateGraph(&plot, static_cast<short>(plot.ChannelWord));
+    if (slot >= 0)
+        return true;
+    ShowMessage(DATAMAP_TOO_MANY_PLOTS_MESSAGE);
+    return false;
+}
+
+}  // namespace
+
 void CCorvantaDoc::DisplayDataSet(DWORD dataSetId)
 {
     CGraphView* graph = GraphView;
@@ -41,13 +59,8 @@ void CCorvantaDoc::DisplayDataSet(DWORD dataSetId)
             continue;
         // The graph is asked first: a plot it cannot take gets no table column either.
         short slot = -1;
-        if (graph) {
-            slot = graph->CreateGraph(plot, static_cast<short>(plot->ChannelWord));
-            if (slot < 0) {
-                ShowMessage(DATAMAP_TOO_MANY_PLOTS_MESSAGE);
-                break;
-            }
-        }
+        if (!ClaimGraphSlot(graph, *plot, slot))
+            break;
         if (table)
             table->AddDataSet(plot, Settings.Celsius);
         if (graph) {
@@ -108,13 +121,8 @@ void CCorvantaDoc::ToggleDisplayedPlot(DWORD plotId)
             return;
         }
         short slot = -1;
-        if (graph) {
-            slot = graph->CreateGraph(plot, static_cast<short>(plot->ChannelWord));
-            if (slot < 0) {
-                ShowMessage(DATAMAP_TOO_MANY_PLOTS_MESSAGE);
-                return;
-            }
-        }
+        if (!ClaimGraphSlot(graph, *plot, slot))
+            return;
         if (Settings.ShowTimeScaleNote && StartDiffersFromTable(*plot)) {
             const BOOL synced = MainFrame && MainFrame->PlotSyncChecked;
             BOOL showAgain = TRUE;
