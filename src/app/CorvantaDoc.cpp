@@ -246,6 +246,68 @@ void CCorvantaDoc::MoveDataMapFrame(int x, int y, int cx, int cy)
             frame->setGeometry(x, y, cx, cy);
 }
 
+IViewFrame* CCorvantaDoc::GetViewFrame() const
+{
+    return MainFrame.data();
+}
+
+void CCorvantaDoc::GraphViewReady(CGraphView& view)
+{
+    GraphView = &view;
+    if (!MainFrame)
+        return;
+    MainFrame->SetViewsReady(TRUE);
+    // The main window comes back where it was left.
+    MainFrame->RestoreWindowPlacement();
+    ArrangeViewsInMainWindow();
+
+    const bool graphShown = Settings.GraphDisplayMode > 0;
+    MainFrame->CheckMenuItem(ID_VIEW_GRAPH, graphShown);
+    MainFrame->GraphShownChecked = graphShown;
+    const bool tableShown = Settings.TableDisplayMode > 0;
+    MainFrame->CheckMenuItem(ID_VIEW_TABLE, tableShown);
+    MainFrame->TableShownChecked = tableShown;
+
+    MainFrame->RemoveUnofferedItems();
+    MainFrame->SetToolbarBitmap(Settings.Celsius);
+}
+
+void CCorvantaDoc::TableViewReady(CTableView& view)
+{
+    TableView = &view;
+    ArrangeViewsInMainWindow();
+}
+
+void CCorvantaDoc::DataMapReady(CDataTreeView& view)
+{
+    DataTreeView = &view;
+    ArrangeViewsInMainWindow();
+}
+
+void CCorvantaDoc::PlotShownChanged(DWORD plotId, BYTE shown)
+{
+    const int image = DataTree.SetDisplayed(plotId, shown);
+    if (image != 0 && DataTreeView)
+        DataTreeView->SetItemCheck(plotId, static_cast<short>(image));
+}
+
+void CCorvantaDoc::AlarmLevelsHidden()
+{
+    AlarmLevelsShown = 0;
+    if (MainFrame) {
+        MainFrame->AlarmLevelsChecked = 0;
+        MainFrame->AlarmComboEnabled = 0;
+    }
+}
+
+void CCorvantaDoc::ArrangeViewsInMainWindow()
+{
+    if (!MainFrame)
+        return;
+    const QSize client = MainFrame->ClientSize();
+    ArrangeViews(client.width(), client.height());
+}
+
 void CCorvantaDoc::ArrangeViews(int cx, int cy)
 {
     const int h = cy - 60;
@@ -309,10 +371,7 @@ void CCorvantaDoc::ToggleDataMap()
             frame->show();
         Settings.DataMapDisplayMode = 2;
     }
-    if (MainFrame) {
-        const QSize client = MainFrame->ClientSize();
-        ArrangeViews(client.width(), client.height());
-    }
+    ArrangeViewsInMainWindow();
     Settings.Save();
 }
 
@@ -347,10 +406,7 @@ void CCorvantaDoc::ToggleGraph()
             MainFrame->CheckMenuItem(ID_VIEW_TABLE, TRUE);
         }
     }
-    if (MainFrame) {
-        const QSize client = MainFrame->ClientSize();
-        ArrangeViews(client.width(), client.height());
-    }
+    ArrangeViewsInMainWindow();
     Settings.Save();
 }
 
@@ -383,10 +439,7 @@ void CCorvantaDoc::ToggleTable()
             MainFrame->GraphShownChecked = 1;
         }
     }
-    if (MainFrame) {
-        const QSize client = MainFrame->ClientSize();
-        ArrangeViews(client.width(), client.height());
-    }
+    ArrangeViewsInMainWindow();
     Settings.Save();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecentFiles.h"
 #include "table/TableView.h"
+#include "table/grid/GridCtrl.h"
 #include "users/Privileges.h"
 
 #include <QAction>
@@ -21,6 +22,11 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+
+// The table's grid takes the Edit commands by the same numbers.
+static_assert(ID_EDIT_COPY == static_cast<UINT>(GridEditCommand::Copy));
+static_assert(ID_EDIT_CUT == static_cast<UINT>(GridEditCommand::Cut));
+static_assert(ID_EDIT_PASTE == static_cast<UINT>(GridEditCommand::Paste));
 
 namespace {
 
@@ -385,6 +391,36 @@ void CMainFrame::EnableDataCommands(BOOL on)
     DataAlarmLevelsEnabled = value;
 }
 
+void CMainFrame::EnableViewCommand(ViewCommand command, BOOL enable)
+{
+    switch (command) {
+    case ViewCommand::GraphProperties: GraphPropertiesEnabled = enable; break;
+    case ViewCommand::DewPointInternal: DewPointInternalEnabled = enable; break;
+    case ViewCommand::DewPointExternal: DewPointExternalEnabled = enable; break;
+    }
+}
+
+void CMainFrame::CheckViewCommand(ViewCommand command, BOOL check)
+{
+    switch (command) {
+    case ViewCommand::GraphProperties: break;
+    case ViewCommand::DewPointInternal: DewPointInternalChecked = check; break;
+    case ViewCommand::DewPointExternal: DewPointExternalChecked = check; break;
+    }
+}
+
+void CMainFrame::SetAlarmPlotNames(const std::vector<std::string>& names)
+{
+    QComboBox* combo = ToolBar ? ToolBar->AlarmPlotCombo : nullptr;
+    if (!combo)
+        return;
+    combo->clear();
+    for (const std::string& name : names)
+        combo->addItem(QString::fromStdString(name));
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
+}
+
 void CMainFrame::SetViewsReady(BOOL ready)
 {
     (void)ready;
@@ -736,6 +772,19 @@ BOOL CMainFrame::HasMenuItem(UINT id) const
     return MenuHolding(id) != nullptr;
 }
 
+void CMainFrame::RemoveUnofferedItems()
+{
+    for (UINT id : {ID_LOGGER_SET_CELSIUS, ID_LOGGER_SET_FAHRENHEIT, ID_LOGGER_SET_SERIAL_NUMBER,
+                    ID_LOGGER_SET_TABLES, ID_FILE_LOG_OFF})
+        RemoveMenuItem(id);
+    for (int i = 0; i < static_cast<int>(DocMenus.size()); ++i) {
+        if (DocMenus[i]->title() == "&Report") {
+            RemoveTopLevelMenu(i);
+            break;
+        }
+    }
+}
+
 BOOL CMainFrame::RemoveTopLevelMenu(int position)
 {
     if (position < 0 || position >= static_cast<int>(DocMenus.size()))
@@ -806,6 +855,19 @@ void CMainFrame::SaveWindowPlacement()
 }
 
 // ---------------------------------------------------------------------------- shut-down
+
+void CMainFrame::RestoreWindowPlacement()
+{
+    if (!Document)
+        return;
+    const CSettings& settings = Document->Settings;
+    setGeometry(settings.WindowLeft, settings.WindowTop, settings.WindowRight - settings.WindowLeft,
+                settings.WindowBottom - settings.WindowTop);
+    if (settings.WindowShowMode == 3)
+        showMaximized();
+    else
+        showNormal();
+}
 
 BOOL CMainFrame::OnClose()
 {

@@ -7,7 +7,9 @@
 // (scroll bar, keys, wheel); the view clamps it and refills.
 //
 // The document adds and removes plots, resets the table, switches the temperature unit
-// and turns plot sync on and off; the graph's cursor scrolls the table to its sample.
+// and turns plot sync on and off, and scrolls the table to the sample under the graph's
+// cursor. The view sees the document only through IViewDocument (the settings and the
+// data tree it shows).
 // Plot sync shows plots of different starts side by side: each aligned plot keeps its own
 // sample numbers and start in TimesOverride and UnalignedStartTime while Times and
 // StartTime hold the aligned ones.
@@ -16,12 +18,10 @@
 #include "platform/Types.h"
 #include "table/grid/GridCell.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <string>
 
-class CCorvantaDoc;
 class CGridCtrl;
 class CTablePrintout;
 class QFont;
@@ -30,6 +30,7 @@ class QPrinter;
 class CSensorsDefinition;
 class CSettings;
 class CDataTreeList;
+class IViewDocument;
 struct ContactTextsStruct;
 
 // The view's refresh timer while a download is being built.
@@ -54,7 +55,8 @@ public:
     static constexpr int FILLER_COLUMN_WIDTH = 1200;
     static constexpr COLORREF GRID_LINE_COLOUR = MakeRgb(140, 213, 251);
 
-    explicit CTableView(CCorvantaDoc* document, QWidget* parent = nullptr);
+    // The document outlives the view.
+    explicit CTableView(IViewDocument* document, QWidget* parent = nullptr);
     ~CTableView() override;
 
     CGridCtrl* Grid = nullptr;                       // made by the first OnInitialUpdate
@@ -153,6 +155,7 @@ private:
     void OnSize();
     const CSettings* Settings() const;
     BOOL CelsiusSetting() const;
+    short DateFormat() const;
     int DecimalsFor(WORD sensorType) const;
     ContactTextsStruct ContactTexts(const CDataTreeBranch& plot) const;
 
@@ -168,6 +171,6 @@ private:
     ColumnFit Fits[MAX_SHOWN_PLOTS];
     int TextWidth(const std::string& text) const;
 
-    QPointer<CCorvantaDoc> Document;
+    IViewDocument* Document = nullptr;
     const CSensorsDefinition* DefinedSensors = nullptr;
 };

@@ -166,13 +166,13 @@ protected:
         return made;
     }
 
-    // A recording shown on the graph and in the table, as the data map's Display Data does.
+    // A recording shown on the graph and in the table, as a double click on it in the data map does.
     CDataTreeBranch* ShowRecording(const std::string& name, const CPreciseTime& start, short interval,
                                    const std::vector<PlotSpec>& plots, DWORD serial = 1234)
     {
         CDataTreeBranch* dataSet = AddRecording(name, start, interval, plots, serial);
         if (dataSet)
-            Map().DisplayDataSet(dataSet->Id);
+            Doc().DisplayDataSet(dataSet->Id);
         return dataSet;
     }
 
