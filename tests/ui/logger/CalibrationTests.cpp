@@ -376,8 +376,9 @@ TEST_F(Calibration, DefaultAndFactoryDefaultOfHumidityByFirmware)
         auto dialog = OpenDialog();
         dialog->DefaultButton->click();
         ASSERT_EQ(QueuedCodes(), (std::vector<BYTE>{CMD_GET_STATUS, CMD_WAKE_UP, CMD_STOP, c.Default, CMD_RUN}));
-        if (c.Default != CMD_RESTORE_DEFAULT_RH_CALIBRATION)
+        if (c.Default != CMD_RESTORE_DEFAULT_RH_CALIBRATION) {
             EXPECT_EQ(Engine().CommandQueue[3].HumidityGain, 128);
+        }
 
         Engine().WorkOffline();
         dialog->FactoryButton->click();
