@@ -3,24 +3,14 @@
 // appears in the port table, as a USB adapter plugged in does. The program finds it by
 // itself in a quiet search (no detection window), the status bar names the logger; the
 // adapter is then pulled out and the port is closed. Real time, kept to a few seconds.
-#include "AppFixture.h"
+#include "PtyProgramFixture.h"
 
 #include "logger/dialogs/TarsenixDetectionDialog.h"
-#include "platform/SerialDevice.h"
-#include "platform/qt/QtTimerService.h"
-#include "sim/PortsVariable.h"
-#include "sim/Pty.h"
-#include "sim/PtyDeviceRunner.h"
 #include "sim/SimLogger.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
 
 namespace {
 
@@ -34,51 +24,13 @@ bool DetectionBoxShown()
     return false;
 }
 
-class PortArrivalPtySlow : public ::testing::Test {
+class PortArrivalPtySlow : public PtyProgram {
 protected:
     void SetUp() override
     {
-        Ports.emplace(nullptr);
-        SetSerialDevices(nullptr);   // the termios device, as in the running program
-        Timers.Install();
-        App = std::make_unique<CCorvantaApp>();
-        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+        PtyProgram::SetUp();
+        MakeApp();
     }
-
-    void TearDown() override
-    {
-        if (App)
-            App->ExitInstance();
-        App.reset();
-        Runner.reset();
-        Pty.reset();
-        Ports.reset();
-    }
-
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
-    CCorvantaDoc& Doc() { return *App->Document; }
-
-    ProgramFolderScope Home;
-    CQtTimerService Timers;
-    CScriptedPrompts Prompts;
-    CPromptsScope PromptsInstalled{&Prompts};
-    CRecordingDesktop Desktop;
-    CDesktopScope DesktopInstalled{&Desktop};
-    std::optional<CPortsVariable> Ports;
-    std::optional<CPtyPair> Pty;
-    std::optional<CPtyDeviceRunner> Runner;
-    std::unique_ptr<CCorvantaApp> App;
 };
 
 TEST_F(PortArrivalPtySlow, ALoggerPluggedInIsFoundQuietlyAndItsRemovalClosesThePort)

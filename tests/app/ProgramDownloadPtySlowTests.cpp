@@ -3,14 +3,9 @@
 // new data set with one plot per channel in the data map, and saves it as a data file
 // that reads back with the same values. Real time, kept to a few seconds.
 #include "DataFixture.h"
+#include "PtyProgramFixture.h"
 
 #include "app/CommandIds.h"
-#include "platform/PortTable.h"
-#include "platform/SerialDevice.h"
-#include "platform/qt/QtTimerService.h"
-#include "sim/PortsVariable.h"
-#include "sim/Pty.h"
-#include "sim/PtyDeviceRunner.h"
 #include "sim/QuickSettings.h"
 #include "sim/SimLogger.h"
 #include "storage/Settings.h"
@@ -28,13 +23,11 @@ namespace {
 
 constexpr int Com = 213;
 
-class ProgramDownloadPtySlow : public ::testing::Test {
+class ProgramDownloadPtySlow : public PtyProgram {
 protected:
     void SetUp() override
     {
-        Ports.emplace(nullptr);
-        SetSerialDevices(nullptr);   // the termios device, as in the running program
-        Timers.Install();
+        PtyProgram::SetUp();
         Pty.emplace();
         Pty->RegisterAsPort(Com);
 
@@ -53,49 +46,12 @@ protected:
         settings->ComPort = Com;
         settings->ComPortKnown = 1;
         ASSERT_TRUE(settings->Save());
-
-        App = std::make_unique<CCorvantaApp>();
-        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+        MakeApp();
     }
-
-    void TearDown() override
-    {
-        if (App)
-            App->ExitInstance();
-        App.reset();
-        Runner.reset();
-        Pty.reset();
-        Ports.reset();
-    }
-
-    // Runs the program's event loop until done() holds or the time is up.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
-    CCorvantaDoc& Doc() { return *App->Document; }
 
     std::vector<CDataTreeBranch*> DataSets() { return DataSetsOf(Doc().DataTree); }
 
-    ProgramFolderScope Home;   // first: the settings above are written into it
-    CQtTimerService Timers;
-    CScriptedPrompts Prompts;
-    CPromptsScope PromptsInstalled{&Prompts};
-    CRecordingDesktop Desktop;
-    CDesktopScope DesktopInstalled{&Desktop};
-    std::optional<CPortsVariable> Ports;   // CORVANTA_PORTS cleared for the test, then put back
-    std::optional<CPtyPair> Pty;
     std::shared_ptr<CSimLogger> Logger;
-    std::optional<CPtyDeviceRunner> Runner;
-    std::unique_ptr<CCorvantaApp> App;
 };
 
 TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReadsBack)

@@ -79,9 +79,8 @@ BYTE LowByte(DWORD value)
 
 CCalibrateSensorsDialog::CCalibrateSensorsDialog(CTarsenix& logger, CSensorCalibration& store, CSettings& settings,
                                                  QWidget* parent)
-    : CLoggerDialog(parent), Logger(logger), Store(store), Settings(settings)
+    : CLoggerDialog(IDD_CALIBRATE_SENSORS, parent), Logger(logger), Store(store), Settings(settings)
 {
-    setObjectName(QString::number(IDD_CALIBRATE_SENSORS));
     BuildControls();
 }
 
@@ -122,27 +121,15 @@ void CCalibrateSensorsDialog::BuildControls()
     grid->addWidget(Edits[3], 2, 2);
     layout->addWidget(ValuesGroup);
 
-    auto* buttons = new QHBoxLayout;
-    DefaultButton = MakeButton(IDC_CALIBRATE_DEFAULT);
-    FactoryButton = MakeButton(IDC_CALIBRATE_FACTORY);
-    CalibrateButton = MakeButton(IDC_CALIBRATE_CALIBRATE);
-    CloseButton = MakeButton(IDC_CALIBRATE_CLOSE, true);
-    CancelButton = MakeButton(IDC_CALIBRATE_CANCEL);
+    DefaultButton = MakeButton(IDC_CALIBRATE_DEFAULT, false, [this] { OnDefault(); });
+    FactoryButton = MakeButton(IDC_CALIBRATE_FACTORY, false, [this] { OnFactoryDefault(); });
+    CalibrateButton = MakeButton(IDC_CALIBRATE_CALIBRATE, false, [this] { OnCalibrate(); });
+    CloseButton = MakeButton(IDC_CALIBRATE_CLOSE, true, [this] { OnClose(); });
+    CancelButton = MakeButton(IDC_CALIBRATE_CANCEL, false, [this] { OnCancel(); });
     CancelButton->hide();
-    buttons->addWidget(DefaultButton);
-    buttons->addWidget(FactoryButton);
-    buttons->addStretch(1);
-    buttons->addWidget(CalibrateButton);
-    buttons->addWidget(CloseButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {CalibrateButton, CloseButton, CancelButton}, {DefaultButton, FactoryButton});
 
     connect(SensorList, &QComboBox::currentIndexChanged, this, [this] { ShowValues(); });
-    connect(DefaultButton, &QPushButton::clicked, this, [this] { OnDefault(); });
-    connect(FactoryButton, &QPushButton::clicked, this, [this] { OnFactoryDefault(); });
-    connect(CalibrateButton, &QPushButton::clicked, this, [this] { OnCalibrate(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { OnClose(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 const LoggerStatusInfo& CCalibrateSensorsDialog::Status() const

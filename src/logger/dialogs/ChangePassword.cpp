@@ -20,9 +20,8 @@ QLineEdit* Masked(QLineEdit* edit)
 
 }  // namespace
 
-CChangePassword::CChangePassword(QWidget* parent) : CLoggerDialog(parent)
+CChangePassword::CChangePassword(QWidget* parent) : CLoggerDialog(IDD_CHANGE_CALIBRATION_PASSWORD, parent)
 {
-    setObjectName(QString::number(IDD_CHANGE_CALIBRATION_PASSWORD));
     BuildControls();
 }
 
@@ -41,16 +40,9 @@ void CChangePassword::BuildControls()
     form->addRow(ConfirmLabel, ConfirmEdit);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = MakeButton(IDOK, true);
+    OkButton = MakeButton(IDOK, true, [this] { OnOK(); });
     CancelButton = MakeButton(IDCANCEL);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
-
-    connect(OkButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
+    AddButtonRow(layout, {OkButton, CancelButton});
 }
 
 void CChangePassword::OnInitDialog()

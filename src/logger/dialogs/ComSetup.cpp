@@ -29,9 +29,8 @@ std::string Format(const char* format, int port, const std::string& text = "", c
 }  // namespace
 
 CComSetup::CComSetup(CSettings& settings, CTarsenix& logger, QWidget* parent)
-    : CLoggerDialog(parent), Settings(settings), Logger(logger)
+    : CLoggerDialog(IDD_COM_SETUP, parent), Settings(settings), Logger(logger)
 {
-    setObjectName(QString::number(IDD_COM_SETUP));
     BuildControls();
 }
 
@@ -47,8 +46,8 @@ void CComSetup::BuildControls()
     grid->addWidget(PortList, 1, 0, 3, 1);
 
     auto* buttons = new QVBoxLayout;
-    ConnectButton = MakeButton(IDOK, true);
-    OfflineButton = MakeButton(IDC_COM_WORK_OFFLINE);
+    ConnectButton = MakeButton(IDOK, true, [this] { OnOK(); });
+    OfflineButton = MakeButton(IDC_COM_WORK_OFFLINE, false, [this] { OnWorkOffline(); });
     CancelButton = MakeButton(IDCANCEL);
     buttons->addWidget(ConnectButton);
     buttons->addWidget(OfflineButton);
@@ -63,9 +62,6 @@ void CComSetup::BuildControls()
     GsmOnly->setObjectName(QString::number(IDC_COM_GSM_ONLY));
     grid->addWidget(GsmOnly, 5, 0, 1, 2);
 
-    connect(ConnectButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(OfflineButton, &QPushButton::clicked, this, [this] { OnWorkOffline(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 void CComSetup::OnInitDialog()

@@ -31,9 +31,8 @@ QTime TimeOfDay(BYTE hour, BYTE minute)
 
 }  // namespace
 
-CDailyDownloadDialog::CDailyDownloadDialog(QWidget* parent) : CLoggerDialog(parent)
+CDailyDownloadDialog::CDailyDownloadDialog(QWidget* parent) : CLoggerDialog(IDD_DAILY_DOWNLOAD, parent)
 {
-    setObjectName(QString::number(IDD_DAILY_DOWNLOAD));
     BuildControls();
 }
 
@@ -51,12 +50,12 @@ void CDailyDownloadDialog::BuildControls()
     FilesEdit = MakeEdit(IDC_DAILY_FILES_FOLDER);
     FilesEdit->setReadOnly(true);
     FilesEdit->setMinimumWidth(300);
-    BrowseFiles = MakeButton(IDC_DAILY_BROWSE_FILES);
+    BrowseFiles = MakeButton(IDC_DAILY_BROWSE_FILES, false, [this] { OnBrowseFiles(); });
     SaveText = new QCheckBox(this);
     SaveText->setObjectName(QString::number(IDC_DAILY_SAVE_TEXT));
     TextEdit = MakeEdit(IDC_DAILY_TEXT_FOLDER);
     TextEdit->setReadOnly(true);
-    BrowseText = MakeButton(IDC_DAILY_BROWSE_TEXT);
+    BrowseText = MakeButton(IDC_DAILY_BROWSE_TEXT, false, [this] { OnBrowseTextFiles(); });
 
     grid->addWidget(StartLabel, 0, 0);
     grid->addWidget(StartTime, 0, 1);
@@ -71,20 +70,12 @@ void CDailyDownloadDialog::BuildControls()
     grid->addWidget(BrowseText, 6, 2);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = MakeButton(IDOK, true);
+    OkButton = MakeButton(IDOK, true, [this] { OnOK(); });
     CancelButton = MakeButton(IDCANCEL);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {OkButton, CancelButton});
 
     connect(SaveText, &QCheckBox::clicked, this, [this] { OnSaveTextFiles(); });
     connect(AutoFiles, &QCheckBox::clicked, this, [this] { OnAutoFileManagement(); });
-    connect(BrowseFiles, &QPushButton::clicked, this, [this] { OnBrowseFiles(); });
-    connect(BrowseText, &QPushButton::clicked, this, [this] { OnBrowseTextFiles(); });
-    connect(OkButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 void CDailyDownloadDialog::SetParams(BYTE newFileHour, BYTE newFileMinute, BYTE startHour, BYTE startMinute,

@@ -56,9 +56,8 @@ bool WithinLimits(const CDataTreeList& tree, const CDataTreeBranch& dataSet)
 }  // namespace
 
 CDailyStatusDialog::CDailyStatusDialog(const CDataTreeList& dataTree, const CSettings& settings, QWidget* parent)
-    : CLoggerDialog(parent), DataTree(dataTree), Settings(settings)
+    : CLoggerDialog(IDD_DAILY_STATUS, parent), DataTree(dataTree), Settings(settings)
 {
-    setObjectName(QString::number(IDD_DAILY_STATUS));
     BuildControls();
 }
 
@@ -79,12 +78,8 @@ void CDailyStatusDialog::BuildControls()
     Table->setMinimumSize(width + 24, 320);
     layout->addWidget(Table);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = MakeButton(IDOK, true);
-    buttons->addWidget(OkButton);
-    layout->addLayout(buttons);
-    connect(OkButton, &QPushButton::clicked, this, [this] { done(IDOK); });
+    OkButton = MakeButton(IDOK, true, [this] { done(IDOK); });
+    AddButtonRow(layout, {OkButton});
 }
 
 void CDailyStatusDialog::OnInitDialog()

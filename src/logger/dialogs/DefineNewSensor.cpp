@@ -49,9 +49,9 @@ std::string QuantisedBaseText(double value, BYTE base)
 
 CDefineNewSensor::CDefineNewSensor(CSensorsDefinition& definitions, const CTarsenix& logger,
                                    const CSensorCalibration& calibration, const CSettings& settings, QWidget* parent)
-    : CLoggerDialog(parent), Definitions(definitions), Logger(logger), Calibration(calibration), Settings(settings)
+    : CLoggerDialog(IDD_DEFINE_NEW_SENSOR, parent), Definitions(definitions), Logger(logger), Calibration(calibration),
+      Settings(settings)
 {
-    setObjectName(QString::number(IDD_DEFINE_NEW_SENSOR));
     BuildControls();
 }
 
@@ -75,8 +75,8 @@ void CDefineNewSensor::BuildControls()
     SensorList->setMinimumSize(130, 160);
     listColumn->addWidget(SensorList, 1);
     auto* listButtons = new QHBoxLayout;
-    AddButton = MakeButton(IDC_SENSOR_ADD);
-    RemoveButton = MakeButton(IDC_SENSOR_REMOVE);
+    AddButton = MakeButton(IDC_SENSOR_ADD, false, [this] { OnAdd(); });
+    RemoveButton = MakeButton(IDC_SENSOR_REMOVE, false, [this] { OnRemove(); });
     listButtons->addWidget(AddButton);
     listButtons->addWidget(RemoveButton);
     listColumn->addLayout(listButtons);
@@ -126,20 +126,12 @@ void CDefineNewSensor::BuildControls()
     middle->addLayout(fields, 1);
     layout->addLayout(middle);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = MakeButton(IDOK, true);
+    OkButton = MakeButton(IDOK, true, [this] { OnOK(); });
     CancelButton = MakeButton(IDCANCEL);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {OkButton, CancelButton});
 
     connect(BaseList, &QComboBox::currentIndexChanged, this, [this] { OnBaseChange(); });
     connect(SensorList, &QListWidget::currentRowChanged, this, [this](int row) { OnListSelection(row); });
-    connect(AddButton, &QPushButton::clicked, this, [this] { OnAdd(); });
-    connect(RemoveButton, &QPushButton::clicked, this, [this] { OnRemove(); });
-    connect(OkButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
     Focus.Watch(NameEdit, nullptr, [this] { OnNameLeft(); });
     Focus.Watch(UnitEdit, nullptr, [this] { OnUnitLeft(); });
     for (QLineEdit* edit : {NewValue1, NewValue2})

@@ -16,9 +16,8 @@
 #include <cmath>
 
 CIRPrintSettingsDialog::CIRPrintSettingsDialog(const LoggerStatusInfo& status, QWidget* parent)
-    : CLoggerDialog(parent), Status(status)
+    : CLoggerDialog(IDD_IR_PRINT_SETTINGS, parent), Status(status)
 {
-    setObjectName(QString::number(IDD_IR_PRINT_SETTINGS));
     BuildControls();
 }
 
@@ -42,17 +41,11 @@ void CIRPrintSettingsDialog::BuildControls()
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = MakeButton(IDOK, true);
+    OkButton = MakeButton(IDOK, true, [this] { OnOK(); });
     CancelButton = MakeButton(IDCANCEL);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {OkButton, CancelButton});
 
     connect(Format1, &QRadioButton::toggled, this, [this] { OnFormatChanged(); });
-    connect(OkButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
     Focus.Watch(LinesEdit, [this] { NormaliseLines(); }, [this] { NormaliseLines(); });
 }
 

@@ -3,9 +3,15 @@
 #include "platform/Prompts.h"
 #include "platform/qt/ModalRunner.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+CLoggerDialog::CLoggerDialog(int dialogId, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QString::number(dialogId));
+}
 
 void CLoggerDialog::InitialiseOnce()
 {
@@ -38,13 +44,29 @@ void CLoggerDialog::reject()
     OnCancel();
 }
 
-QPushButton* CLoggerDialog::MakeButton(int id, bool isDefault)
+QPushButton* CLoggerDialog::MakeButton(int id, bool isDefault, std::function<void()> onClick)
 {
     auto* button = new QPushButton(this);
     button->setObjectName(QString::number(id));
     button->setDefault(isDefault);
     button->setAutoDefault(isDefault);
+    if (!onClick && id == IDCANCEL)
+        onClick = [this] { OnCancel(); };
+    if (onClick)
+        connect(button, &QPushButton::clicked, this, std::move(onClick));
     return button;
+}
+
+void CLoggerDialog::AddButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> right,
+                                 std::initializer_list<QPushButton*> left)
+{
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : left)
+        row->addWidget(button);
+    row->addStretch(1);
+    for (QPushButton* button : right)
+        row->addWidget(button);
+    layout->addLayout(row);
 }
 
 QLabel* CLoggerDialog::MakeLabel(int id, const char* text)

@@ -6,6 +6,10 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <initializer_list>
+
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,7 +17,8 @@ class QPushButton;
 class CLoggerDialog : public QDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    // The dialog's id becomes its objectName.
+    CLoggerDialog(int dialogId, QWidget* parent);
 
     // Title, texts and the members into the controls; runs once.
     virtual void OnInitDialog() = 0;
@@ -27,8 +32,12 @@ public:
 
 protected:
     bool IsInitialised() const { return Initialised; }
-    // Controls with their ids.
-    QPushButton* MakeButton(int id, bool isDefault = false);
+    // Controls with their ids. A button runs onClick when pressed; Cancel (IDCANCEL)
+    // without one runs OnCancel.
+    QPushButton* MakeButton(int id, bool isDefault = false, std::function<void()> onClick = {});
+    // A row of buttons at the bottom of the layout: left ones, a stretch, the right ones.
+    void AddButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> right,
+                      std::initializer_list<QPushButton*> left = {});
     QLabel* MakeLabel(int id, const char* text = "");
     QLineEdit* MakeEdit(int id);
 

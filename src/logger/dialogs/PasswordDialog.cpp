@@ -9,9 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CPasswordDialog::CPasswordDialog(QWidget* parent) : CLoggerDialog(parent)
+CPasswordDialog::CPasswordDialog(QWidget* parent) : CLoggerDialog(IDD_CALIBRATION_PASSWORD, parent)
 {
-    setObjectName(QString::number(IDD_CALIBRATION_PASSWORD));
     BuildControls();
 }
 
@@ -30,19 +29,10 @@ void CPasswordDialog::BuildControls()
     row->addWidget(PasswordEdit, 1);
     layout->addLayout(row);
 
-    auto* buttons = new QHBoxLayout;
-    ChangeButton = MakeButton(IDC_PASSWORD_CHANGE);
-    buttons->addWidget(ChangeButton);
-    buttons->addStretch(1);
-    OkButton = MakeButton(IDOK, true);
+    ChangeButton = MakeButton(IDC_PASSWORD_CHANGE, false, [this] { OnChangePassword(); });
+    OkButton = MakeButton(IDOK, true, [this] { OnOK(); });
     CancelButton = MakeButton(IDCANCEL);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
-
-    connect(OkButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(ChangeButton, &QPushButton::clicked, this, [this] { OnChangePassword(); });
+    AddButtonRow(layout, {OkButton, CancelButton}, {ChangeButton});
 }
 
 void CPasswordDialog::OnInitDialog()

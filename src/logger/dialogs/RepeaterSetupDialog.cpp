@@ -28,9 +28,9 @@ QRadioButton* Radio(QWidget* parent, int id)
 
 }  // namespace
 
-CRepeaterSetupDialog::CRepeaterSetupDialog(CTarsenix& logger, QWidget* parent) : CLoggerDialog(parent), Logger(logger)
+CRepeaterSetupDialog::CRepeaterSetupDialog(CTarsenix& logger, QWidget* parent)
+    : CLoggerDialog(IDD_REPEATER_SETUP, parent), Logger(logger)
 {
-    setObjectName(QString::number(IDD_REPEATER_SETUP));
     BuildControls();
 }
 
@@ -73,16 +73,9 @@ void CRepeaterSetupDialog::BuildControls()
     grid->addWidget(Transmissions, 4, 0, 1, 3);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    SendButton = MakeButton(IDC_REPEATER_SEND, true);
+    SendButton = MakeButton(IDC_REPEATER_SEND, true, [this] { OnSend(); });
     CancelButton = MakeButton(IDCANCEL);
-    buttons->addWidget(SendButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
-
-    connect(SendButton, &QPushButton::clicked, this, [this] { OnSend(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
+    AddButtonRow(layout, {SendButton, CancelButton});
 }
 
 void CRepeaterSetupDialog::OnInitDialog()
