@@ -243,7 +243,11 @@ void CCalibrateSensorsDialog::NormaliseEdit(int index)
     } else {
         ReadEditNumber(edit, 2);
     }
-    edit->selectAll();
+    // The entry the user is in is selected whole, ready to be typed over.
+    if (edit->hasFocus())
+        edit->selectAll();
+    else
+        edit->deselect();
 }
 
 bool CCalibrateSensorsDialog::ReadValues()

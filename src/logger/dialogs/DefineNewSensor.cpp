@@ -123,6 +123,7 @@ void CDefineNewSensor::BuildControls()
     values->addWidget(BaseValue2, 2, 1);
     values->addWidget(NewValue2, 2, 2);
     fields->addWidget(ValuesGroup);
+    fields->addStretch(1);
     middle->addLayout(fields, 1);
     layout->addLayout(middle);
 

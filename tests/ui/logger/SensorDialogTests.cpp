@@ -53,11 +53,11 @@ protected:
         dialog->show();
         return dialog;
     }
-    // A new sensor on that base.
+    // A new sensor, then its base chosen (the base list belongs to the sensor being edited).
     void Add(CDefineNewSensor& dialog, int base)
     {
-        dialog.BaseList->setCurrentIndex(base);
         dialog.AddButton->click();
+        dialog.BaseList->setCurrentIndex(base);
     }
 };
 
@@ -74,7 +74,11 @@ TEST_F(UserSensors, AnEmptyStoreOpensWithoutEditsAndAddShowsTheBasesDefaultPoint
     EXPECT_EQ(dialog->NameEdit->maxLength(), 11);
     EXPECT_EQ(dialog->UnitEdit->maxLength(), 3);
 
-    Add(*dialog, VOLTAGE);
+    // The new sensor takes the base chosen; choosing another shows that base's points.
+    dialog->AddButton->click();
+    ASSERT_TRUE(Store().SlotUsed(0));
+    EXPECT_EQ(Store().GetSensor(0)->BaseType, SENSOR_EXTERNAL_CONTACT);
+    dialog->BaseList->setCurrentIndex(VOLTAGE);
     EXPECT_EQ(Texts(dialog->SensorList), std::vector<std::string>{"New Sensor"});
     EXPECT_TRUE(dialog->NameEdit->isEnabled());
     EXPECT_EQ(dialog->NameEdit->text(), "New Sensor");
@@ -82,10 +86,10 @@ TEST_F(UserSensors, AnEmptyStoreOpensWithoutEditsAndAddShowsTheBasesDefaultPoint
     EXPECT_EQ(dialog->BaseValue2->text(), "10");
     EXPECT_EQ(dialog->NewValue1->text(), "0");
     EXPECT_EQ(dialog->NewValue2->text(), "10");
-    ASSERT_TRUE(Store().SlotUsed(0));
-    EXPECT_EQ(Store().GetSensor(0)->BaseType, SENSOR_VOLTAGE_10V);
     EXPECT_TRUE(dialog->IconList->isVisible());
     EXPECT_EQ(dialog->IconList->count(), 8);
+    dialog->OkButton->click();
+    EXPECT_EQ(Store().GetSensor(0)->BaseType, SENSOR_VOLTAGE_10V);
 }
 
 TEST_F(UserSensors, BaseValuesAreHeldToWhatTheInputResolves)
@@ -234,8 +238,8 @@ TEST_F(UserSensors, DefineNewSensorsAddsTheSensorToTheSelectableTypes)
     StartWith(10.0);
     Script.Handlers[IDD_DEFINE_NEW_SENSOR] = [](QDialog& dialog) {
         auto& sensors = static_cast<CDefineNewSensor&>(dialog);
-        sensors.BaseList->setCurrentIndex(VOLTAGE);
         sensors.AddButton->click();
+        sensors.BaseList->setCurrentIndex(VOLTAGE);
         TypeAndLeave(sensors.NameEdit, "Tank");
         TypeAndLeave(sensors.UnitEdit, "l");
         TypeAndLeave(sensors.NewValue2, "500");
