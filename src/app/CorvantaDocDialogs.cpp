@@ -83,9 +83,16 @@ std::unique_ptr<IDetectionWindow> CCorvantaDoc::MakeDetectionWindow()
 
 void CCorvantaDoc::OnPortArrival(int com)
 {
-    // Nothing before the engine reports to the communication view, and nothing while a
-    // port is open (a search, or a device in use).
-    if (!readings::HasNotifyWindow(Logger) || readings::PortOpen(Logger))
+    // Nothing before the engine reports to the communication view.
+    if (!readings::HasNotifyWindow(Logger))
+        return;
+    // Several adapters at once: the quiet search of the first tries the others after it.
+    if (readings::DetectionActive(Logger) && readings::QuietDetection(Logger)) {
+        Logger.AddCandidatePort(static_cast<DWORD>(com));
+        return;
+    }
+    // Nothing while a port is open (a search with its window, or a device in use).
+    if (readings::PortOpen(Logger))
         return;
     Logger.AddCandidatePort(static_cast<DWORD>(com));
     Logger.StartCandidateSearch(TRUE);

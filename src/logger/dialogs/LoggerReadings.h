@@ -21,6 +21,9 @@ inline bool ReceiverFound(const CTarsenix& logger) { return logger.ReceiverFound
 inline bool WirelessUnitFound(const CTarsenix& logger) { return logger.WirelessUnitFound != 0; }
 inline bool ModemConnected(const CTarsenix& logger) { return logger.ModemConnected != 0; }
 inline bool HasNotifyWindow(const CTarsenix& logger) { return logger.NotifyWnd != nullptr; }
+// A search runs, and whether it is a quiet one (no detection window).
+inline bool DetectionActive(const CTarsenix& logger) { return logger.DetectionActive != 0; }
+inline bool QuietDetection(const CTarsenix& logger) { return logger.QuietDetection != 0; }
 
 inline bool HasCandidatePorts(const CTarsenix& logger) { return !logger.CandidatePorts.empty(); }
 // The external sensor types the set-up offers (entry 0 "Empty", the rest by name).

@@ -155,6 +155,26 @@ TEST_F(LoggerDialogs, TryToConnectWithNoPortTickedChangesNothing)
     EXPECT_TRUE(Serial.IsOpen(3));
 }
 
+TEST_F(LoggerDialogs, TryToConnectOverAModemLineProbesTheLineAgain)
+{
+    AttachLogger(10.0, 3);
+    ASSERT_TRUE(StartAndDetect());
+    Engine().ModemConnected = 1;   // the line to a distant logger is up
+    Script.Handlers[IDD_COM_SETUP] = [](QDialog& dialog) {
+        Control<QCheckBox>(dialog, IDC_COM_SEARCH_RECEIVER)->setChecked(false);
+        Control<QCheckBox>(dialog, IDC_COM_GSM_ONLY)->setChecked(true);
+        return Press(dialog, IDOK);
+    };
+    Doc().OnComSetup();
+    const CSettings reread;
+    EXPECT_EQ(reread.SearchReceiverAndCradle, 0u);
+    EXPECT_EQ(reread.GsmLoggerModeOnly, 0u);   // only the search option is taken
+    EXPECT_TRUE(Serial.IsOpen(3));
+    EXPECT_EQ(Engine().DetectionState, 3);     // probing the logger on the line
+    EXPECT_EQ(Engine().DetectionTimerRunning, 1);
+    Engine().ModemConnected = 0;
+}
+
 TEST_F(LoggerDialogs, WorkOfflineDuringADownloadClosesThePortForGood)
 {
     auto logger = AttachLogger(10.0, 3);
@@ -272,6 +292,18 @@ TEST_F(LoggerDialogs, APortArrivingWithNoPortOpenIsSearchedQuietly)
     EXPECT_EQ(StatusBar(), "Simulated Tarsenix was detected");
     EXPECT_EQ(ShownDetectionBox(), nullptr);
     EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(LoggerDialogs, TwoAdaptersPluggedInAtOnceAreBothSearched)
+{
+    ASSERT_FALSE(StartAndDetect());
+    Serial.SetPresent(12, true);   // nothing answers on this one
+    AttachLogger(10.0, 13);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine().DetectionActive != 0; }, 1500));
+    EXPECT_EQ(Engine().CurrentPort, 12);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 30000));
+    EXPECT_EQ(Engine().Connected, 1);
+    EXPECT_EQ(Engine().CurrentPort, 13);
 }
 
 TEST_F(LoggerDialogs, OnlyTheOpenPortGoingAwayClosesIt)
