@@ -69,8 +69,13 @@ void CTarsenixDetectionDialog::OnInitDialog()
 void CTarsenixDetectionDialog::SetText(const std::string& text)
 {
     Text = text;
-    if (Initialized)
-        TextLabel->setText(QString::fromStdString(Text));
+    if (!Initialized)
+        return;
+    TextLabel->setText(QString::fromStdString(Text));
+    // A search line grows dot by dot: the box grows with it, so nothing of it is cut.
+    const QSize more = TextLabel->sizeHint() - TextLabel->size();
+    if (more.width() > 0 || more.height() > 0)
+        resize(size() + more.expandedTo(QSize(0, 0)));
 }
 
 void CTarsenixDetectionDialog::SetDetected()

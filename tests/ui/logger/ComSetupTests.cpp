@@ -217,6 +217,10 @@ TEST_F(LoggerDialogs, TheDetectionBoxFollowsTheSearchAndOkHidesItOnceFound)
     EXPECT_TRUE(offline->isVisible());
     EXPECT_EQ(offline->text(), "Work offline");
     EXPECT_FALSE(ok->isVisible());
+    // A long search line widens the box rather than being cut.
+    const std::string line = "Scanning port 213 \n" + std::string(40, '.') + "TarsenixWakeUp" + std::string(40, '.');
+    box->SetText(line);
+    EXPECT_GE(box->width(), Control<QLabel>(*box, IDC_DETECTION_TEXT)->sizeHint().width());
 
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 20000));
     ASSERT_EQ(ShownDetectionBox(), box);
