@@ -29,6 +29,18 @@ QTime TimeOfDay(BYTE hour, BYTE minute)
     return QTime(std::min<int>(hour, 23), std::min<int>(minute, 59));
 }
 
+// A folder in its read-only field: the field as wide as the path, up to a limit; the whole
+// path in the field's tool tip when it is longer.
+void ShowFolder(QLineEdit* edit, const std::string& folder)
+{
+    constexpr int WIDEST_FIELD = 640;
+    const QString text = QString::fromStdString(folder);
+    edit->setText(text);
+    edit->setToolTip(text);
+    const int textWidth = edit->fontMetrics().horizontalAdvance(text) + 4 * edit->fontMetrics().averageCharWidth();
+    edit->setMinimumWidth(std::clamp(textWidth, edit->minimumWidth(), WIDEST_FIELD));
+}
+
 }  // namespace
 
 CDailyDownloadDialog::CDailyDownloadDialog(QWidget* parent) : CLoggerDialog(IDD_DAILY_DOWNLOAD, parent)
@@ -107,8 +119,8 @@ void CDailyDownloadDialog::OnInitDialog()
 
     StartTime->setTime(TimeOfDay(StartHour, StartMinute));
     NewFileTime->setTime(TimeOfDay(NewFileHour, NewFileMinute));
-    FilesEdit->setText(QString::fromStdString(FilesFolder));
-    TextEdit->setText(QString::fromStdString(TextFilesFolder));
+    ShowFolder(FilesEdit, FilesFolder);
+    ShowFolder(TextEdit, TextFilesFolder);
     AutoFiles->setChecked(AutoFileManagement != 0);
     SaveText->setChecked(SaveTextFiles != 0);
     BrowseText->setEnabled(SaveTextFiles != 0);
@@ -139,7 +151,7 @@ void CDailyDownloadDialog::OnBrowseFiles()
 {
     if (std::optional<std::string> folder = BrowseFrom(FilesFolder)) {
         FilesFolder = *folder;
-        FilesEdit->setText(QString::fromStdString(FilesFolder));
+        ShowFolder(FilesEdit, FilesFolder);
     }
 }
 
@@ -147,7 +159,7 @@ void CDailyDownloadDialog::OnBrowseTextFiles()
 {
     if (std::optional<std::string> folder = BrowseFrom(TextFilesFolder)) {
         TextFilesFolder = *folder;
-        TextEdit->setText(QString::fromStdString(TextFilesFolder));
+        ShowFolder(TextEdit, TextFilesFolder);
     }
 }
 

@@ -31,6 +31,7 @@ constexpr std::array<ColumnStruct, DAILY_STATUS_COLUMNS> Columns{{
 }};
 // Twips per pixel on a 96 dpi screen.
 constexpr int TWIPS_PER_PIXEL = 15;
+constexpr int COMMENT_COLUMN = 2;
 
 std::string SerialText(long long serial)
 {
@@ -76,6 +77,8 @@ void CDailyStatusDialog::BuildControls()
         width += pixels;
     }
     Table->setMinimumSize(width + 24, 320);
+    // The comment takes what room the table has beyond its columns.
+    Table->horizontalHeader()->setSectionResizeMode(COMMENT_COLUMN, QHeaderView::Stretch);
     layout->addWidget(Table);
 
     OkButton = MakeButton(IDOK, true, [this] { done(IDOK); });
@@ -133,7 +136,7 @@ void CDailyStatusDialog::FillTable()
         const bool within = WithinLimits(DataTree, dataSet);
         SetCell(row, 0, std::to_string(id), false);
         SetCell(row, 1, SerialText(dataSet.SerialNumber), false);
-        SetCell(row, 2, dataSet.Comment, false);
+        SetCell(row, COMMENT_COLUMN, dataSet.Comment, false);
         SetCell(row, 3, within ? "OK" : "NOK", !within);
         SetCell(row, 4, BatteryText(dataSet.BatteryLevel), false);
         SetCell(row, 5, "OK", false);

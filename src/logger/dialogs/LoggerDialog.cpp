@@ -19,6 +19,16 @@ void CLoggerDialog::InitialiseOnce()
         return;
     Initialised = true;
     OnInitDialog();
+    PadButtons();
+}
+
+void CLoggerDialog::PadButtons()
+{
+    // A text as wide as the style's smallest button would touch the button's edges.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const int padding = 2 * button->fontMetrics().averageCharWidth();
+        button->setMinimumWidth(button->sizeHint().width() + padding);
+    }
 }
 
 void CLoggerDialog::OnCancel()

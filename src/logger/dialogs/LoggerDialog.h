@@ -43,5 +43,7 @@ protected:
 
 private:
     void InitialiseOnce();
+    // Room either side of each button's text, once the texts are set.
+    void PadButtons();
     bool Initialised = false;
 };
