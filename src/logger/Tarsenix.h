@@ -15,6 +15,7 @@
 #include "logger/CommandParameters.h"
 #include "logger/CradleLogs.h"
 #include "logger/DailyDownload.h"
+#include "logger/FrameParser.h"
 #include "logger/SampleMemory.h"
 #include "logger/SampleConversion.h"
 #include "logger/SerialPort.h"
@@ -94,32 +95,6 @@ constexpr UINT TIMER_DAILY_FILE_ROLLOVER = 4858;
 constexpr UINT TIMER_CALIBRATION_WATCHDOG = 4891;
 constexpr UINT TIMER_INACTIVITY = 4960;
 
-// ---------------------------------------------------------------- receive side
-
-constexpr int RECEIVE_RING_SIZE = 20000;
-// A ring of that size tells at most this many unread bytes apart from an empty one.
-constexpr int RECEIVE_RING_CAPACITY = RECEIVE_RING_SIZE - 1;
-
-// States of the frame parser (CTarsenix::ReceiveState).
-constexpr WORD RECEIVE_HUNT = 1;                  // waiting for a frame header
-constexpr WORD RECEIVE_AFTER_EB = 2;
-constexpr WORD RECEIVE_AFTER_FF = 3;
-constexpr WORD RECEIVE_TYPE_BYTE = 4;
-constexpr WORD RECEIVE_LOGGER_STATUS = 5;
-constexpr WORD RECEIVE_DOWNLOAD_PACKET = 6;
-constexpr WORD RECEIVE_REALTIME_READING = 7;
-constexpr WORD RECEIVE_ACKNOWLEDGEMENT = 8;
-constexpr WORD RECEIVE_AFTER_BE = 9;
-constexpr WORD RECEIVE_CRADLE_TYPE = 10;
-constexpr WORD RECEIVE_CRADLE_STATUS = 11;
-constexpr WORD RECEIVE_DAILY_PACKET = 12;
-constexpr WORD RECEIVE_WIRELESS_STATUS = 13;
-constexpr WORD RECEIVE_BRISOLANE_STATUS = 14;
-constexpr WORD RECEIVE_BRISOLANE_PACKET = 15;
-constexpr WORD RECEIVE_AFTER_E5 = 16;
-constexpr WORD RECEIVE_AFTER_E5_A5 = 17;
-constexpr WORD RECEIVE_BRISOLANE_LENGTH = 18;
-
 // Detection states the parser sets (the detection state machine owns their meaning).
 constexpr WORD DETECTION_SEARCH_OVER = 0;
 constexpr WORD DETECTION_TARSENIX_FOUND = 1;
@@ -129,49 +104,6 @@ constexpr WORD DETECTION_WIRELESS_FOUND = 7;
 constexpr WORD DETECTION_SMALL_LOGGER_PROBE = 8;
 constexpr WORD DETECTION_BRISOLANE_FOUND = 10;
 constexpr WORD DETECTION_IDLE = 13;
-
-// Lengths of the reply frames after their headers (the status bodies: LoggerStatus.h and
-// CradleStatus.h).
-constexpr int REALTIME_SHORT_LENGTH = 10;         // after FF 55 AA; reading at byte 7
-constexpr int REALTIME_LONG_LENGTH = 22;          // after FF 55 BB; reading at byte 13
-constexpr int DAILY_PACKET_LENGTH = 76;           // after BE A5
-constexpr int ACKNOWLEDGEMENT_WAIT = 2;           // bytes awaited after a status of kind 4
-
-// Headers and presets of the running checksums.
-constexpr int LOGGER_STATUS_PRESET = 0xEB + 0x90;
-constexpr int WIRELESS_STATUS_PRESET = 0xEB + 0x80;
-constexpr int CRADLE_STATUS_PRESET = 0xBE + 0x09;
-constexpr int DAILY_PACKET_PRESET = 0xBE + 0xA5;
-constexpr int BRISOLANE_STATUS_PRESET = 0xE5 + 0xA5 + 0x5A;
-
-// Where the parser hands a frame, and the other entry points whose calls it counts.
-enum FrameEntry : int {
-    ENTRY_LOGGER_STATUS,            // DecodeLoggerStatus: EB 90, type below 0x20
-    ENTRY_LOGGER_STATUS_LONG,       // DecodeLoggerStatusLong: EB 90, type 0x20 and above
-    ENTRY_DOWNLOAD_PACKET,          // OnDownloadPacket: firmware 10.0 and later
-    ENTRY_DOWNLOAD_PACKET_LEGACY,   // OnDownloadPacketLegacy: firmware below 10.0
-    ENTRY_WIRELESS_STATUS,          // DecodeWirelessUnitStatus: EB 80
-    ENTRY_REALTIME_READING,         // DecodeRealTimeReading: FF 55 AA/BB, cradle kind 5
-    ENTRY_CRADLE_STATUS,            // DecodeCradleStatus: BE 09, models 0-3
-    ENTRY_CRADLE_STATUS_LONG,       // DecodeCradleStatusLong: BE 09, model 4
-    ENTRY_DAILY_DOWNLOAD_PACKET,    // OnDailyDownloadPacket: BE A5
-    ENTRY_BRISOLANE_STATUS,         // DecodeBrisolaneStatus: E5 A5 5A
-    ENTRY_BRISOLANE_DOWNLOAD_PACKET,// OnBrisolaneDownloadPacket: E5 A5 6B
-    ENTRY_LOGGER_ECHO,              // CheckLoggerEcho
-    ENTRY_CRADLE_ECHO,              // CheckCradleEcho
-    ENTRY_MODEM_REPLIES,            // ParseModemReplies
-    ENTRY_CRADLE_LOG,               // WriteCradleLog
-    FRAME_ENTRY_COUNT
-};
-
-// What the parser did with each kind: frames (or calls) delivered to the entry point, the
-// frames of that kind it dropped (cut by a new header, bad checksum, too short, or a
-// cradle status during a daily download), and the bytes last delivered.
-struct FrameEntryTally {
-    DWORD Calls = 0;
-    DWORD Dropped = 0;
-    std::vector<BYTE> Last;
-};
 
 // ---------------------------------------------------------------- the engine
 
@@ -253,27 +185,20 @@ public:
     WORD CurrentPort = 0;
     WORD ScanPort = 0;
 
-    // Receive side: the ring (ReadIndex == WriteIndex: empty), the parser's state and the
-    // bytes it waits for, the parse-running guard, and the time of the last poll that found
-    // bytes waiting.
-    BYTE ReceiveRing[RECEIVE_RING_SIZE] = {};
-    int ReadIndex = 0;
-    int WriteIndex = 0;
-    WORD ReceiveState = RECEIVE_HUNT;
-    WORD BytesNeeded = 1;
-    BYTE Parsing = 0;
-    CPreciseTime LastReceiveTime;
-    // Kept by the parser from one frame to the next: the running sum of the frame being
-    // parsed (a packet after a status of kind 1 continues it). The packet counters and write
-    // positions belong to the sample memory and the daily-download collector.
-    int RunningSum = 0;
+    // ---- the receive side (FrameParser.h): the ring, the parser's state, its tallies
+
+    const CReceiveRing& ReceiveRing() const { return Parser.Ring(); }
+    ReceiveStep ReceiveState() const { return Parser.ReceiveState(); }
+    WORD BytesNeeded() const { return Parser.BytesNeeded(); }
+    bool Parsing() const { return Parser.Parsing(); }
+    const CPreciseTime& LastReceiveTime() const { return Parser.LastReceiveTime(); }
     // Times the port was opened or closed: each drops the unread bytes and puts the parser
     // back to the hunt for a header (ResetReceiveSide).
-    DWORD ReceiveResets = 0;
-    void ResetReceiveSide();
-
-    // Frames delivered and dropped, per entry point; ticks handled, per timer id.
-    std::array<FrameEntryTally, FRAME_ENTRY_COUNT> FrameEntries;
+    DWORD ReceiveResets() const { return Parser.ReceiveResets(); }
+    void ResetReceiveSide() { Parser.ResetReceiveSide(); }
+    // Frames delivered and dropped, per entry point.
+    const FrameEntryTallies& FrameEntries() const { return Parser.FrameEntries(); }
+    // Ticks handled, per timer id.
     std::map<UINT, DWORD> TimerTicks;
 
     // ---- the notification window and the timers
@@ -319,28 +244,17 @@ public:
     // The sum of every byte, prefix included (callers append its low byte).
     static int Checksum(const std::vector<BYTE>& packet);
 
-    // ---- the receive ring
+    // ---- the receive ring (the parser's reads: ReceiveRing.h has their rules); a read
+    // that stops at a header sends the parser back to the hunt
 
-    // Unread bytes in the ring.
-    int RingBytesAvailable() const;
-    // Consumes count bytes and returns their sum; 0 (nothing consumed) when fewer are
-    // there. Stops, returning 0, at EB 90 with a third byte 1-4 or at FF 55 AA while more
-    // than one byte is still to be consumed (the parser then waits for a header).
-    DWORD SkipRingBytes(int count);
-    // Takes count bytes and sets *sum to their sum (0 when nothing was read); nothing when
-    // fewer are there. Stops, returning nothing, while more than 3 bytes are still to be
-    // read, at EB 90 with a third byte 0x01-0x1F or at FF 55 AA once a main device is found,
-    // and at E5 A5 5A once the small logger is found or detection is in state 8.
-    std::optional<std::vector<BYTE>> ReadRingBytes(int count, DWORD* sum);
-    // Copies count bytes to buffer[*index] on, advancing *index, *sum set to their sum;
-    // TRUE when all were copied. FALSE without reading when fewer are there or the buffer
-    // cannot take them. Stops (bytes copied so far stay) at EB 90, a byte below 0x0A, any
-    // byte and a byte below 9 while a main device is found and count is above 4, and at
-    // E5 A5 5A while the small logger is found or detection is in state 8 and count is
-    // above 3; the test runs before every byte.
-    BOOL ReadRingBytesInto(int count, std::span<BYTE> buffer, int* index, DWORD* sum);
-    // TRUE, consuming it, when the unread bytes start with text; nothing consumed otherwise.
-    BOOL MatchRingText(const std::string& text);
+    int RingBytesAvailable() const { return Parser.Ring().BytesAvailable(); }
+    DWORD SkipRingBytes(int count) { return Parser.SkipRingBytes(count); }
+    std::optional<std::vector<BYTE>> ReadRingBytes(int count, DWORD* sum) { return Parser.ReadRingBytes(count, sum); }
+    BOOL ReadRingBytesInto(int count, std::span<BYTE> buffer, int* index, DWORD* sum)
+    {
+        return Parser.ReadRingBytesInto(count, buffer, index, sum);
+    }
+    BOOL MatchRingText(const std::string& text) { return Parser.MatchRingText(text); }
 
     // ---- receive side (TarsenixReceive.cpp)
 
@@ -349,9 +263,9 @@ public:
     void OnSerialPollTimer();
     // Runs the parser (the modem reply parser in modem mode) when enough bytes wait and no
     // parse runs.
-    void ParseAvailable();
+    void ParseAvailable() { Parser.ParseAvailable(); }
     // The frame parser: drains every complete frame in the ring.
-    void ParseReceived();
+    void ParseReceived() { Parser.ParseReceived(); }
 
     // ---- records
 
@@ -558,9 +472,9 @@ public:
     BYTE PortFromCandidates = 0;
     BYTE ModemPortFromCandidates = 0;
     // A tick of that timer is running (a notification inside it may pump further ticks).
-    BYTE DetectionTickBusy = 0;
-    BYTE ModemTickBusy = 0;
-    BYTE HangUpTickBusy = 0;
+    bool DetectionTickBusy = false;
+    bool ModemTickBusy = false;
+    bool HangUpTickBusy = false;
     // Connect To Modem and Disconnect Modem of the main frame, as the modem link sets them.
     BYTE ConnectModemEnabled = 1;
     BYTE DisconnectModemEnabled = 0;
@@ -646,24 +560,46 @@ public:
 private:
     // The port reported itself gone: closed, and nothing is connected any more.
     void OnDeviceGone();
-    void ReportReceiveException(const char* what);
-    // The byte `ahead` places after the read position, or -1 when it is not written yet.
-    int PeekRing(int ahead) const;
     bool MainDeviceFound() const;
     bool SmallLoggerHeaderCounts() const;
-    bool AtHeader(std::initializer_list<int> bytes) const;
-    void EnterHunt();
-    void Deliver(FrameEntry entry, const BYTE* data, std::size_t size);
-    void Drop(FrameEntry entry);
-    // One turn of the parser; false when the parse is to stop.
-    bool RunReceiveState();
-    bool ReadSmall(int count, BYTE* out);
-    // A packet of length bytes (number, data, checksum) whose checksum starts at preset: whole
-    // when the checksum matches, else through the resynchronising ring read. false: cut by a
-    // header (the parser then hunts there).
-    bool ReadPacket(int length, DWORD preset, std::vector<BYTE>& packet);
 
-    // Frame in progress: the type byte (EB 90, BE 09) and the wireless flag held before EB 80.
-    BYTE PendingType = 0;
-    BYTE WirelessFoundBeforeFrame = 0;
+    // The engine's side of the framing (TarsenixReceive.cpp): what each frame kind does to
+    // the records, the found flags, the dispatcher and detection.
+    class FrameHostAdapter final : public IFrameHost {
+    public:
+        explicit FrameHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        RingHeaders HeadersThatCut() const override;
+        int DownloadPacketLength() const override { return Engine.DownloadPacketLength(); }
+        int BrisolanePacketLength() const override { return Engine.BrisolanePacketLength(); }
+        bool CurrentDownloadForm() const override;
+        bool DailyDownloadRunning() const override;
+        bool ReceiverAnswered() const override;
+        bool ModemReplies() const override;
+        BYTE WirelessUnitFlag() const override;
+        void SetWirelessUnitFlag(BYTE flag) override;
+        void SetShortFormat(BYTE shortFormat) override;
+        void OnLoggerStatus(BYTE type, FrameEntry entry, std::span<const BYTE> body) override;
+        void OnReceiverAnswer() override;
+        void OnDownloadAnnounced() override;
+        void OnLoggerAnswer() override;
+        void OnDownloadPacket(bool currentForm, int runningSum, std::span<const BYTE> packet) override;
+        void OnRealTimeReading(std::span<const BYTE> reading) override;
+        void OnAcknowledgement(BYTE acknowledgement) override;
+        void OnCradleStatusRefused(std::span<const BYTE> body) override;
+        void OnCradleStatus(BYTE type, BYTE model, FrameEntry entry, std::span<const BYTE> body) override;
+        void OnDailyPacket(std::span<const BYTE> packet) override;
+        void OnWirelessStatus(std::span<const BYTE> body) override;
+        void OnBrisolaneStatus(BYTE type, std::span<const BYTE> body) override;
+        void OnBrisolaneAnswer(BYTE kind) override;
+        void OnBrisolanePacket(std::span<const BYTE> packet) override;
+        void OnSmallLoggerSpeedRequest() override;
+        void ParseModemReplies() override { Engine.ParseModemReplies(); }
+
+    private:
+        CTarsenix& Engine;
+    };
+    FrameHostAdapter FrameHost{*this};
+    CFrameParser Parser{FrameHost};
+
+    friend class CEngineInternals;
 };

@@ -46,9 +46,8 @@ void CTarsenix::StartDetection(BOOL bQuiet)
     QuietDetection = bQuiet ? 1 : 0;
     DetectionActive = 1;
     DetectionTicks = 0;
-    EnterHunt();
+    Parser.RestartForDetection();
     SampleMemory.ResetForDetection();
-    Parsing = 0;
     StatusText.clear();
     ShowStatusBar(StatusText);
     StartPortSearch();

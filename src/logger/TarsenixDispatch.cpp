@@ -320,7 +320,7 @@ void CTarsenix::WriteCommandPacket(const CommandParametersStruct& record)
     const BYTE code = record.CommandCode;
     if (code == CMD_STOP) {
         // A download in progress ends here; the parser waits for a header again.
-        EnterHunt();
+        Parser.EnterHunt();
         SampleMemory.DownloadDone = 1;
     }
     if (OpensCalibrationProgress(code))

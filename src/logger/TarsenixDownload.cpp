@@ -35,7 +35,7 @@ void CTarsenix::DownloadHostAdapter::StopWatchdog() { Engine.StopTimer(TIMER_DOW
 
 void CTarsenix::DownloadHostAdapter::ResetReceiver()
 {
-    Engine.EnterHunt();
+    Engine.Parser.EnterHunt();
 }
 
 void CTarsenix::DownloadHostAdapter::StopDailyPoll() { Engine.StopTimer(TIMER_DAILY_DOWNLOAD_POLL); }
@@ -59,9 +59,7 @@ void CTarsenix::StopCradleLogging() { CradleLogs.StopLogging(); }
 
 void CTarsenix::WriteCradleLog(short cradleId, const std::string& text)
 {
-    FrameEntryTally& tally = FrameEntries[ENTRY_CRADLE_LOG];
-    ++tally.Calls;
-    tally.Last.assign(text.begin(), text.end());
+    Parser.Deliver(ENTRY_CRADLE_LOG, reinterpret_cast<const BYTE*>(text.data()), text.size());
     const UINT maxEntries = Settings ? static_cast<UINT>(Settings->SummaryLogMaxEntries) : SUMMARY_LOG_ENTRIES_WITHOUT_SETTINGS;
     CradleLogs.WriteCradleLog(cradleId, text, maxEntries);
 }

@@ -9,7 +9,9 @@
 #include "platform/Prompts.h"
 #include "storage/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -106,7 +108,7 @@ BOOL CTarsenix::StartModemProbe(WORD nPort)
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     ModemTicks = 0;
     ModemState = MODEM_PROBE;
-    BytesNeeded = 1;
+    Parser.SetBytesNeeded(1);
     WriteString("AT\r\n");
     ArmTimer(TIMER_MODEM_DIAL);
     return TRUE;
@@ -126,7 +128,7 @@ void CTarsenix::StartModemHangUp()
     if (!SerialPort.IsOpen())
         SerialPort.SetOpenRaisingDtrRts(TRUE);
     HangUpState = HANGUP_ESCAPE;
-    BytesNeeded = 1;
+    Parser.SetBytesNeeded(1);
     ModemMode = 1;
     HangUpTicks = 0;
     HangUpRetries = 0;
@@ -152,8 +154,9 @@ void CTarsenix::ReopenModemPort()
 void CTarsenix::ParseModemReplies()
 {
     static const char* const replies[] = {REPLY_OK, REPLY_NO_CARRIER, REPLY_CONNECT};
-    while (ModemMode && RingBytesAvailable() > 0 && RingBytesAvailable() >= BytesNeeded) {
-        if (MatchRingText(REPLY_OK)) {
+    CReceiveRing& ring = Parser.Ring();
+    while (ModemMode && ring.BytesAvailable() > 0 && ring.BytesAvailable() >= Parser.BytesNeeded()) {
+        if (ring.MatchText(REPLY_OK)) {
             if (ModemTimerRunning)
                 ModemState = MODEM_ANSWERED;
             if (HangUpTimerRunning) {
@@ -168,33 +171,21 @@ void CTarsenix::ParseModemReplies()
             }
             continue;
         }
-        if (MatchRingText(REPLY_NO_CARRIER)) {
+        if (ring.MatchText(REPLY_NO_CARRIER)) {
             ModemState = MODEM_FAILED;
             ShowMessage("NO CARRIER", MSG_TYPE_OK);
             continue;
         }
-        if (MatchRingText(REPLY_CONNECT)) {
+        if (ring.MatchText(REPLY_CONNECT)) {
             ModemState = MODEM_CONNECTED;
             continue;
         }
         // Unread bytes that begin a reply wait for the rest of it.
-        const int available = RingBytesAvailable();
-        bool partial = false;
-        for (const char* reply : replies) {
-            const std::string text(reply);
-            if (available >= static_cast<int>(text.size()))
-                continue;
-            bool same = true;
-            for (int i = 0; i < available && same; ++i)
-                same = ReceiveRing[(ReadIndex + i) % RECEIVE_RING_SIZE] == static_cast<BYTE>(text[static_cast<std::size_t>(i)]);
-            if (same) {
-                partial = true;
-                break;
-            }
-        }
+        const bool partial = std::any_of(std::begin(replies), std::end(replies),
+                                         [&ring](const char* reply) { return ring.HoldsStartOf(reply); });
         if (partial)
             break;
-        ReadIndex = (ReadIndex + 1) % RECEIVE_RING_SIZE;
+        ring.Drop(1);
     }
 }
 
@@ -227,7 +218,7 @@ void CTarsenix::RunModemTick()
     switch (ModemState) {
     case MODEM_PROBE:
         ++ModemTicks;
-        BytesNeeded = 1;
+        Parser.SetBytesNeeded(1);
         if (ModemTicks > PROBE_TICKS) {
             ProbeNextModemPort();
             break;
@@ -257,7 +248,7 @@ void CTarsenix::RunModemTick()
             ModemDialFailed("Failed to connect to phone number");
             break;
         }
-        BytesNeeded = 10;
+        Parser.SetBytesNeeded(10);
         WriteString("ATD " + number + "\r\n");
         ModemTicks = 0;
         ModemState = MODEM_WAIT_CONNECT;

@@ -6,6 +6,7 @@
 #include "logger/CommView.h"
 #include "logger/PacketTestHelpers.h"
 #include "logger/Tarsenix.h"
+#include "sim/EngineInternals.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
 #include "sim/QuickSettings.h"
@@ -130,7 +131,7 @@ protected:
         Serial.Inject(Com, bytes);
         Clock.Advance(20);
     }
-    const FrameEntryTally& Entry(FrameEntry entry) const { return Engine->FrameEntries[entry]; }
+    const FrameEntryTally& Entry(FrameEntry entry) const { return Engine->FrameEntries()[entry]; }
 
     CVirtualClock Clock;
     CSimSerialFactory Serial;

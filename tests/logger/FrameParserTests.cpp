@@ -104,8 +104,8 @@ TEST_P(FrameKinds, ReachTheirEntryPointWholeOrAreDropped)
     }
     // Every byte was used and the parser waits for the next header.
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
-    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
-    EXPECT_EQ(Engine->BytesNeeded, 1);
+    EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
+    EXPECT_EQ(Engine->BytesNeeded(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parser, FrameKinds, ::testing::ValuesIn(FrameCases),
@@ -282,7 +282,7 @@ TEST_F(FrameParser, AcknowledgementByteIsComparedWithTheHeadsTableEntry)
             EXPECT_TRUE(replies.empty());
         }
         Engine->ReplyText.clear();
-        EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+        EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(FrameParser, CutStatusIsReadThroughBeforeAnyDeviceIsFound)
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 0u);
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Dropped, 1u);
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
-    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
 }
 
 TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
@@ -359,9 +359,9 @@ TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
     // A command list's port check reopens the line while a status is half in: the rest of
     // that status never comes, and the parser hunts again on an empty ring.
     Receive(half);
-    ASSERT_EQ(Engine->ReceiveState, RECEIVE_LOGGER_STATUS);
+    ASSERT_EQ(Engine->ReceiveState(), ReceiveStep::LoggerStatus);
     ASSERT_TRUE(Engine->EnsurePortOpen());
-    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
     Receive(frame);
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 1u);
@@ -370,7 +370,7 @@ TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
     // The same for a close: a half frame before it is not joined to what the next open brings.
     Receive(half);
     Engine->SerialPort.SetOpen(FALSE);
-    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
     ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
     Receive(frame);
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 2u);
@@ -388,8 +388,8 @@ TEST_F(FrameParser, APortReopenedWhileAStatusIsHandledLeavesThePacketItAnnounced
     Receive(Concat({LoggerStatusFrame(0x21), Filler(259, 0x22)}));
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 1u);
     EXPECT_EQ(Entry(ENTRY_DOWNLOAD_PACKET).Calls, 0u);
-    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
-    EXPECT_EQ(Engine->BytesNeeded, 1);
+    EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
+    EXPECT_EQ(Engine->BytesNeeded(), 1);
     // What the reopened line brings is read from a frame header on.
     Receive(LoggerStatusFrame(0x22));
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 2u);
@@ -408,12 +408,12 @@ TEST_F(FrameParser, SmallLoggerHeaderCutsAPacketOnceTheSmallLoggerIsFound)
 TEST_F(FrameParser, FrameWrappingTheRingEndReadsAsAnyOther)
 {
     OpenAndPoll();
-    Engine->ReadIndex = Engine->WriteIndex = RECEIVE_RING_SIZE - 10;
+    CEngineInternals::Ring(*Engine).EmptyAt(RECEIVE_RING_SIZE - 10);
     const Bytes frame = CradleStatusFrame(0x33, true);
     Receive(frame);
     EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Calls, 1u);
     EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Last, Bytes(frame.begin() + 3, frame.end()));
-    EXPECT_EQ(Engine->ReadIndex, static_cast<int>(frame.size()) - 10);
+    EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), static_cast<int>(frame.size()) - 10);
 }
 
 // ---------------------------------------------------------------- the poll
@@ -427,14 +427,14 @@ TEST_F(FrameParser, FullRingLosesNothing)
         const Bytes record = Concat({{0xFF, 0x55, 0xAA}, Filler(7), {static_cast<BYTE>(i), static_cast<BYTE>(i >> 8), 0x33}});
         burst.insert(burst.end(), record.begin(), record.end());
     }
-    Engine->Parsing = 1;   // a handler holds the parser off
+    CEngineInternals::SetParsing(*Engine, true);   // a handler holds the parser off
     Serial.Inject(Com, burst);
     Clock.Advance(100);
     EXPECT_EQ(Engine->RingBytesAvailable(), RECEIVE_RING_CAPACITY);
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 0u);
 
     // Released: the full ring is parsed although no byte could come in, then the rest.
-    Engine->Parsing = 0;
+    CEngineInternals::SetParsing(*Engine, false);
     Clock.Advance(20);
     // One tick: every whole record the full ring held, and no byte more.
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, static_cast<DWORD>(RECEIVE_RING_CAPACITY / 13));
@@ -463,7 +463,7 @@ TEST_F(FrameParser, NestedTickOnlyFillsTheRing)
     EXPECT_EQ(callsInside, 0u);
     // The outer parse took the nested bytes once the handler returned.
     EXPECT_EQ(Entry(ENTRY_CRADLE_STATUS).Calls, 1u);
-    EXPECT_EQ(Engine->Parsing, 0);
+    EXPECT_FALSE(Engine->Parsing());
 }
 
 TEST_F(FrameParser, DeviceGoneClosesThePort)
@@ -482,11 +482,11 @@ TEST_F(FrameParser, DeviceGoneClosesThePort)
 TEST_F(FrameParser, PollSetsTheReceiveTimeOnlyWhenBytesWait)
 {
     OpenAndPoll();
-    const CPreciseTime before = Engine->LastReceiveTime;
+    const CPreciseTime before = Engine->LastReceiveTime();
     Clock.Advance(100);
-    EXPECT_EQ(Engine->LastReceiveTime, before);
+    EXPECT_EQ(Engine->LastReceiveTime(), before);
     Receive({0x00});
-    EXPECT_NE(Engine->LastReceiveTime, before);
+    EXPECT_NE(Engine->LastReceiveTime(), before);
 }
 
 TEST_F(FrameParser, ModemModeHandsTheRingToTheModemParser)

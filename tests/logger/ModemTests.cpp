@@ -164,7 +164,7 @@ TEST_F(ModemTest, ReplyScannerWaitsForTheRestOfASplitReply)
         EXPECT_EQ(Engine->ModemState, step.State);
     }
     Engine->ModemState = 19;
-    Engine->BytesNeeded = 10;
+    CEngineInternals::Parser(*Engine).SetBytesNeeded(10);
     for (const Step& step : {Step{Text("\r\nCONNECT 9"), 19}, Step{Text("600\r\n"), 15}}) {
         Receive(step.Data);
         EXPECT_EQ(Engine->ModemState, step.State);

@@ -13,10 +13,10 @@ TEST_F(Tarsenix, ConstructionState)
     EXPECT_EQ(Engine->SerialPort.Baud, 19200u);
     EXPECT_EQ(Engine->CradleWakeUpBytes, Bytes(100, 0));
     EXPECT_EQ(Engine->LoggerWakeUpBytes, Bytes(4000, 0));
-    EXPECT_EQ(Engine->ReadIndex, 0);
-    EXPECT_EQ(Engine->WriteIndex, 0);
-    EXPECT_TRUE(std::all_of(std::begin(Engine->ReceiveRing), std::end(Engine->ReceiveRing),
-                            [](BYTE b) { return b == 0; }));
+    EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), 0);
+    EXPECT_EQ(Engine->ReceiveRing().WritePosition(), 0);
+    const auto& ring = CEngineInternals::RingBytes(*Engine);
+    EXPECT_TRUE(std::all_of(ring.begin(), ring.end(), [](BYTE b) { return b == 0; }));
     EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
     EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
     EXPECT_EQ(Engine->Connected, 0);
