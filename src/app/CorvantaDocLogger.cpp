@@ -71,7 +71,7 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
         }
     }
 
-    Logger.StatusText.clear();
+    Logger.SetStatusText(std::string());
     ShowLoggerStatusText();
 
     CradleAnswered = 0;
@@ -104,13 +104,13 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
         DetectionStarted = 0;
         if (smallModel) {
             Logger.SendGetStatus();
-            Logger.StatusText = " Searching for logger";
+            Logger.SetStatusText(" Searching for logger");
         } else if (cradleSearch) {
             Logger.SendProbe();
-            Logger.StatusText = "Searching for a Receiver";
+            Logger.SetStatusText("Searching for a Receiver");
         } else {
             Logger.SendGetStatus();
-            Logger.StatusText = " Searching for Tarsenix";
+            Logger.SetStatusText(" Searching for Tarsenix");
         }
         ShowLoggerStatusText();
     }
@@ -143,14 +143,14 @@ void CCorvantaDoc::KillCommandTimer()
 
 void CCorvantaDoc::ShowLoggerStatusText()
 {
-    SetStatusText(Logger.StatusText);
+    SetStatusText(Logger.StatusText());
 }
 
 // ---------------------------------------------------------------- the command handlers
 
 void CCorvantaDoc::OnLoggerSetup()
 {
-    Logger.StatusText = "Opening setup dialog ";
+    Logger.SetStatusText("Opening setup dialog ");
     StartLoggerCommand(LOGGER_OP_SETUP);
 }
 
@@ -352,10 +352,10 @@ void CCorvantaDoc::OnDeviceStatus(int kind)
 void CCorvantaDoc::ShowEngineStatusBar()
 {
     // The engine's status-bar line goes to the main window whenever the engine set it.
-    if (Logger.StatusBarChanges == EngineStatusBarSeen)
+    if (Logger.StatusBarChanges() == EngineStatusBarSeen)
         return;
-    EngineStatusBarSeen = Logger.StatusBarChanges;
-    SetStatusText(Logger.StatusBarText);
+    EngineStatusBarSeen = Logger.StatusBarChanges();
+    SetStatusText(Logger.StatusBarText());
 }
 
 void CCorvantaDoc::DetectionDialog(int action)
@@ -376,7 +376,7 @@ void CCorvantaDoc::DetectionDialog(int action)
     case static_cast<int>(DETECT_DLG_UPDATE):
         if (!DetectionWindow)
             return;
-        DetectionWindow->SetText(Logger.StatusText);
+        DetectionWindow->SetText(Logger.StatusText());
         DetectionWindow->BringToTop();
         return;
     case static_cast<int>(DETECT_DLG_DETECTED): {
@@ -426,7 +426,7 @@ void CCorvantaDoc::StatusDialog(int action, int commandCode)
     if (!StatusWindow)
         return;
     switch (action) {
-    case static_cast<int>(STATUS_DLG_SHOW_STATUS): StatusWindow->SetMessage(Logger.StatusText); break;
+    case static_cast<int>(STATUS_DLG_SHOW_STATUS): StatusWindow->SetMessage(Logger.StatusText()); break;
     case static_cast<int>(STATUS_DLG_ENABLE_CLOSE): StatusWindow->EnableClose(); break;
     case static_cast<int>(STATUS_DLG_STEP_DONE): StatusWindow->SetStepResult(commandCode, TRUE); break;
     case static_cast<int>(STATUS_DLG_ENABLE_RESEND): StatusWindow->EnableResend(); break;
@@ -435,7 +435,7 @@ void CCorvantaDoc::StatusDialog(int action, int commandCode)
         break;
     case static_cast<int>(STATUS_DLG_MESSAGE_ONLY): StatusWindow->SetMode(7); break;
     case static_cast<int>(STATUS_DLG_NEW_LINE): StatusWindow->AppendNewLine(); break;
-    case static_cast<int>(STATUS_DLG_APPEND_REPLY): StatusWindow->AppendLoggerText(Logger.ReplyText); break;
+    case static_cast<int>(STATUS_DLG_APPEND_REPLY): StatusWindow->AppendLoggerText(Logger.ReplyText()); break;
     case static_cast<int>(STATUS_DLG_STEP_FAILED): StatusWindow->SetStepResult(commandCode, FALSE); break;
     default: break;
     }

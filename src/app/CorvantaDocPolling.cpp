@@ -71,7 +71,7 @@ void CCorvantaDoc::PollThroughCradle()
         return;
     }
     if (CradleSearchTicks == 0) {
-        Logger.StatusText = "Searching for a Cradle";
+        Logger.SetStatusText("Searching for a Cradle");
         ShowLoggerStatusText();
     }
     int t = CradleSearchTicks + 1;
@@ -87,7 +87,7 @@ void CCorvantaDoc::PollThroughCradle()
             Logger.TarsenixFound = 0;
             Logger.BrisolaneFound = 0;
         } else if (CurrentLoggerOperation == LOGGER_OP_CRADLE_COMMAND) {
-            Logger.StatusText.clear();
+            Logger.SetStatusText(std::string());
             ShowLoggerStatusText();
             KillCommandTimer();
             if (Logger.CradleStatus.CradleModel == 0)
@@ -103,10 +103,10 @@ void CCorvantaDoc::PollThroughCradle()
 
     if (t <= CRADLE_SEARCH_TICKS && PortWasConnected) {
         if (t == 2) {
-            Logger.StatusText += "Wake up Cradle";
+            Logger.AppendStatusText("Wake up Cradle");
             Logger.SendCradleWakeUp();
         }
-        Logger.StatusText += ".";
+        Logger.AppendStatusText(".");
         Logger.SendLookForCradle();
         ShowLoggerStatusText();
         return;
@@ -132,8 +132,8 @@ void CCorvantaDoc::PollThroughCradle()
     Logger.BrisolaneFound = 0;
     DirectPathTicks = 0;
     ConnectionPath = 2;
-    Logger.StatusText += " ";
-    Logger.StatusText += Logger.LoggerStatus.BrisolaneMode ? "Searching for logger" : "Searching for Tarsenix";
+    Logger.AppendStatusText(" ");
+    Logger.AppendStatusText(Logger.LoggerStatus.BrisolaneMode ? "Searching for logger" : "Searching for Tarsenix");
     ShowLoggerStatusText();
     if (!DetectionStarted)
         Logger.ResetLoggerStatus();
@@ -168,7 +168,7 @@ void CCorvantaDoc::PollDirect()
             return;
         }
         DetectionDialog(static_cast<int>(DETECT_DLG_CLOSE));
-        Logger.StatusText.clear();
+        Logger.SetStatusText(std::string());
         ShowLoggerStatusText();
         RunAnsweredOperation();
         return;
@@ -200,7 +200,7 @@ void CCorvantaDoc::PollDirect()
         }
         DirectPathTicks = static_cast<BYTE>(t);
         if (PortWasConnected && t < DIRECT_SEARCH_TICK)
-            Logger.StatusText += ".";
+            Logger.AppendStatusText(".");
         ShowLoggerStatusText();
         return;
     }
@@ -208,11 +208,11 @@ void CCorvantaDoc::PollDirect()
     if (CommandTimerRunning)
         ArmCommandTimer(LOGGER_COMMAND_DIRECT_MS);
     if (t == DIRECT_WAKE_UP_TICK && PortWasConnected && !Logger.BrisolaneFound) {
-        Logger.StatusText += "Wake up Tarsenix";
+        Logger.AppendStatusText("Wake up Tarsenix");
         Logger.SendLoggerWakeUp();
         ShowLoggerStatusText();
     } else if (t < DIRECT_SEARCH_TICK && PortWasConnected) {
-        Logger.StatusText += ".";
+        Logger.AppendStatusText(".");
         Logger.SendGetStatus();
         ShowLoggerStatusText();
     } else if (t == DIRECT_SEARCH_TICK && PortWasConnected) {

@@ -26,14 +26,10 @@ constexpr int HIGHEST_PORT = 254;
 CTarsenix::CTarsenix()
 {
     EnumerateSerialPorts(ExcludedPorts, ListedPorts);
-    CradleWakeUpBytes = BuildCradleWakeUpBytes();
-    LoggerWakeUpBytes = BuildLoggerWakeUpBytes();
     ResetLoggerStatus();
     ResetCradleStatus();
     CalibrationInfo = SensorCalibration.GetLoggerCalibration(static_cast<int>(LoggerStatus.SerialNumber));
     LoggerStatus.UserSensorSlot = CalibrationInfo.Flag;
-    CurrentCommand = CommandParametersStruct();
-    CurrentCommand.Time = CPreciseTime(2002, 6, 17, 16, 58, 0);
     SerialPort.LineReset = [this] { ResetReceiveSide(); };
 }
 

@@ -12,13 +12,16 @@
 // (serial poll and frame parser, TarsenixReceive.cpp). The work that runs on the frames
 // the parser delivers (status decoding, downloads, echo checks, modem replies, cradle logs)
 // and the other tick handlers are reached through the entry points declared below.
+#include "logger/CommandDispatcher.h"
 #include "logger/CommandParameters.h"
 #include "logger/CradleLogs.h"
 #include "logger/DailyDownload.h"
+#include "logger/EngineMessages.h"
 #include "logger/FrameParser.h"
 #include "logger/SampleMemory.h"
 #include "logger/SampleConversion.h"
 #include "logger/SerialPort.h"
+#include "logger/StatusLine.h"
 #include "logger/TarsenixStatus.h"
 #include "core/PreciseTime.h"
 #include "platform/Types.h"
@@ -40,60 +43,6 @@
 
 class CCommView;
 class CSettings;
-
-// ---------------------------------------------------------------- messages
-
-// The program's messages, sent by the protocol engine to the communication view.
-constexpr UINT WM_COMMAND_PROGRESS = 0x67;
-constexpr UINT WM_DETECTION_PROGRESS = 0x68;
-constexpr UINT WM_LOGGER_STATUS_DECODED = 0x69;
-constexpr UINT WM_DEVICE_STATUS = 0x99;
-constexpr UINT WM_REALTIME_READING = 0xA3;
-constexpr UINT WM_CHANNELS_ALLOCATED = 0xA5;
-constexpr UINT WM_DOWNLOAD_COMPLETE = 0xA6;
-constexpr UINT WM_DETECTION_FINISHED = 0x4F7;
-constexpr UINT WM_FETCH_PROGRESS = 0x131B;
-
-// wParam of WM_COMMAND_PROGRESS: what the setup status window does.
-constexpr WPARAM STATUS_DLG_DESTROY = 0;
-constexpr WPARAM STATUS_DLG_OPEN = 1;
-constexpr WPARAM STATUS_DLG_SHOW_STATUS = 2;
-constexpr WPARAM STATUS_DLG_ENABLE_CLOSE = 3;
-constexpr WPARAM STATUS_DLG_STEP_DONE = 4;       // lParam: the command code
-constexpr WPARAM STATUS_DLG_ENABLE_RESEND = 5;
-constexpr WPARAM STATUS_DLG_SETUP_STEPS = 6;
-constexpr WPARAM STATUS_DLG_MESSAGE_ONLY = 7;
-constexpr WPARAM STATUS_DLG_NEW_LINE = 8;
-constexpr WPARAM STATUS_DLG_APPEND_REPLY = 9;
-constexpr WPARAM STATUS_DLG_STEP_FAILED = 10;    // lParam: the command code
-
-// wParam of WM_DETECTION_PROGRESS.
-constexpr WPARAM DETECT_DLG_CLOSE = 0;
-constexpr WPARAM DETECT_DLG_OPEN = 1;
-constexpr WPARAM DETECT_DLG_UPDATE = 2;
-constexpr WPARAM DETECT_DLG_DETECTED = 3;
-
-// lParam of WM_DEVICE_STATUS: whose status arrived.
-constexpr LPARAM DEVICE_STATUS_LOGGER = 0;       // a logger or the small logger
-constexpr LPARAM DEVICE_STATUS_CRADLE = 1;
-constexpr LPARAM DEVICE_STATUS_WIRELESS = 2;
-
-// ---------------------------------------------------------------- timers
-
-// Timers on the communication view: the protocol engine's ...
-constexpr UINT TIMER_MODEM_DIAL = 50;
-constexpr UINT TIMER_MODEM_HANGUP = 51;
-constexpr UINT TIMER_DAILY_DOWNLOAD_POLL = 2001;
-constexpr UINT TIMER_DOWNLOAD_WATCHDOG = 2002;
-constexpr UINT TIMER_DETECTION = 2003;
-constexpr UINT TIMER_COMMAND_DISPATCH = 4907;
-constexpr UINT TIMER_SERIAL_POLL = 4974;
-// ... the document's ...
-constexpr UINT TIMER_LOGGER_COMMAND = 4857;
-constexpr UINT TIMER_DAILY_FILE_ROLLOVER = 4858;
-// ... and the view's own.
-constexpr UINT TIMER_CALIBRATION_WATCHDOG = 4891;
-constexpr UINT TIMER_INACTIVITY = 4960;
 
 // Detection states the parser sets (the detection state machine owns their meaning).
 constexpr WORD DETECTION_SEARCH_OVER = 0;
@@ -119,18 +68,12 @@ public:
     CSerialPort SerialPort;
     CSensorCalibration SensorCalibration;    // loads "Calibration.inf"
     CSensorsDefinition SensorsDefinition;    // loads "Defined Sensors.ds"
-    std::vector<CommandParametersStruct> CommandQueue;     // head (element 0): the command being tried
-    std::vector<CommandParametersStruct> LastCommandList;  // copy kept for "Resend"
 
     // The document's settings (stored before the first search) and the window of every
     // timer and notification (the communication view; null until detection stores it).
     CSettings* Settings = nullptr;
     CCommView* NotifyWnd = nullptr;
 
-    std::string StatusText;                  // the current status line
-    std::string ReplyText;                   // reply line for the status window
-    BYTE CommandReceived = 0;                // the device acknowledged the command being tried
-    BYTE LastSentCommandCode = 0;            // code of CurrentCommand
     LoggerStatusInfo LoggerStatus;
     CradleStatusInfo CradleStatus;
     WirelessUnitStatusInfo WirelessStatus;
@@ -165,11 +108,6 @@ public:
     WORD HangUpTicks = 0;
     WORD HangUpRetries = 0;
 
-    // Dispatcher.
-    BYTE Tries = 0;
-    BYTE ListFailed = 0;
-    CommandParametersStruct CurrentCommand;  // copy of the head made at each send
-
     // Timer flags: set while the timer is armed, so that none is armed twice.
     BYTE SerialPollRunning = 0;
     BYTE DetectionTimerRunning = 0;
@@ -180,8 +118,6 @@ public:
     BYTE HangUpTimerRunning = 0;
 
     // Transport.
-    std::vector<BYTE> CradleWakeUpBytes;     // 100 zero bytes
-    std::vector<BYTE> LoggerWakeUpBytes;     // 4000 zero bytes
     WORD CurrentPort = 0;
     WORD ScanPort = 0;
 
@@ -273,7 +209,6 @@ public:
     void ResetCradleStatus();
     // Drops the channels' arrays and gaps of the last download.
     void ClearChannels();
-    void GetStatusText(std::string& out) const { out = StatusText; }
     // Two upper-case hexadecimal digits and a blank per byte.
     static void HexDump(std::string& out, const BYTE* bytes, int count);
 
@@ -305,28 +240,51 @@ public:
     // ---- tick operations of the engine's timers
 
     void OnDetectionTimer();
-    void OnCommandTimer();
+    void OnCommandTimer() { Dispatcher.OnCommandTimer(); }
     void OnDownloadWatchdogTimer();
     void OnDailyDownloadTimer();
     void OnModemTimer();
     void OnModemHangUpTimer();
 
-    // ---- command queue, dispatcher and command API (TarsenixDispatch.cpp)
+    // ---- the status line, the status bar and the reply line (StatusLine.h)
 
-    // The status bar of the main frame shows this line; the window layer reads it after
-    // each WM_COMMAND_PROGRESS and at the end of a list ("Ready").
-    std::string StatusBarText;
-    // Counts every ShowStatusBar, so that the window layer sees a text shown again.
-    DWORD StatusBarChanges = 0;
-    void ShowStatusBar(const std::string& text);
+    // The protocol's current status line: the detection and status windows show it, the
+    // status bar takes it at every command try.
+    const std::string& StatusText() const { return Lines.Text(); }
+    void GetStatusText(std::string& out) const { out = Lines.Text(); }
+    void SetStatusText(const std::string& text) { Lines.SetText(text); }
+    void AppendStatusText(const std::string& text) { Lines.Append(text); }
+    // The reply line the status window appends.
+    const std::string& ReplyText() const { return Lines.Reply(); }
+    // The main frame's status bar shows this line; the window layer reads it after each
+    // WM_COMMAND_PROGRESS and at the end of a list ("Ready"). The count goes up with every
+    // ShowStatusBar, so that the window layer sees a text shown again.
+    const std::string& StatusBarText() const { return Lines.BarText(); }
+    DWORD StatusBarChanges() const { return Lines.BarChanges(); }
+    void ShowStatusBar(const std::string& text) { Lines.ShowBar(text); }
+
+    // ---- the command queue and its dispatcher (CommandDispatcher.h), the command API
+    // (TarsenixCommands.cpp)
+
+    const std::vector<CommandParametersStruct>& CommandQueue() const { return Dispatcher.CommandQueue(); }
+    const std::vector<CommandParametersStruct>& LastCommandList() const { return Dispatcher.LastCommandList(); }
+    const CommandParametersStruct& CurrentCommand() const { return Dispatcher.CurrentCommand(); }
+    BYTE CommandReceived() const { return Dispatcher.CommandReceived(); }
+    BYTE LastSentCommandCode() const { return Dispatcher.LastSentCommandCode(); }
+    BYTE Tries() const { return Dispatcher.Tries(); }
+    BYTE ListFailed() const { return Dispatcher.ListFailed(); }
+    BYTE StepFailed() const { return Dispatcher.StepFailed(); }
+    BYTE LastStepFailed() const { return Dispatcher.LastStepFailed(); }
+    BYTE StopWaitPending() const { return Dispatcher.StopWaitPending(); }
+    BYTE DispatchWaitingForLine() const { return Dispatcher.DispatchWaitingForLine(); }
 
     // Starts the queue: the port made ready (FALSE, queue kept, when it vanished), the try
     // state cleared and, with bKeepCopy, the list kept for "Resend" and the status window
     // opened; then one tick at once and TIMER_COMMAND_DISPATCH armed, unless it runs.
     // FALSE also when the timer cannot be armed.
-    BOOL SendCommandList(BOOL bKeepCopy);
+    BOOL SendCommandList(BOOL bKeepCopy) { return Dispatcher.SendCommandList(bKeepCopy); }
     // The status window's "Resend": the kept list is queued again and started.
-    BOOL ResendLastCommandList();
+    BOOL ResendLastCommandList() { return Dispatcher.ResendLastCommandList(); }
 
     // First try of Download: packets are accepted again and the watchdog runs.
     void BeginDownload();
@@ -373,6 +331,7 @@ public:
     void SetTestMode();
 
     // Append only; the caller starts the list.
+    void AddCommand(const CommandParametersStruct& record) { Dispatcher.Append(record); }
     void AddCradleWakeUp();
     void AddLookForCradle();
     void AddGetStatus();
@@ -381,32 +340,6 @@ public:
     void AddSetCradleComment(const std::string& comment);
     // FALSE, nothing queued, for an offset the hundredths pair cannot carry.
     BOOL AddSetTemperatureOffset(double offset);
-
-    // Dispatcher state beyond the try counter: a step other than the wake-up preamble (Get
-    // status) was given up in this list; the step removed last was given up; the second
-    // after an acknowledged Stop is running (the next tick ends the list).
-    BYTE StepFailed = 0;
-    BYTE LastStepFailed = 0;
-    BYTE StopWaitPending = 0;
-    // A tick found the port's output queue still sending: no try was counted or sent, and
-    // the poll restarts the dispatch timer the moment the queue has left.
-    BYTE DispatchWaitingForLine = 0;
-
-private:
-    BOOL RunDispatcher();
-    // The packet the dispatcher waited for has left the port.
-    void ResumeDispatcher();
-    // One try of the head, by its code; bursts and a cradle search that is off remove the
-    // record at once.
-    void SendHeadTry();
-    void WriteCommandPacket(const CommandParametersStruct& record);
-    void EndCommandList(BOOL acknowledgedStop);
-    void FinishCommandList();
-    void MarkStepFailed(BYTE code);
-    void Enqueue(const CommandParametersStruct& record, BOOL start);
-
-public:
-    // (end of command queue block)
 
     // ---- status decoding, acknowledgements and sensor configuration (TarsenixDecode.cpp)
     // The status decoders (LoggerStatus.h, CradleStatus.h) work on these members through a
@@ -600,6 +533,35 @@ private:
     };
     FrameHostAdapter FrameHost{*this};
     CFrameParser Parser{FrameHost};
+
+    // The engine's side of the dispatcher (TarsenixCommands.cpp).
+    class DispatchHostAdapter final : public IDispatchHost {
+    public:
+        explicit DispatchHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        BOOL EnsurePortOpen() override { return Engine.EnsurePortOpen(); }
+        bool OutputWaiting() override { return Engine.SerialPort.OutputWaiting() != FALSE; }
+        void SetBaudRate(DWORD baud) override { Engine.SerialPort.SetBaudRate(baud); }
+        void WriteBytes(const std::vector<BYTE>& packet) override { Engine.WriteBytes(packet); }
+        bool DispatchTimerRunning() const override { return Engine.DispatcherRunning != 0; }
+        BOOL ArmDispatchTimer() override { return Engine.ArmTimer(TIMER_COMMAND_DISPATCH); }
+        void StopDispatchTimer() override { Engine.StopTimer(TIMER_COMMAND_DISPATCH); }
+        void RestartDispatchTimer() override { Engine.RestartTimer(TIMER_COMMAND_DISPATCH); }
+        bool SetDispatchPeriod(UINT periodMs) override;
+        LRESULT Notify(UINT msg, WPARAM wParam, LPARAM lParam) override { return Engine.Notify(msg, wParam, lParam); }
+        PacketContext Packets() const override;
+        const LoggerStatusInfo& LoggerStatus() const override { return Engine.LoggerStatus; }
+        bool BrisolaneFound() const override { return Engine.BrisolaneFound != 0; }
+        bool CradleSearchOff() const override;
+        void BeginDownload() override { Engine.BeginDownload(); }
+        void OnStopSent() override;
+        void RecordSentAlarmLevels(const CommandParametersStruct& record, const PacketContext& context) override;
+
+    private:
+        CTarsenix& Engine;
+    };
+    DispatchHostAdapter DispatchHost{*this};
+    CStatusLine Lines;
+    CCommandDispatcher Dispatcher{DispatchHost, Lines};
 
     friend class CEngineInternals;
 };

@@ -16,6 +16,8 @@
 #include <optional>
 #include <span>
 
+using namespace command_codes;
+
 namespace {
 
 constexpr const char* TEXT_DEFAULT_CALIBRATION = "Tarsenix returned to default Calibration Values";
@@ -174,7 +176,7 @@ void CTarsenix::DecodeWirelessUnitStatus(const BYTE* body, std::size_t size)
 
 void CTarsenix::CheckLoggerEcho()
 {
-    const CommandParametersStruct& cmd = CurrentCommand;
+    const CommandParametersStruct& cmd = Dispatcher.CurrentCommand();
     const LoggerStatusInfo& s = LoggerStatus;
     const bool older = s.FirmwareVersion < 6.0;
     std::optional<bool> verdict;
@@ -264,7 +266,7 @@ void CTarsenix::CheckLoggerEcho()
     }
     if (!verdict)
         return;
-    CommandReceived = *verdict ? 1 : 0;
+    Dispatcher.SetCommandReceived(*verdict ? 1 : 0);
     if (!*verdict)
         return;
     if (message)
@@ -278,7 +280,7 @@ void CTarsenix::CheckLoggerEcho()
 
 void CTarsenix::CheckCradleEcho()
 {
-    const CommandParametersStruct& cmd = CurrentCommand;
+    const CommandParametersStruct& cmd = Dispatcher.CurrentCommand();
     const CradleStatusInfo& c = CradleStatus;
     std::optional<bool> verdict;
     bool statusBar = false;
@@ -328,7 +330,7 @@ void CTarsenix::CheckCradleEcho()
     }
     if (!verdict)
         return;
-    CommandReceived = *verdict ? 1 : 0;
+    Dispatcher.SetCommandReceived(*verdict ? 1 : 0);
     if (*verdict)
         FinishEcho(statusBar);
 }
@@ -337,10 +339,10 @@ void CTarsenix::FinishEcho(bool statusBar)
 {
     // A second status confirming the same command adds nothing to the line.
     const std::string ok = "OK";
-    if (StatusText.size() < ok.size() || StatusText.compare(StatusText.size() - ok.size(), ok.size(), ok) != 0)
-        StatusText += ok;
+    if (Lines.Text().size() < ok.size() || Lines.Text().compare(Lines.Text().size() - ok.size(), ok.size(), ok) != 0)
+        Lines.Append(ok);
     if (statusBar)
-        ShowStatusBar(StatusText);
+        ShowStatusBar(Lines.Text());
 }
 
 void CTarsenix::CompleteHumidityCalibration()

@@ -48,8 +48,8 @@ void CTarsenix::StartDetection(BOOL bQuiet)
     DetectionTicks = 0;
     Parser.RestartForDetection();
     SampleMemory.ResetForDetection();
-    StatusText.clear();
-    ShowStatusBar(StatusText);
+    Lines.Clear();
+    ShowStatusBar(Lines.Text());
     StartPortSearch();
 }
 
@@ -66,7 +66,7 @@ BOOL CTarsenix::StartPortSearch()
     if (SerialPort.IsOpen())
         SerialPort.Close();
     if (!QuietDetection) {
-        StatusText.clear();
+        Lines.Clear();
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
     }
     if (!CandidatePorts.empty()) {
@@ -78,7 +78,7 @@ BOOL CTarsenix::StartPortSearch()
         DetectionState = DETECTION_SMALL_LOGGER_PROBE;
         StartProbing(Settings->ComPort);
         if (!QuietDetection) {
-            StatusText = "Searching last known port\n";
+            Lines.SetText("Searching last known port\n");
             Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
         }
     } else {
@@ -125,7 +125,7 @@ void CTarsenix::ProbeNextPort()
     DetectionState = DETECTION_SEARCH_OVER;
     Connected = 0;
     if (!QuietDetection) {
-        StatusText = LoggerStatus.BrisolaneMode ? "Brisolane was not found" : "Tarsenix was not found";
+        Lines.SetText(LoggerStatus.BrisolaneMode ? "Brisolane was not found" : "Tarsenix was not found");
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     }
     if (Settings) {
@@ -170,13 +170,13 @@ BOOL CTarsenix::StartProbing(int nPort)
         LoggerStatus.BrisolaneMode = DetectionState == DETECTION_SMALL_LOGGER_PROBE ? 1 : 0;
         OpenDetectionPort(LoggerStatus.BrisolaneMode ? BAUD_SMALL_LOGGER : gsm ? BAUD_GSM_MODEM : BAUD_DEFAULT);
         if (!QuietDetection)
-            StatusText = Format("Scanning port", nPort);
+            Lines.SetText(Format("Scanning port", nPort));
     } else {
         LoggerStatus.BrisolaneMode = 0;
         DetectionState = cradleSearch ? DETECTION_CRADLE_PROBE : DETECTION_LOGGER_PROBE;
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
-        StatusText += "\n";
-        StatusText += "Scanning port";
+        Lines.Append("\n");
+        Lines.Append("Scanning port");
     }
     if (!QuietDetection)
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
@@ -234,7 +234,7 @@ void CTarsenix::AddDetectionDot(bool skipWhenQuiet)
 {
     if (skipWhenQuiet && QuietDetection)
         return;
-    StatusText += ".";
+    Lines.Append(".");
     DetectionUpdate();
 }
 
@@ -304,14 +304,14 @@ void CTarsenix::RunDetectionTick()
     case DETECTION_CRADLE_PROBE:
         ++DetectionTicks;
         if (DetectionTicks == 1) {
-            WriteBytes(CradleWakeUpBytes);
-            StatusText += "Cradle Wakeup";
+            WriteBytes(CradleWakeUpBurst());
+            Lines.Append("Cradle Wakeup");
         }
         if (DetectionTicks <= 10) {
             WriteBytes(BuildLookForCradlePacket());
             AddDetectionDot(false);
         } else {
-            StatusText += "\n";
+            Lines.Append("\n");
             DetectionState = DETECTION_LOGGER_PROBE;
             DetectionTicks = 0;
         }
@@ -322,8 +322,8 @@ void CTarsenix::RunDetectionTick()
         if (DetectionTicks <= 21) {
             WriteBytes(BuildGetStatusPacket());
             if (DetectionTicks % 5 == 0) {
-                WriteBytes(LoggerWakeUpBytes);
-                StatusText += "TarsenixWakeUp";
+                WriteBytes(LoggerWakeUpBurst());
+                Lines.Append("TarsenixWakeUp");
             }
             AddDetectionDot(false);
         } else if (cradleSearch && CradleFound) {
@@ -338,7 +338,7 @@ void CTarsenix::RunDetectionTick()
         RememberPort();
         CradleFound = 1;
         Connected = 1;
-        StatusText += "\n";
+        Lines.Append("\n");
         DetectionUpdate();
         CandidatePorts.clear();
         DetectionState = DETECTION_LOGGER_PROBE;
@@ -353,11 +353,11 @@ void CTarsenix::RunDetectionTick()
         DetectionTicks = 0;
         const std::string name = statusbytes::TrimRight(LoggerStatus.Comment);
         if (name.empty())
-            StatusText = CradleFound ? "Cradle with a Tarsenix is connected" : "Tarsenix was detected ";
+            Lines.SetText(CradleFound ? "Cradle with a Tarsenix is connected" : "Tarsenix was detected ");
         else if (LoggerStatus.FirmwareVersion == 2.0)
-            StatusText = CradleFound ? "Cradle with Tarsenix\nwas detected " : "Tarsenix was detected ";
+            Lines.SetText(CradleFound ? "Cradle with Tarsenix\nwas detected " : "Tarsenix was detected ");
         else
-            StatusText = CradleFound ? "\nCradle with\n" + name : name + "\nwas detected ";
+            Lines.SetText(CradleFound ? "\nCradle with\n" + name : name + "\nwas detected ");
         FinishFound();
         break;
     }
@@ -369,7 +369,7 @@ void CTarsenix::RunDetectionTick()
         Connected = 1;
         DetectionTicks = 0;
         const std::string name = statusbytes::TrimRight(LoggerStatus.Comment);
-        StatusText = name.empty() ? "Brisolane was detected" : name + "\nwas detected ";
+        Lines.SetText(name.empty() ? "Brisolane was detected" : name + "\nwas detected ");
         if (QuietDetection)
             Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
         FinishFound();
@@ -386,11 +386,11 @@ void CTarsenix::RunDetectionTick()
         RememberPort();
         Connected = 1;
         if (DetectionState == DETECTION_WIRELESS_FOUND && WirelessStatus.UnitKind == WIRELESS_TRANSMITTER)
-            StatusText = "Transmitter was detected ";
+            Lines.SetText("Transmitter was detected ");
         else if (DetectionState == DETECTION_WIRELESS_FOUND && WirelessStatus.UnitKind != WIRELESS_RECEIVER)
-            StatusText = "Repeater was detected";
+            Lines.SetText("Repeater was detected");
         else
-            StatusText = "Receiver was detected";
+            Lines.SetText("Receiver was detected");
         StopTimer(TIMER_DETECTION);
         FinishFound();
         break;
@@ -400,18 +400,18 @@ void CTarsenix::RunDetectionTick()
         WPARAM result = 0;
         if (LoggerStatus.BrisolaneMode) {
             Connected = 0;
-            StatusText = "Brisolane was not found";
+            Lines.SetText("Brisolane was not found");
         } else if (!CradleFound) {
             Connected = 0;
-            StatusText = "Tarsenix was not found";
+            Lines.SetText("Tarsenix was not found");
         } else {
-            StatusText = "Cradle was found";
+            Lines.SetText("Cradle was found");
             result = 1;
         }
         // The status bar may still show what was written while the search ran: a search that
         // found nothing leaves its result there.
         if (!result)
-            ShowStatusBar(StatusText);
+            ShowStatusBar(Lines.Text());
         Notify(WM_DETECTION_FINISHED, result);
         DetectionUpdate();
         // A cradle that answered is reported found: its port stays open for the commands

@@ -5,10 +5,12 @@
 
 #include "logger/LoggerPackets.h"
 
+using namespace command_codes;
+
 void CTarsenix::SendGetStatus()
 {
     // The status that answers it is checked as the echo of a Get status.
-    CurrentCommand.CommandCode = CMD_GET_STATUS;
+    Dispatcher.ExpectStatusEcho();
     WriteBytes(BuildGetStatusPacket());
 }
 
@@ -26,12 +28,12 @@ void CTarsenix::SendLookForCradle()
 
 void CTarsenix::SendCradleWakeUp()
 {
-    WriteBytes(CradleWakeUpBytes);
+    WriteBytes(CradleWakeUpBurst());
 }
 
 void CTarsenix::SendLoggerWakeUp()
 {
-    WriteBytes(LoggerWakeUpBytes);
+    WriteBytes(LoggerWakeUpBurst());
 }
 
 void CTarsenix::SendWakeUpCommand()

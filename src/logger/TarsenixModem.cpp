@@ -55,7 +55,7 @@ void CTarsenix::StartModemSearch()
 {
     if (SerialPort.IsOpen())
         SerialPort.Close();
-    StatusText.clear();
+    Lines.Clear();
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
     if (!CandidatePorts.empty()) {
         ProbeNextModemPort();
@@ -65,7 +65,7 @@ void CTarsenix::StartModemSearch()
     DetectionState = 11;
     if (Settings && Settings->ComPortKnown && Settings->ComPort >= 1 && IsPortAvailable(Settings->ComPort)) {
         StartModemProbe(Settings->ComPort);
-        StatusText = "Searching last known port\n";
+        Lines.SetText("Searching last known port\n");
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     } else {
         ProbeNextModemPort();
@@ -80,7 +80,7 @@ void CTarsenix::ProbeNextModemPort()
     }
     ModemState = MODEM_NOT_FOUND;
     Connected = 0;
-    StatusText = "Modem was not found";
+    Lines.SetText("Modem was not found");
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     if (Settings) {
         Settings->ComPortKnown = 0;
@@ -104,7 +104,7 @@ BOOL CTarsenix::StartModemProbe(WORD nPort)
     SerialPort.SetOpenRaisingDtrRts(TRUE);
     char text[64];
     std::snprintf(text, sizeof text, "%s %d \n", "Scanning port", static_cast<int>(nPort));
-    StatusText = text;
+    Lines.SetText(text);
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     ModemTicks = 0;
     ModemState = MODEM_PROBE;
@@ -203,7 +203,7 @@ void CTarsenix::ModemDialFailed(const std::string& text)
 {
     StopModemDial();
     Connected = 0;
-    StatusText = text;
+    Lines.SetText(text);
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     if (SerialPort.IsOpen())
         SerialPort.Close();
@@ -225,21 +225,21 @@ void CTarsenix::RunModemTick()
         }
         if (ModemTicks % 5 == 0) {
             WriteString("AT\r\n");
-            StatusText += "AT";
+            Lines.Append("AT");
             Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
         }
-        StatusText += ".";
+        Lines.Append(".");
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
         break;
 
     case MODEM_ANSWERED:
-        StatusText = "Modem was found";
-        StatusText += "\n";
+        Lines.SetText("Modem was found");
+        Lines.Append("\n");
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
         CandidatePorts.clear();
         [[fallthrough]];
     case MODEM_DIAL: {
-        StatusText += "Dialling";
+        Lines.Append("Dialling");
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
         const std::string number = Settings ? Settings->ModemPhoneNumber : std::string();
         if (!IsDialableNumber(number)) {
@@ -260,7 +260,7 @@ void CTarsenix::RunModemTick()
         if (ModemTicks > CONNECT_TICKS) {
             ModemState = MODEM_FAILED;
         } else if (ModemTicks % 4 == 0) {
-            StatusText += ".";
+            Lines.Append(".");
             Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
         }
         break;
@@ -268,7 +268,7 @@ void CTarsenix::RunModemTick()
     case MODEM_CONNECTED:
         StopModemDial();
         ModemConnected = 1;
-        StatusText += " connected to phone number";
+        Lines.Append(" connected to phone number");
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
         CandidatePorts.clear();
         ConnectModemEnabled = 0;

@@ -13,6 +13,8 @@
 #include <exception>
 #include <optional>
 
+using namespace command_codes;
+
 namespace {
 
 BYTE LowNibble(BYTE b) { return static_cast<BYTE>(b & 0x0F); }
@@ -31,8 +33,8 @@ void CTarsenix::OnSerialPollTimer()
             OnDeviceGone();
             return;
         }
-        if (DispatchWaitingForLine && !SerialPort.OutputWaiting())
-            ResumeDispatcher();
+        if (Dispatcher.DispatchWaitingForLine() && !SerialPort.OutputWaiting())
+            Dispatcher.OnLineFree();
         const int waiting = SerialPort.BytesWaiting();
         if (waiting < 0) {
             OnDeviceGone();
@@ -131,7 +133,7 @@ void CTarsenix::FrameHostAdapter::OnDownloadAnnounced()
 {
     // This status is the logger's answer to Download: without the acknowledgement the
     // dispatcher would send Download again while the memory is on its way.
-    if (Engine.CurrentCommand.CommandCode == CMD_DOWNLOAD) {
+    if (Engine.Dispatcher.CurrentCommand().CommandCode == CMD_DOWNLOAD) {
         Engine.Parser.CountCall(ENTRY_LOGGER_ECHO);
         Engine.CheckLoggerEcho();
     }
@@ -159,15 +161,15 @@ void CTarsenix::FrameHostAdapter::OnRealTimeReading(std::span<const BYTE> readin
 
 void CTarsenix::FrameHostAdapter::OnAcknowledgement(BYTE acknowledgement)
 {
-    Engine.CommandReceived = 0;
-    if (Engine.CommandQueue.empty())
+    Engine.Dispatcher.SetCommandReceived(0);
+    if (Engine.Dispatcher.CommandQueue().empty())
         return;
     // The logger answers a table string with the sum of what it took.
     const std::optional<BYTE> expected =
-        GetTableStringAck(Engine.LoggerStatus.FirmwareVersion, Engine.CommandQueue.front().AckIndex);
+        GetTableStringAck(Engine.LoggerStatus.FirmwareVersion, Engine.Dispatcher.CommandQueue().front().AckIndex);
     if (expected && *expected == acknowledgement) {
-        Engine.ReplyText = "OK";
-        Engine.CommandReceived = 1;
+        Engine.Lines.SetReply("OK");
+        Engine.Dispatcher.SetCommandReceived(1);
         Engine.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_APPEND_REPLY, 0);
         Engine.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_NEW_LINE, 0);
     }
@@ -222,10 +224,10 @@ void CTarsenix::FrameHostAdapter::OnWirelessStatus(std::span<const BYTE> body)
 {
     Engine.DecodeWirelessUnitStatus(body.data(), body.size());
     Engine.DetectionState = DETECTION_WIRELESS_FOUND;
-    if (Engine.LastSentCommandCode == CMD_REPEATER_RECEIVER_SETUP) {
+    if (Engine.Dispatcher.LastSentCommandCode() == CMD_REPEATER_RECEIVER_SETUP) {
         // Status byte 2 is the unit id, byte 3 its flags.
-        const CommandParametersStruct& sent = Engine.CurrentCommand;
-        Engine.CommandReceived = (body[2] == sent.UnitId && body[3] == sent.UnitFlags) ? 1 : 0;
+        const CommandParametersStruct& sent = Engine.Dispatcher.CurrentCommand();
+        Engine.Dispatcher.SetCommandReceived((body[2] == sent.UnitId && body[3] == sent.UnitFlags) ? 1 : 0);
     }
     Engine.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_WIRELESS);
 }
@@ -245,8 +247,8 @@ void CTarsenix::FrameHostAdapter::OnBrisolaneAnswer(BYTE kind)
 {
     if (kind == 2) {
         Engine.DetectionState = DETECTION_BRISOLANE_FOUND;
-        if (Engine.LastSentCommandCode == CMD_STOP && Engine.LoggerStatus.LoggingState == LOGGING_STOPPED) {
-            Engine.CommandReceived = 1;  // the status shows the logger stopped
+        if (Engine.Dispatcher.LastSentCommandCode() == CMD_STOP && Engine.LoggerStatus.LoggingState == LOGGING_STOPPED) {
+            Engine.Dispatcher.SetCommandReceived(1);  // the status shows the logger stopped
             return;
         }
     }

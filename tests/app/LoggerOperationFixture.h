@@ -100,7 +100,7 @@ protected:
     std::vector<BYTE> QueuedCodes()
     {
         std::vector<BYTE> codes;
-        for (const CommandParametersStruct& record : Engine().CommandQueue)
+        for (const CommandParametersStruct& record : Engine().CommandQueue())
             codes.push_back(record.CommandCode);
         return codes;
     }

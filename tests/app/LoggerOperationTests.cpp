@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using namespace command_codes;
+
 namespace {
 
 const char* const RECEIVER_REFUSED = "This is a Tarsenix command. \nConnect a Tarsenix instead of the Receiver.";
@@ -753,7 +755,7 @@ TEST_F(LoggerProgram, TheSearchWindowReportsTheMissingDeviceOfAWaitingOperation)
 
         Doc().CreateDetectionWindow = [&] { return std::make_unique<CRecordingDetectionWindow>(log); };
         Doc().DetectionDialog(DETECT_DLG_OPEN);
-        Engine().StatusText = "Tarsenix was detected ";
+        Engine().SetStatusText("Tarsenix was detected ");
         Doc().DetectionDialog(DETECT_DLG_UPDATE);
         Doc().DetectionDialog(DETECT_DLG_DETECTED);
         EXPECT_EQ(log, (std::vector<std::string>{"text Tarsenix was detected ", "detected", "closed"}));
@@ -776,8 +778,8 @@ TEST_F(LoggerProgram, TheStatusWindowFollowsTheEngineOnlyWhileOpen)
     Doc().StatusDialog(STATUS_DLG_SHOW_STATUS, 0);   // no window: nothing
     Doc().CreateStatusWindow = [&] { return std::make_unique<CRecordingStatusWindow>(log); };
     Doc().StatusDialog(STATUS_DLG_OPEN, 0);
-    Engine().StatusText = "Get status.";
-    Engine().ReplyText = "OK";
+    Engine().SetStatusText("Get status.");
+    CEngineInternals::Lines(Engine()).SetReply("OK");
     Engine().LoggerStatus.FirmwareVersion = 10.0;
     for (WPARAM action : {STATUS_DLG_SHOW_STATUS, STATUS_DLG_ENABLE_CLOSE, STATUS_DLG_STEP_DONE, STATUS_DLG_ENABLE_RESEND,
                           STATUS_DLG_SETUP_STEPS, STATUS_DLG_MESSAGE_ONLY, STATUS_DLG_NEW_LINE, STATUS_DLG_APPEND_REPLY,

@@ -105,13 +105,13 @@ TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReads
 
     // The start-up search finds the logger on the port it knows.
     ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(5)))
-        << engine.StatusText;
+        << engine.StatusText();
     EXPECT_EQ(engine.CurrentPort, Com);
 
     // Logger > Download.
     ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DOWNLOAD));
     ASSERT_TRUE(RunUntil([&] { return !DataSets().empty(); }, std::chrono::seconds(6)))
-        << engine.StatusText << " / " << App->MainFrame->GetMessageText();
+        << engine.StatusText() << " / " << App->MainFrame->GetMessageText();
     // The build is over once the engine's completion has gone through.
     RunUntil([&] { return Doc().AwaitingFirstSamples != 0; }, std::chrono::seconds(1));
 
@@ -163,7 +163,7 @@ TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
     ASSERT_TRUE(App->InitInstance({}));
     CTarsenix& engine = Doc().Logger;
     ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(8)))
-        << engine.StatusText;
+        << engine.StatusText();
     Doc().Settings.SearchReceiverAndCradle = 0;
 
     constexpr int Tries = 20;

@@ -143,7 +143,7 @@ TEST_F(ProgressWindow, EscapeIsCancel)
     QTest::keyClick(Doc().FetchProgress.get(), Qt::Key_Escape);
     EXPECT_FALSE(Doc().FetchProgress->isVisible());
     EXPECT_EQ(Engine().SampleMemory.DownloadCancelled, 1);
-    EXPECT_TRUE(Engine().CommandQueue.empty());
+    EXPECT_TRUE(Engine().CommandQueue().empty());
 }
 
 TEST_F(ProgressWindow, CalibrationProgressRunsTheWatchdog)

@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+using namespace command_codes;
+
 namespace {
 
 using Call = CRecordingDocument::Call;

@@ -33,7 +33,7 @@ TEST_F(DetectionPtySlow, SearchFindsTheLoggerOnTheSecondPortAndStoresIt)
         Clock.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_FALSE(Engine->DetectionActive) << Engine->StatusText;
+    EXPECT_FALSE(Engine->DetectionActive) << Engine->StatusText();
     EXPECT_EQ(Settings->ComPort, 212);
     EXPECT_EQ(Engine->CurrentPort, 212);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});

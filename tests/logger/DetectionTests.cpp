@@ -31,7 +31,7 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     auto port = Silent(Com);
     Engine->ShowStatusBar("Searching for Tarsenix");
     Engine->StartDetection(View.get());
-    EXPECT_EQ(Engine->StatusBarText, "");   // a search starts with an empty status bar
+    EXPECT_EQ(Engine->StatusBarText(), "");   // a search starts with an empty status bar
 
     std::vector<Write> expected;
     for (std::uint64_t t = 0; t <= 750; t += 250)
@@ -54,9 +54,9 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     }
 
     Clock.Advance(10749);
-    EXPECT_EQ(Engine->StatusText.find("not found"), std::string::npos);
+    EXPECT_EQ(Engine->StatusText().find("not found"), std::string::npos);
     Clock.Advance(1);
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
     EXPECT_EQ(Settings->ComPortKnown, 0u);
     EXPECT_TRUE(Finished().empty());
     Clock.Advance(250);
@@ -64,7 +64,7 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     ASSERT_EQ(Recording->Of(WM_DETECTION_FINISHED).size(), 1u);
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].At, 11000u);
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].WParam, 0u);
-    EXPECT_EQ(Engine->StatusBarText, "Tarsenix was not found");   // and ends with its result there
+    EXPECT_EQ(Engine->StatusBarText(), "Tarsenix was not found");   // and ends with its result there
     EXPECT_EQ(Engine->DetectionActive, 0);
     EXPECT_FALSE(Serial.IsOpen(Com));
     EXPECT_EQ(Progress().front(), DETECT_DLG_OPEN);
@@ -83,7 +83,7 @@ TEST_F(DetectionTest, LoggerOnLastKnownPortIsFoundWithoutTouchingOtherPorts)
 
     EXPECT_TRUE(other->Writes.empty());
     EXPECT_EQ(Serial.OpenCount(3), 0);
-    EXPECT_EQ(Engine->StatusText, "Simulated Tarsenix\nwas detected ");
+    EXPECT_EQ(Engine->StatusText(), "Simulated Tarsenix\nwas detected ");
     EXPECT_EQ(Engine->TarsenixFound, 1);
     EXPECT_EQ(Engine->Connected, 1);
     EXPECT_EQ(Settings->ComPort, Com);
@@ -128,7 +128,7 @@ TEST_F(DetectionTest, CandidatePortsAloneAreSearchedInListOrder)
     ASSERT_FALSE(five->Writes.empty());
     ASSERT_FALSE(seven->Writes.empty());
     EXPECT_LT(five->Writes.back().At, seven->Writes.front().At);
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
     EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
 }
 
@@ -149,7 +149,7 @@ TEST_F(DetectionTest, AfterFindOnCandidateNextSearchTriesOnlyLastKnownPortThenSc
     ASSERT_TRUE(RunSearch());
     EXPECT_FALSE(five->Writes.empty());
     EXPECT_TRUE(other->Writes.empty());
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
 
     Engine->StartDetection(FALSE);
     ASSERT_TRUE(RunSearch());
@@ -164,7 +164,7 @@ TEST_F(DetectionTest, CradleWithoutLoggerIsReportedFound)
 
     EXPECT_EQ(Engine->CradleFound, 1);
     EXPECT_EQ(Engine->TarsenixFound, 0);
-    EXPECT_EQ(Engine->StatusText, "Cradle was found");
+    EXPECT_EQ(Engine->StatusText(), "Cradle was found");
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
     EXPECT_EQ(Settings->ComPortKnown, 1u);
     EXPECT_TRUE(Serial.IsOpen(Com)) << "the commands that follow need the port";
@@ -182,13 +182,13 @@ TEST_F(DetectionTest, WirelessUnitDependsOnCradleSearch)
         Engine->StartDetection(FALSE);
         ASSERT_TRUE(RunSearch());
         if (cradleSearch) {
-            EXPECT_EQ(Engine->StatusText, "Receiver was detected");
+            EXPECT_EQ(Engine->StatusText(), "Receiver was detected");
             EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
             EXPECT_TRUE(next->Writes.empty());
         } else {
             EXPECT_FALSE(Wrote(*next, CradleProbe));
             EXPECT_TRUE(Wrote(*next, GetStatus)) << "the search moved on to the next port";
-            EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+            EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
             EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
         }
     }
@@ -218,7 +218,7 @@ TEST_F(DetectionTest, QuietSearchOpensTheDialogOnlyForAFoundSmallLogger)
     ASSERT_TRUE(RunSearch());
 
     EXPECT_EQ(Engine->BrisolaneFound, 1);
-    EXPECT_EQ(Engine->StatusText, "Simulated Brisolane\nwas detected ");
+    EXPECT_EQ(Engine->StatusText(), "Simulated Brisolane\nwas detected ");
     EXPECT_EQ(Progress(), (std::vector<WPARAM>{DETECT_DLG_OPEN, DETECT_DLG_UPDATE, DETECT_DLG_DETECTED}));
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
 }
@@ -277,7 +277,7 @@ TEST_F(DetectionTest, EnsurePortOpenRestartsTheSearchWhenThePortVanished)
     Serial.Unplug(Com);
     EXPECT_FALSE(Engine->EnsurePortOpen());
     EXPECT_EQ(Progress().front(), DETECT_DLG_OPEN);
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found") << "no port is left to search";
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found") << "no port is left to search";
     Clock.Advance(500);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
 }
@@ -286,7 +286,7 @@ TEST_F(DetectionTest, NoPortAtAllEndsOnTheNextTick)
 {
     Serial.SetPresent(Com, false);
     Engine->StartDetection(View.get());
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
     EXPECT_TRUE(Finished().empty());
     Clock.Advance(250);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
@@ -338,7 +338,7 @@ TEST_F(DetectionTest, FoundLoggerText)
         Engine->CradleFound = c.Cradle;
         Engine->DetectionState = DETECTION_TARSENIX_FOUND;
         Engine->OnTimer(TIMER_DETECTION);
-        EXPECT_EQ(Engine->StatusText, c.Expected);
+        EXPECT_EQ(Engine->StatusText(), c.Expected);
         EXPECT_EQ(Engine->TarsenixFound, 1);
     }
 }

@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+using namespace command_codes;
+
 namespace {
 
 struct Write {
@@ -61,11 +63,11 @@ protected:
     std::function<void()> AckPositions(std::size_t count, std::set<std::size_t> acked)
     {
         return [this, count, acked] {
-            if (Engine->CommandQueue.empty() || Engine->Tries == 0)
+            if (Engine->CommandQueue().empty() || Engine->Tries() == 0)
                 return;
-            const std::size_t position = count - Engine->CommandQueue.size();
-            if (acked.count(position) && Engine->LastSentCommandCode == Engine->CommandQueue.front().CommandCode)
-                Engine->CommandReceived = 1;
+            const std::size_t position = count - Engine->CommandQueue().size();
+            if (acked.count(position) && Engine->LastSentCommandCode() == Engine->CommandQueue().front().CommandCode)
+                CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
         };
     }
 
@@ -82,7 +84,7 @@ protected:
     {
         CommandParametersStruct record;
         record.CommandCode = code;
-        Engine->CommandQueue.push_back(record);
+        Engine->AddCommand(record);
     }
 
     std::uint64_t Start = 0;
@@ -101,18 +103,18 @@ TEST_F(DispatcherTest, UnansweredGetStatusIsSentNineTimesAndGivenUpOnTheTenthTic
     for (std::uint64_t t = 0; t <= 3200; t += 400)
         expected.push_back({t, GET_STATUS});
     EXPECT_EQ(Writes, expected);
-    EXPECT_EQ(Engine->StatusBarText, "Get status.........");
+    EXPECT_EQ(Engine->StatusBarText(), "Get status.........");
     EXPECT_TRUE(StatusCalls(STATUS_DLG_STEP_FAILED).empty());
     EXPECT_TRUE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
 
     RunUntil(3600);
     EXPECT_EQ(StatusCalls(STATUS_DLG_STEP_FAILED), (std::vector<CRecordingDocument::Call>{
                                                         {"StatusDialog", STATUS_DLG_STEP_FAILED, CMD_GET_STATUS}}));
-    EXPECT_EQ(Engine->StatusBarText, "Ready");
-    EXPECT_EQ(Engine->StatusText, "Not completed...");
+    EXPECT_EQ(Engine->StatusBarText(), "Ready");
+    EXPECT_EQ(Engine->StatusText(), "Not completed...");
     EXPECT_FALSE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
     EXPECT_EQ(Engine->DispatcherRunning, 0);
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 
     RunUntil(6000);
     EXPECT_EQ(Writes.size(), expected.size());
@@ -126,7 +128,7 @@ TEST_F(DispatcherTest, AcknowledgedCommandMovesOnOneTickLaterAndTheNextGoesOutTh
 
     // The logger answers the Celsius command after its second try.
     RunUntil(400);
-    Engine->CommandReceived = 1;
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
     RunUntil(700);
     EXPECT_TRUE(StatusCalls(STATUS_DLG_STEP_DONE).empty());
     RunUntil(800);
@@ -136,15 +138,15 @@ TEST_F(DispatcherTest, AcknowledgedCommandMovesOnOneTickLaterAndTheNextGoesOutTh
 
     const std::vector<Write> expected = {{0, CELSIUS}, {400, CELSIUS}, {1200, FAHRENHEIT}};
     EXPECT_EQ(Writes, expected);
-    EXPECT_EQ(Engine->StatusBarText, "Setting Fahrenheit.");
+    EXPECT_EQ(Engine->StatusBarText(), "Setting Fahrenheit.");
 }
 
 TEST_F(DispatcherTest, AnswerForAnotherCommandDoesNotCount)
 {
     Engine->SetCelsius();
     RunUntil(400);
-    Engine->LastSentCommandCode = CMD_SET_FAHRENHEIT;   // an answer to something else
-    Engine->CommandReceived = 1;
+    CEngineInternals::SetLastSentCommandCode(*Engine, CMD_SET_FAHRENHEIT);   // an answer to something else
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
     RunUntil(800);
     EXPECT_TRUE(StatusCalls(STATUS_DLG_STEP_DONE).empty());
     ASSERT_EQ(Writes.size(), 3u);
@@ -195,13 +197,13 @@ TEST_F(DispatcherTest, ListVerdictFollowsTheStepsThatFailed)
             Queue(code);
         ASSERT_TRUE(Engine->SendCommandList(TRUE));
         RunUntil(20000, AckPositions(c.Codes.size(), c.Acked));
-        EXPECT_EQ(Engine->StatusText, c.Verdict);
-        EXPECT_EQ(Engine->StatusBarText, "Ready");
+        EXPECT_EQ(Engine->StatusText(), c.Verdict);
+        EXPECT_EQ(Engine->StatusBarText(), "Ready");
         EXPECT_EQ(StatusCalls(STATUS_DLG_OPEN).size(), 1u);
         EXPECT_EQ(StatusCalls(STATUS_DLG_ENABLE_RESEND).size(), 1u);
         EXPECT_EQ(StatusCalls(STATUS_DLG_ENABLE_CLOSE).size(), 1u);
         EXPECT_EQ(Engine->DispatcherRunning, 0);
-        EXPECT_EQ(Engine->LastCommandList.size(), c.Codes.size());
+        EXPECT_EQ(Engine->LastCommandList().size(), c.Codes.size());
     }
 }
 
@@ -213,7 +215,7 @@ TEST_F(DispatcherTest, AnsweredStatusDropsTheWakeUpUnsent)
     RunUntil(3000, AckPositions(3, {0, 2}));
     for (const Write& write : Writes)
         EXPECT_NE(write.Packet.size(), LOGGER_WAKE_UP_LENGTH) << "at " << write.At;
-    EXPECT_EQ(Engine->StatusText, "Completed...");
+    EXPECT_EQ(Engine->StatusText(), "Completed...");
 }
 
 TEST_F(DispatcherTest, CombinedSetupOfFirmware10TicksFiveSteps)
@@ -223,7 +225,7 @@ TEST_F(DispatcherTest, CombinedSetupOfFirmware10TicksFiveSteps)
     setup.CommandCode = CMD_SET_SENSORS_AND_INTERVAL;
     setup.Sensors = 1;
     setup.Values[0] = 60;
-    Engine->CommandQueue.push_back(setup);
+    Engine->AddCommand(setup);
     ASSERT_TRUE(Engine->SendCommandList(TRUE));
     RunUntil(2000, AckPositions(1, {0}));
     std::vector<int> steps;
@@ -236,20 +238,20 @@ TEST_F(DispatcherTest, AcknowledgedStopEndsTheListOnceASecondLater)
 {
     Engine->Stop(TRUE);
     RunUntil(400);
-    Engine->CommandReceived = 1;
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
     RunUntil(800);
     EXPECT_EQ(Writes, (std::vector<Write>{{400, STOP_BELOW_10}}));   // nothing on the first try
-    EXPECT_EQ(Engine->StatusBarText, "Logger was stopped successfully.");
+    EXPECT_EQ(Engine->StatusBarText(), "Logger was stopped successfully.");
     EXPECT_TRUE(StatusCalls(STATUS_DLG_ENABLE_CLOSE).empty());
     EXPECT_TRUE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
 
     RunUntil(1700);
-    EXPECT_EQ(Engine->StatusBarText, "Logger was stopped successfully.");
+    EXPECT_EQ(Engine->StatusBarText(), "Logger was stopped successfully.");
     EXPECT_TRUE(StatusCalls(STATUS_DLG_ENABLE_CLOSE).empty());
 
     RunUntil(1800);
-    EXPECT_EQ(Engine->StatusBarText, "Ready");
-    EXPECT_EQ(Engine->StatusText, "Completed...");
+    EXPECT_EQ(Engine->StatusBarText(), "Ready");
+    EXPECT_EQ(Engine->StatusText(), "Completed...");
     EXPECT_FALSE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
 
     RunUntil(6000);
@@ -270,7 +272,7 @@ TEST_F(DispatcherTest, VanishedPortLeavesTheQueueAndTheDispatcherIdle)
     Serial.Unplug(Com);
     Engine->AddGetStatus();
     EXPECT_FALSE(Engine->SendCommandList(TRUE));
-    EXPECT_EQ(Engine->CommandQueue.size(), 1u);
+    EXPECT_EQ(Engine->CommandQueue().size(), 1u);
     EXPECT_EQ(Engine->DispatcherRunning, 0);
     EXPECT_TRUE(StatusCalls(STATUS_DLG_OPEN).empty());
 }
@@ -320,7 +322,7 @@ TEST_F(DispatcherTest, CancelDownloadQueuesOnlyBelowFirmware6)
 {
     Engine->LoggerStatus.FirmwareVersion = 6.0;
     Engine->CancelDownload();
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_TRUE(Engine->CommandQueue().empty());
     EXPECT_EQ(Engine->DispatcherRunning, 0);
 
     Engine->LoggerStatus.FirmwareVersion = 5.0;
@@ -366,7 +368,7 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
         SCOPED_TRACE(c.Name);
         Engine->LoggerStatus.FirmwareVersion = c.Firmware;
         EXPECT_FALSE(c.Call());
-        EXPECT_TRUE(Engine->CommandQueue.empty());
+        EXPECT_TRUE(Engine->CommandQueue().empty());
         EXPECT_EQ(Engine->DispatcherRunning, 0);
     }
     RunUntil(1000);
@@ -378,10 +380,10 @@ TEST_F(DispatcherTest, ExternalSensorDigitsAndFlags)
     Engine->CradleFound = 1;
     ASSERT_TRUE(Engine->ExternalSensorSetup("Pressure", "bar", -1.5, 0.01, 3, 4, 10, 873, "open", "closed", TRUE,
                                             FALSE, FALSE));
-    ASSERT_EQ(Engine->CommandQueue.size(), 2u);
-    const CommandParametersStruct& record = Engine->CommandQueue[0];
+    ASSERT_EQ(Engine->CommandQueue().size(), 2u);
+    const CommandParametersStruct& record = Engine->CommandQueue()[0];
     EXPECT_EQ(record.CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
-    EXPECT_EQ(Engine->CommandQueue[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
+    EXPECT_EQ(Engine->CommandQueue()[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
     // 883 x 0.01 is below 10: three more decimals; 1500000 = 16 E3 60, 10000 = 27 10.
     EXPECT_EQ(Bytes(record.OffsetDigits, record.OffsetDigits + 3), (Bytes{0x16, 0xE3, 0x60}));
     EXPECT_EQ(Bytes(record.ScaleDigits, record.ScaleDigits + 2), (Bytes{0x27, 0x10}));
@@ -398,11 +400,11 @@ TEST_F(DispatcherTest, HumidityCalibrationThroughItsOwnReadingsKeepsTheFactors)
     Engine->LoggerStatus.HumidityFactoryAltB = 3125;
     for (double firmware : {7.0, 10.0}) {
         SCOPED_TRACE(firmware);
-        Engine->CommandQueue.clear();
+        CEngineInternals::Queue(*Engine).clear();
         Engine->LoggerStatus.FirmwareVersion = firmware;
         ASSERT_TRUE(Engine->SetRHCalibration(60, 180, 60, 180, FALSE));
-        ASSERT_EQ(Engine->CommandQueue.size(), 1u);
-        const CommandParametersStruct& record = Engine->CommandQueue[0];
+        ASSERT_EQ(Engine->CommandQueue().size(), 1u);
+        const CommandParametersStruct& record = Engine->CommandQueue()[0];
         EXPECT_EQ(record.CommandCode, CMD_SET_RH_CALIBRATION_LEGACY);
         EXPECT_EQ(record.HumidityFactorA, 10250u);
         EXPECT_EQ(record.HumidityFactorB, 3125u);
@@ -425,24 +427,24 @@ TEST_F(DispatcherTest, RepeaterFlagsKeepTheUnitsOtherBits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
-        Engine->CommandQueue.clear();
+        CEngineInternals::Queue(*Engine).clear();
         Engine->WirelessStatus.FirmwareVersion = c.Firmware;
         Engine->WirelessStatus.Flags = c.StatusFlags;
         Engine->RepeaterReceiverSetup(9, c.Celsius, c.Beeper, c.Transmissions);
-        ASSERT_FALSE(Engine->CommandQueue.empty());
-        EXPECT_EQ(Engine->CommandQueue[0].UnitId, 9);
-        EXPECT_EQ(Engine->CommandQueue[0].UnitFlags, c.Expected);
+        ASSERT_FALSE(Engine->CommandQueue().empty());
+        EXPECT_EQ(Engine->CommandQueue()[0].UnitId, 9);
+        EXPECT_EQ(Engine->CommandQueue()[0].UnitFlags, c.Expected);
     }
 }
 
 TEST_F(DispatcherTest, TableStringsOpenTheStatusWindowInMessageMode)
 {
     Engine->SetTables();
-    ASSERT_EQ(Engine->CommandQueue.size(), TABLE_STRING_COUNT);
+    ASSERT_EQ(Engine->CommandQueue().size(), TABLE_STRING_COUNT);
     EXPECT_EQ(StatusCalls(STATUS_DLG_MESSAGE_ONLY).size(), 1u);
-    EXPECT_EQ(Engine->ReplyText, "Set Table String # 0");
+    EXPECT_EQ(Engine->ReplyText(), "Set Table String # 0");
     RunUntil(400);
-    EXPECT_EQ(Engine->ReplyText, ".");
+    EXPECT_EQ(Engine->ReplyText(), ".");
     EXPECT_EQ(StatusCalls(STATUS_DLG_APPEND_REPLY).size(), 2u);
 }
 

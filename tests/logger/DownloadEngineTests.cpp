@@ -91,8 +91,8 @@ protected:
     {
         Engine->AddGetStatus();
         ASSERT_TRUE(Engine->SendCommandList(FALSE));
-        Clock.AdvanceUntil([&] { return Engine->CommandQueue.empty(); }, 5000, 20);
-        ASSERT_TRUE(Engine->CommandQueue.empty());
+        Clock.AdvanceUntil([&] { return Engine->CommandQueue().empty(); }, 5000, 20);
+        ASSERT_TRUE(Engine->CommandQueue().empty());
     }
     // Download, then time passes until the download completed or a message was shown.
     void Download(std::uint64_t maxMs = 20000)

@@ -55,7 +55,7 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
 
     Engine->AddGetStatus();
     ASSERT_TRUE(Engine->SendCommandList(FALSE));
-    ASSERT_TRUE(RunUntil([&] { return Engine->CommandQueue.empty(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(RunUntil([&] { return Engine->CommandQueue().empty(); }, std::chrono::seconds(3)));
     ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, 600u);
 
     Engine->Download();

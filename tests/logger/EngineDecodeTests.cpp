@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace command_codes;
+
 namespace {
 
 // The communication view, recording every message the engine sends it.
@@ -64,8 +66,8 @@ protected:
     // The command being tried, as the dispatcher leaves it after a send.
     void Trying(const CommandParametersStruct& cmd)
     {
-        Engine->CurrentCommand = cmd;
-        Engine->LastSentCommandCode = cmd.CommandCode;
+        CEngineInternals::CurrentCommand(*Engine) = cmd;
+        CEngineInternals::SetLastSentCommandCode(*Engine, cmd.CommandCode);
     }
     static CommandParametersStruct Command(BYTE code)
     {
@@ -271,8 +273,8 @@ TEST_F(EngineDecodeTest, LoggerEchoTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Prompts.Log.clear();
-        Engine->StatusText = "Sending";
-        Engine->CommandReceived = Unchanged;
+        Engine->SetStatusText("Sending");
+        CEngineInternals::Dispatcher(*Engine).SetCommandReceived(Unchanged);
         CSimLogger logger(c.Firmware);
         c.Device(logger.State());
         CommandParametersStruct cmd = Command(c.Code);
@@ -281,9 +283,9 @@ TEST_F(EngineDecodeTest, LoggerEchoTable)
 
         ReceiveLoggerStatus(logger);
 
-        EXPECT_EQ(Engine->CommandReceived, c.Expected);
+        EXPECT_EQ(Engine->CommandReceived(), c.Expected);
         EXPECT_EQ(Prompts.Messages(), c.Messages);
-        EXPECT_EQ(Engine->StatusText, c.Expected == 1 ? "SendingOK" : "Sending");
+        EXPECT_EQ(Engine->StatusText(), c.Expected == 1 ? "SendingOK" : "Sending");
     }
 }
 
@@ -292,21 +294,21 @@ TEST_F(EngineDecodeTest, EchoOfADownloadStatusAndOfAnAcknowledgementKindIsNotChe
     // Only a status of kind 2 answers a command.
     CSimLogger logger(10.0);
     Trying(Command(CMD_GET_STATUS));
-    Engine->CommandReceived = 0;
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(0);
     ReceiveLoggerStatus(logger, 0);
-    EXPECT_EQ(Engine->CommandReceived, 0);
+    EXPECT_EQ(Engine->CommandReceived(), 0);
     ReceiveLoggerStatus(logger, 2);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
 }
 
 TEST_F(EngineDecodeTest, OkIsAppendedOnceWhenTwoStatusesConfirm)
 {
     CSimLogger logger(10.0);
-    Engine->StatusText = "Stop";
+    Engine->SetStatusText("Stop");
     Trying(Command(CMD_STOP));
     ReceiveLoggerStatus(logger);
     ReceiveLoggerStatus(logger);
-    EXPECT_EQ(Engine->StatusText, "StopOK");
+    EXPECT_EQ(Engine->StatusText(), "StopOK");
 }
 
 TEST_F(EngineDecodeTest, HumidityCalibrationConfirmationClosesTheProgressWindow)
@@ -314,7 +316,7 @@ TEST_F(EngineDecodeTest, HumidityCalibrationConfirmationClosesTheProgressWindow)
     CSimLogger logger(5.0);
     Trying(Command(CMD_SET_RH_CALIBRATION));
     ReceiveLoggerStatus(logger);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
     EXPECT_EQ(Document.Named("ShowFetchProgress"),
               (std::vector<CRecordingDocument::Call>{{"ShowFetchProgress", 0x102, 100}, {"ShowFetchProgress", 0x100, 0}}));
     EXPECT_EQ(Prompts.Messages(), (std::vector<std::string>{"Tarsenix Humidity was calibrated"}));
@@ -357,10 +359,10 @@ TEST_F(EngineDecodeTest, ExternalSensorDefinitionEcho)
         cmd.Scale = c.ScaleSent;
         cmd.ExternalName = c.NameSent;
         Trying(cmd);
-        Engine->CommandReceived = 7;
+        CEngineInternals::Dispatcher(*Engine).SetCommandReceived(7);
         Engine->SensorTypeIds.clear();
         ReceiveLoggerStatus(logger);
-        EXPECT_EQ(Engine->CommandReceived, c.Expected);
+        EXPECT_EQ(Engine->CommandReceived(), c.Expected);
         // A confirmed definition rebuilds the list of sensor types the set-up offers.
         EXPECT_EQ(Engine->SensorTypeIds.empty(), c.Expected == 0);
     }
@@ -386,11 +388,11 @@ TEST_F(EngineDecodeTest, SmallLoggerSetupEcho)
     cmd.SetupEchoFlag = 1;
     Trying(cmd);
     ReceiveBrisolaneStatus(state);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
 
     state.SetupEchoNibble = 6;   // the logger did not take this set-up
     ReceiveBrisolaneStatus(state);
-    EXPECT_EQ(Engine->CommandReceived, 0);
+    EXPECT_EQ(Engine->CommandReceived(), 0);
 }
 
 // ---------------------------------------------------------------- cradle echo
@@ -426,9 +428,9 @@ TEST_F(EngineDecodeTest, CradleEchoTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine->StatusText = "Cradle";
-        Engine->StatusBarText.clear();
-        Engine->CommandReceived = 7;
+        Engine->SetStatusText("Cradle");
+        CEngineInternals::ClearStatusBar(*Engine);
+        CEngineInternals::Dispatcher(*Engine).SetCommandReceived(7);
         SimCradleState cradle;
         cradle.Model = c.Model;
         c.Device(cradle);
@@ -438,8 +440,8 @@ TEST_F(EngineDecodeTest, CradleEchoTable)
 
         ReceiveCradleStatus(cradle);
 
-        EXPECT_EQ(Engine->CommandReceived, c.Expected);
-        EXPECT_EQ(Engine->StatusBarText, c.StatusBar ? "CradleOK" : "");
+        EXPECT_EQ(Engine->CommandReceived(), c.Expected);
+        EXPECT_EQ(Engine->StatusBarText(), c.StatusBar ? "CradleOK" : "");
     }
 }
 
@@ -480,11 +482,11 @@ TEST_F(EngineDecodeTest, ModelFourSetupNeedsTheSampleFormToDifferFromTheLoggers)
 
     Engine->LoggerStatus.ShortFormat = 0;   // 10-bit cradle, long-form logger: they differ
     ReceiveCradleStatus(cradle);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
 
     Engine->LoggerStatus.ShortFormat = 1;   // both flags set
     ReceiveCradleStatus(cradle);
-    EXPECT_EQ(Engine->CommandReceived, 0);
+    EXPECT_EQ(Engine->CommandReceived(), 0);
 }
 
 // ---------------------------------------------------------------- sensor configuration
@@ -514,12 +516,12 @@ TEST_F(EngineDecodeTest, SensorMaskAndQueuedDefinitions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine->CommandQueue.clear();
+        CEngineInternals::Queue(*Engine).clear();
         Engine->LoggerStatus.FirmwareVersion = c.Firmware;
         Engine->LoggerStatus.ExternalSensorType = c.ReportedExternal;
         EXPECT_EQ(Engine->SetupExternalSensors(c.Types.data(), TRUE), c.Mask);
         std::vector<BYTE> queued;
-        for (const CommandParametersStruct& cmd : Engine->CommandQueue)
+        for (const CommandParametersStruct& cmd : Engine->CommandQueue())
             queued.push_back(cmd.CommandCode);
         EXPECT_EQ(queued, c.Queued);
         EXPECT_EQ(Engine->DispatcherRunning, 0);   // a built-in definition waits for the set-up's start
@@ -532,9 +534,9 @@ TEST_F(EngineDecodeTest, BuiltInDefinitionComesFromTheSensorTypeTable)
     Engine->CradleFound = 1;
     const BYTE types[3] = {1, 9, 0};
     EXPECT_EQ(Engine->SetupExternalSensors(types, TRUE), 0x03);
-    ASSERT_EQ(Engine->CommandQueue.size(), 2u);
-    EXPECT_EQ(Engine->CommandQueue[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
-    const CommandParametersStruct& cmd = Engine->CommandQueue[0];
+    ASSERT_EQ(Engine->CommandQueue().size(), 2u);
+    EXPECT_EQ(Engine->CommandQueue()[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
+    const CommandParametersStruct& cmd = Engine->CommandQueue()[0];
     EXPECT_EQ(cmd.ExternalName, "pH");
     EXPECT_EQ(cmd.ExternalUnit, "pH");
     EXPECT_EQ(cmd.IconMask, 0x10);
@@ -542,9 +544,9 @@ TEST_F(EngineDecodeTest, BuiltInDefinitionComesFromTheSensorTypeTable)
     EXPECT_EQ(cmd.ExternalFlags, 0x02 | 0x08 | 0x20 | 0x40);
 
     // Computing alone queues nothing.
-    Engine->CommandQueue.clear();
+    CEngineInternals::Queue(*Engine).clear();
     EXPECT_EQ(Engine->SetupExternalSensors(types, FALSE), 0x03);
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 }
 
 TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedAndStarted)
@@ -561,13 +563,13 @@ TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedAndStarted)
     const BYTE types[3] = {1, static_cast<BYTE>(SENSOR_USER_DEFINED_FIRST + slot), 0};
 
     EXPECT_EQ(Engine->SetupExternalSensors(types, TRUE), 0x13);
-    ASSERT_FALSE(Engine->CommandQueue.empty());
-    EXPECT_EQ(Engine->CommandQueue.back().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
-    EXPECT_EQ(Engine->CommandQueue.back().ExternalName, "Door");
-    EXPECT_EQ(Engine->CommandQueue.back().BaseType, SENSOR_EXTERNAL_CONTACT);
+    ASSERT_FALSE(Engine->CommandQueue().empty());
+    EXPECT_EQ(Engine->CommandQueue().back().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
+    EXPECT_EQ(Engine->CommandQueue().back().ExternalName, "Door");
+    EXPECT_EQ(Engine->CommandQueue().back().BaseType, SENSOR_EXTERNAL_CONTACT);
     // A user sensor's definition is started at once: the dispatcher is trying it.
-    EXPECT_EQ(Engine->CurrentCommand.CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
-    EXPECT_EQ(Engine->CurrentCommand.ExternalName, "Door");
+    EXPECT_EQ(Engine->CurrentCommand().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
+    EXPECT_EQ(Engine->CurrentCommand().ExternalName, "Door");
 }
 
 }  // namespace

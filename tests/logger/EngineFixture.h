@@ -120,8 +120,8 @@ protected:
         Engine->Connected = 1;
         Engine->TarsenixFound = 1;
         CommandParametersStruct status;
-        status.CommandCode = CMD_GET_STATUS;
-        Engine->CommandQueue.push_back(status);
+        status.CommandCode = command_codes::CMD_GET_STATUS;
+        Engine->AddCommand(status);
         ASSERT_TRUE(Engine->SendCommandList(FALSE));
         Clock.Advance(2000);
     }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <regex>
 
+using namespace command_codes;
+
 namespace {
 
 struct FrameCase {
@@ -184,22 +186,22 @@ TEST_F(FrameParser, SmallLoggerAsksForTheFasterLine)
 TEST_F(FrameParser, SmallLoggerStoppedStatusConfirmsStop)
 {
     OpenAndPoll();
-    Engine->LastSentCommandCode = CMD_STOP;
+    CEngineInternals::SetLastSentCommandCode(*Engine, CMD_STOP);
     Receive(SimBrisolaneStatusFrame(SimBrisolaneStatusBody(SimBrisolaneState {}, 0x02)));
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
     EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 0u);
 }
 
 TEST_F(FrameParser, RepeaterSetupIsConfirmedByTheUnitsIdAndFlags)
 {
     OpenAndPoll();
-    Engine->LastSentCommandCode = CMD_REPEATER_RECEIVER_SETUP;
-    Engine->CurrentCommand.UnitId = 3;
-    Engine->CurrentCommand.UnitFlags = 0x05;
+    CEngineInternals::SetLastSentCommandCode(*Engine, CMD_REPEATER_RECEIVER_SETUP);
+    CEngineInternals::CurrentCommand(*Engine).UnitId = 3;
+    CEngineInternals::CurrentCommand(*Engine).UnitFlags = 0x05;
     Receive(WirelessStatusFrame(true, 3, 0x04));
-    EXPECT_EQ(Engine->CommandReceived, 0);
+    EXPECT_EQ(Engine->CommandReceived(), 0);
     Receive(WirelessStatusFrame(true, 3, 0x05));
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
 }
 
 TEST_F(FrameParser, CradleReadingIsTakenFromInsideTheBodyOnly)
@@ -257,31 +259,31 @@ TEST_F(FrameParser, AcknowledgementByteIsComparedWithTheHeadsTableEntry)
     for (const AckCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "firmware " << c.Firmware << " index " << int(c.AckIndex) << " byte "
                                         << int(c.Answer));
-        Engine->CommandQueue.clear();
+        CEngineInternals::Queue(*Engine).clear();
         if (!c.QueueEmpty) {
             CommandParametersStruct head;
             head.CommandCode = CMD_SET_TABLE_STRING;
             head.AckIndex = c.AckIndex;
-            Engine->CommandQueue.push_back(head);
+            Engine->AddCommand(head);
         }
         Engine->LoggerStatus.FirmwareVersion = c.Firmware;
-        Engine->CommandReceived = 1;
+        CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
         Document.Calls.clear();
         // The status of kind 4, the answer byte, and one more byte the parser waits for.
         // (a logger of that firmware's own status: the decoded firmware stays what the case says)
         Receive(Concat({CSimLogger(c.Firmware).StatusFrame(4).Bytes, {c.Answer, 0x00}}));
 
-        EXPECT_EQ(Engine->CommandReceived, c.Accepted ? 1 : 0);
+        EXPECT_EQ(Engine->CommandReceived(), c.Accepted ? 1 : 0);
         const auto replies = Document.Named("StatusDialog");
         if (c.Accepted) {
-            EXPECT_EQ(Engine->ReplyText, "OK");
+            EXPECT_EQ(Engine->ReplyText(), "OK");
             EXPECT_EQ(replies, (std::vector<CRecordingDocument::Call>{
                                    {"StatusDialog", int(STATUS_DLG_APPEND_REPLY), 0},
                                    {"StatusDialog", int(STATUS_DLG_NEW_LINE), 0}}));
         } else {
             EXPECT_TRUE(replies.empty());
         }
-        Engine->ReplyText.clear();
+        CEngineInternals::Lines(*Engine).SetReply(std::string());
         EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
     }
 }

@@ -44,7 +44,7 @@ TEST_F(LineStall, ASearchOnALineThatTakesNoBytesClosesThePortAndEndsNotFound)
     EXPECT_EQ(Engine->Connected, 0);
 
     ASSERT_TRUE(RunSearch());
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
     EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
     EXPECT_FALSE(Engine->SerialPort.IsOpen());
     EXPECT_TRUE(logger->Received().empty());
@@ -84,22 +84,22 @@ TEST_F(LineStall, ATryCountsFromTheMomentItsPacketHasLeft)
     EXPECT_EQ(Engine->SerialPort.OutputQueued(), 3900u);
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine->SerialPort.OutputWaiting(); }, 5000, 1));
     const std::uint64_t left = Clock.MonotonicMs();
-    EXPECT_EQ(Engine->Tries, 0);
-    EXPECT_EQ(Engine->DispatchWaitingForLine, 0);
+    EXPECT_EQ(Engine->Tries(), 0);
+    EXPECT_EQ(Engine->DispatchWaitingForLine(), 0);
     EXPECT_EQ(logger->ZeroBytesHeard(), 4000u);
     EXPECT_TRUE(logger->Requests().empty());
 
     // The first try of Get status comes one dispatch period after the burst has left.
     Clock.Advance(399);
-    EXPECT_EQ(Engine->Tries, 0);
+    EXPECT_EQ(Engine->Tries(), 0);
     Clock.Advance(1);
-    EXPECT_EQ(Engine->Tries, 1);
+    EXPECT_EQ(Engine->Tries(), 1);
     ASSERT_EQ(logger->Requests().size(), 1u);
     EXPECT_EQ(logger->Requests()[0].Bytes, (Bytes{0xEB, 0x92, 0xF0, 0x6D}));
     EXPECT_EQ(logger->Requests()[0].TimeMs, left + 400);
 
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->CommandQueue.empty() && !Engine->DispatcherRunning; }, 5000));
-    EXPECT_EQ(Engine->ListFailed, 0);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->CommandQueue().empty() && !Engine->DispatcherRunning; }, 5000));
+    EXPECT_EQ(Engine->ListFailed(), 0);
     EXPECT_EQ(logger->Requests().size(), 1u);   // answered at the first try
 }
 

@@ -61,7 +61,7 @@ TEST_F(ModemTest, SilentPortGetsFourProbesThenTheNextPortIsTried)
     EXPECT_TRUE(Serial.Rts(9));
 
     Clock.Advance(4250);  // port 9's sixteen ticks, then the end of the search
-    EXPECT_EQ(Engine->StatusText, "Modem was not found");
+    EXPECT_EQ(Engine->StatusText(), "Modem was not found");
     EXPECT_EQ(Engine->ModemMode, 0);
     EXPECT_EQ(Engine->ConnectModemEnabled, 1);
     EXPECT_FALSE(Serial.IsOpen(9));
@@ -106,7 +106,7 @@ TEST_F(ModemTest, FailedDialsEndTheLink)
         Prompts.Log.clear();
         AttachModem(c.Result);
         Connect();
-        ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->StatusText == "Failed to connect to phone number"; },
+        ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->StatusText() == "Failed to connect to phone number"; },
                                        c.Within));
         const auto shown = Prompts.Messages();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "NO CARRIER"), c.NoCarrierShown ? 1 : 0);
@@ -127,7 +127,7 @@ TEST_F(ModemTest, DialTimeOutTakes150Ticks)
     Clock.Advance(150 * 250);
     EXPECT_EQ(Engine->ModemState, 19);
     Clock.Advance(500);
-    EXPECT_EQ(Engine->StatusText, "Failed to connect to phone number");
+    EXPECT_EQ(Engine->StatusText(), "Failed to connect to phone number");
     EXPECT_GT(Clock.ElapsedMs(), dialled);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ModemTest, NumberThatIsNotAllDigitsIsNeverDialled)
         EXPECT_FALSE(Contains(Serial.TakeWritten(Com), Text("ATD")));
         const auto shown = Prompts.Messages();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "The phone number may contain digits only."), 1);
-        EXPECT_EQ(Engine->StatusText, "Failed to connect to phone number");
+        EXPECT_EQ(Engine->StatusText(), "Failed to connect to phone number");
         EXPECT_FALSE(Serial.IsOpen(Com));
         EXPECT_EQ(Engine->ConnectModemEnabled, 1);
     }

@@ -27,8 +27,8 @@ TEST_P(TableStringRoundTrip, EveryStringIsTakenAndConfirmed)
     Engine->SetTables();
     Clock.Advance(20000);
 
-    EXPECT_TRUE(Engine->CommandQueue.empty());
-    EXPECT_EQ(Engine->LastStepFailed, 0);
+    EXPECT_TRUE(Engine->CommandQueue().empty());
+    EXPECT_EQ(Engine->LastStepFailed(), 0);
     int confirmed = 0;
     for (const auto& call : Document.Named("StatusDialog")) {
         EXPECT_NE(call.A, STATUS_DLG_STEP_FAILED);

@@ -11,8 +11,8 @@ TEST_F(Tarsenix, ConstructionState)
 {
     EXPECT_FALSE(Engine->SerialPort.IsOpen());
     EXPECT_EQ(Engine->SerialPort.Baud, 19200u);
-    EXPECT_EQ(Engine->CradleWakeUpBytes, Bytes(100, 0));
-    EXPECT_EQ(Engine->LoggerWakeUpBytes, Bytes(4000, 0));
+    EXPECT_EQ(CradleWakeUpBurst(), Bytes(100, 0));
+    EXPECT_EQ(LoggerWakeUpBurst(), Bytes(4000, 0));
     EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), 0);
     EXPECT_EQ(Engine->ReceiveRing().WritePosition(), 0);
     const auto& ring = CEngineInternals::RingBytes(*Engine);
@@ -22,8 +22,8 @@ TEST_F(Tarsenix, ConstructionState)
     EXPECT_EQ(Engine->Connected, 0);
     EXPECT_EQ(Engine->ListedPorts[Com], 1);   // the port list saw the line
     EXPECT_EQ(Engine->LoggerStatus.UserSensorSlot, 0xFF);
-    EXPECT_EQ(Engine->CurrentCommand.Time, CPreciseTime(2002, 6, 17, 16, 58, 0));
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_EQ(Engine->CurrentCommand().Time, CPreciseTime(2002, 6, 17, 16, 58, 0));
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 }
 
 TEST_F(Tarsenix, PortProbe)
@@ -60,7 +60,7 @@ TEST_F(Tarsenix, WritesGoOutOnlyOnAnOpenPort)
     ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
     Engine->WriteBytes(BuildGetStatusPacket());
     Engine->WriteString("AT\r");
-    Engine->WriteBytes(Engine->LoggerWakeUpBytes);
+    Engine->WriteBytes(LoggerWakeUpBurst());
     const Bytes written = Serial.TakeWritten(Com);
     EXPECT_EQ(Bytes(written.begin(), written.begin() + 7), (Bytes{0xEB, 0x92, 0xF0, 0x6D, 'A', 'T', '\r'}));
     EXPECT_EQ(written.size(), 7u + 4000u);

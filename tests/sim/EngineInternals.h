@@ -14,6 +14,12 @@ public:
     {
         return engine.Parser.Ring().Bytes;
     }
+    static CCommandDispatcher& Dispatcher(CTarsenix& engine) { return engine.Dispatcher; }
+    static std::vector<CommandParametersStruct>& Queue(CTarsenix& engine) { return engine.Dispatcher.Queue; }
+    static CommandParametersStruct& CurrentCommand(CTarsenix& engine) { return engine.Dispatcher.Current; }
+    static void SetLastSentCommandCode(CTarsenix& engine, BYTE code) { engine.Dispatcher.LastSentCode = code; }
+    static CStatusLine& Lines(CTarsenix& engine) { return engine.Lines; }
+    static void ClearStatusBar(CTarsenix& engine) { engine.Lines.BarLine.clear(); }
     // Holds the parse off (as a handler running inside it does) or lets it go.
     static void SetParsing(CTarsenix& engine, bool parsing) { engine.Parser.ParseRunning = parsing; }
     // The parser waits in that state for that many bytes.
