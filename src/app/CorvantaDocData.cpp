@@ -181,7 +181,7 @@ void CCorvantaDoc::GetNewPlotScaleRange(WORD sensorType, float& minimum, float& 
         maximum = 9999999.0f;
         return;
     }
-    if (Logger.BrisolaneFound) {
+    if (Logger.BrisolaneFound()) {
         minimum = -40.0f;
         maximum = 80.0f;
         return;

@@ -99,8 +99,8 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
     if (GraphView)
         GraphView->SetProgressiveDisplay(FALSE);
 
-    const LoggerStatusInfo& status = Logger.LoggerStatus;
-    const CradleStatusInfo& cradle = Logger.CradleStatus;
+    const LoggerStatusInfo& status = Logger.LoggerStatus();
+    const CradleStatusInfo& cradle = Logger.CradleStatus();
 
     const std::string name = MakeUniqueDataSetName(status.Comment);
     if (DataTreeView)
@@ -396,7 +396,7 @@ void CCorvantaDoc::ShowFetchProgress(int action, int value)
             break;
         FetchProgress.reset(new CFetchProgressDialog());
         FetchProgress->SetLogger(&Logger);
-        FetchProgress->SetStatusText(Logger.LoggerStatus.Comment);
+        FetchProgress->SetStatusText(Logger.LoggerStatus().Comment);
         FetchProgress->SetRange(value);
         if (calibration) {
             FetchProgress->SetCalibrationMode();

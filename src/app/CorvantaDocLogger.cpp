@@ -54,7 +54,7 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
         return;
     CommandPending = 0;
 
-    const bool smallModel = Logger.LoggerStatus.BrisolaneMode != 0;
+    const bool smallModel = Logger.LoggerStatus().BrisolaneMode != 0;
     const bool downloading = Logger.SampleMemory.DownloadIdle == 0;
     if ((operation == LOGGER_OP_RUN || operation == LOGGER_OP_SETUP) && downloading) {
         ShowMessage(smallModel ? TEXT_SMALL_RUNNING : TEXT_RUNNING, MSG_TYPE_OK);
@@ -77,12 +77,8 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
     CradleAnswered = 0;
     LoggerAnswered = 0;
     WirelessUnitAnswered = 0;
-    Logger.ReceiverFound = 0;
-    Logger.CradleFound = 0;
-    Logger.WirelessUnitFound = 0;
-    Logger.TarsenixFound = 0;
-    BrisolaneWasFound = Logger.BrisolaneFound;
-    Logger.BrisolaneFound = 0;
+    BrisolaneWasFound = Logger.BrisolaneFound();
+    Logger.ClearFoundDevices();
 
     const bool cradleSearch = Settings.SearchReceiverAndCradle != 0;
     if (cradleSearch && !smallModel) {
@@ -95,7 +91,7 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
         Logger.ResetLoggerStatus();
     }
 
-    if (!Logger.Connected) {
+    if (!Logger.Connected()) {
         PortWasConnected = 0;
         DetectionStarted = 1;
         Logger.StartDetection(Logger.NotifyWnd ? Logger.NotifyWnd : CommView);
@@ -195,7 +191,7 @@ void CCorvantaDoc::OnLoggerRun()
 {
     // Run erases what the logger holds: only an explicit Yes goes on (the close box and
     // Escape answer as No does).
-    if (Logger.LoggerStatus.LoggingState == LOGGING_RUNNING) {
+    if (Logger.LoggerStatus().LoggingState == LOGGING_RUNNING) {
         const std::string question = std::string(TEXT_ALREADY_RUNNING) + TEXT_NEW_SESSION;
         if (ShowMessage(question, MSG_TYPE_YES_NO) != IDYES)
             return;
@@ -273,12 +269,12 @@ void CCorvantaDoc::OnDeviceStatus(int kind)
         LastSeenSerial = 0;
         SetLoggerUnitItems(FALSE);
         if (frame) {
-            const bool receiver = Logger.WirelessStatus.UnitKind == WIRELESS_RECEIVER;
+            const bool receiver = Logger.WirelessStatus().UnitKind == WIRELESS_RECEIVER;
             frame->IRPrintEnabled = 0;
             frame->DefineSensorsAvailable = 0;
             frame->DailyDownloadAvailable = 0;
             frame->CalibrationAvailable = 0;
-            frame->ReceiverBeeperChecked = Logger.WirelessStatus.BeeperOn ? 1 : 0;
+            frame->ReceiverBeeperChecked = Logger.WirelessStatus().BeeperOn ? 1 : 0;
             frame->ReceiverBeeperEnabled = receiver ? 1 : 0;
             frame->RepeaterSetupAvailable = receiver ? 0 : 1;
             frame->UpdateCommandUI();
@@ -292,10 +288,10 @@ void CCorvantaDoc::OnDeviceStatus(int kind)
     else
         return;
 
-    const LoggerStatusInfo& status = Logger.LoggerStatus;
+    const LoggerStatusInfo& status = Logger.LoggerStatus();
     if (status.FirmwareVersion != LastSeenFirmware) {
         LastSeenFirmware = status.FirmwareVersion;
-        if (Logger.BrisolaneFound) {
+        if (Logger.BrisolaneFound()) {
             Logger.RebuildSensorTypeList();
             if (frame) {
                 frame->IRPrintEnabled = 0;
@@ -329,7 +325,7 @@ void CCorvantaDoc::OnDeviceStatus(int kind)
     }
 
     if (status.SerialNumber != LastSeenSerial) {
-        SetLoggerUnitItems(Logger.BrisolaneFound ? FALSE : TRUE);
+        SetLoggerUnitItems(Logger.BrisolaneFound() ? FALSE : TRUE);
         if (kind == DEVICE_STATUS_LOGGER && !Settings.FindHumidityCalibrationFactoryDefaults(status.SerialNumber)) {
             const double firmware = status.FirmwareVersion;
             const bool altPair = firmware < 7.2 || (firmware >= 10.0 && firmware < 13.0);
@@ -388,13 +384,13 @@ void CCorvantaDoc::DetectionDialog(int action)
             return;
         // An operation waits for this search: tell what is missing for it.
         DetectionWindow.reset();
-        if (Logger.LoggerStatus.BrisolaneMode)
+        if (Logger.LoggerStatus().BrisolaneMode)
             return;
         const char* missing = nullptr;
         if (CurrentLoggerOperation == LOGGER_OP_CRADLE_COMMAND) {
-            if (!Logger.CradleFound)
+            if (!Logger.CradleFound())
                 missing = TEXT_NO_CRADLE;
-        } else if (!Logger.TarsenixFound) {
+        } else if (!Logger.TarsenixFound()) {
             missing = TEXT_NO_TARSENIX;
         }
         if (missing) {
@@ -431,7 +427,7 @@ void CCorvantaDoc::StatusDialog(int action, int commandCode)
     case static_cast<int>(STATUS_DLG_STEP_DONE): StatusWindow->SetStepResult(commandCode, TRUE); break;
     case static_cast<int>(STATUS_DLG_ENABLE_RESEND): StatusWindow->EnableResend(); break;
     case static_cast<int>(STATUS_DLG_SETUP_STEPS):
-        StatusWindow->SetMode(Logger.LoggerStatus.FirmwareVersion >= 10.0 ? 11 : 6);
+        StatusWindow->SetMode(Logger.LoggerStatus().FirmwareVersion >= 10.0 ? 11 : 6);
         break;
     case static_cast<int>(STATUS_DLG_MESSAGE_ONLY): StatusWindow->SetMode(7); break;
     case static_cast<int>(STATUS_DLG_NEW_LINE): StatusWindow->AppendNewLine(); break;

@@ -65,7 +65,7 @@ void CCorvantaDoc::OnCommandTimer()
 
 void CCorvantaDoc::PollThroughCradle()
 {
-    if (LoggerAnswered && Logger.ReceiverFound) {
+    if (LoggerAnswered && Logger.ReceiverFound()) {
         KillCommandTimer();
         ShowMessage(TEXT_RECEIVER_REFUSED, MSG_TYPE_OK);
         return;
@@ -84,13 +84,12 @@ void CCorvantaDoc::PollThroughCradle()
                 Logger.ResetLoggerStatus();
             Logger.SendGetStatus();
             DirectPathTicks = 0;
-            Logger.TarsenixFound = 0;
-            Logger.BrisolaneFound = 0;
+            Logger.ClearLoggerFound();
         } else if (CurrentLoggerOperation == LOGGER_OP_CRADLE_COMMAND) {
             Logger.SetStatusText(std::string());
             ShowLoggerStatusText();
             KillCommandTimer();
-            if (Logger.CradleStatus.CradleModel == 0)
+            if (Logger.CradleStatus().CradleModel == 0)
                 ShowMessage(TEXT_NO_DAILY_DOWNLOAD, MSG_TYPE_OK);
             else
                 OpenDailyDownloadSettings();
@@ -128,12 +127,11 @@ void CCorvantaDoc::PollThroughCradle()
     }
 
     // No cradle: ask the logger itself.
-    Logger.TarsenixFound = 0;
-    Logger.BrisolaneFound = 0;
+    Logger.ClearLoggerFound();
     DirectPathTicks = 0;
     ConnectionPath = 2;
     Logger.AppendStatusText(" ");
-    Logger.AppendStatusText(Logger.LoggerStatus.BrisolaneMode ? "Searching for logger" : "Searching for Tarsenix");
+    Logger.AppendStatusText(Logger.LoggerStatus().BrisolaneMode ? "Searching for logger" : "Searching for Tarsenix");
     ShowLoggerStatusText();
     if (!DetectionStarted)
         Logger.ResetLoggerStatus();
@@ -151,7 +149,7 @@ void CCorvantaDoc::PollDirect()
         KillCommandTimer();
         // A repeater gets the repeater set-up dialog (built with the other logger dialogs);
         // any other unit is refused.
-        if (Logger.WirelessStatus.UnitKind != WIRELESS_REPEATER)
+        if (Logger.WirelessStatus().UnitKind != WIRELESS_REPEATER)
             ShowMessage(TEXT_REPEATER_ONLY, MSG_TYPE_OK);
         return;
     }
@@ -159,11 +157,11 @@ void CCorvantaDoc::PollDirect()
     if (LoggerAnswered && CurrentLoggerOperation != LOGGER_OP_REPEATER_SETUP) {
         PortWasConnected = 0;
         LoggerAnswered = 0;
-        Logger.TarsenixFound = 1;
+        Logger.MarkTarsenixFound();
         KillCommandTimer();
-        if (Logger.WirelessUnitFound)
+        if (Logger.WirelessUnitFound())
             return;
-        if (Logger.ReceiverFound) {
+        if (Logger.ReceiverFound()) {
             ShowMessage(TEXT_RECEIVER_REFUSED, MSG_TYPE_OK);
             return;
         }
@@ -207,7 +205,7 @@ void CCorvantaDoc::PollDirect()
 
     if (CommandTimerRunning)
         ArmCommandTimer(LOGGER_COMMAND_DIRECT_MS);
-    if (t == DIRECT_WAKE_UP_TICK && PortWasConnected && !Logger.BrisolaneFound) {
+    if (t == DIRECT_WAKE_UP_TICK && PortWasConnected && !Logger.BrisolaneFound()) {
         Logger.AppendStatusText("Wake up Tarsenix");
         Logger.SendLoggerWakeUp();
         ShowLoggerStatusText();
@@ -248,7 +246,7 @@ void CCorvantaDoc::RunAnsweredOperation()
     case LOGGER_OP_SET_CELSIUS: Logger.SetCelsius(); break;
     case LOGGER_OP_SET_FAHRENHEIT: Logger.SetFahrenheit(); break;
     case LOGGER_OP_SET_SERIAL_NUMBER:
-        if (Logger.LoggerStatus.FirmwareVersion >= 6.0 || Logger.BrisolaneFound) {
+        if (Logger.LoggerStatus().FirmwareVersion >= 6.0 || Logger.BrisolaneFound()) {
             Logger.Stop(FALSE);
             Logger.SetSerialNumber(SerialNumberToSet);
         } else {
@@ -284,7 +282,7 @@ void CCorvantaDoc::OpenCalibration()
 
 void CCorvantaDoc::OpenIRPrintSettings()
 {
-    if (Logger.LoggerStatus.ShortFormat) {
+    if (Logger.LoggerStatus().ShortFormat) {
         ShowMessage(TEXT_PRO_ONLY, MSG_TYPE_OK);
         return;
     }

@@ -28,8 +28,7 @@ CTarsenix::CTarsenix()
     EnumerateSerialPorts(ExcludedPorts, ListedPorts);
     ResetLoggerStatus();
     ResetCradleStatus();
-    CalibrationInfo = SensorCalibration.GetLoggerCalibration(static_cast<int>(LoggerStatus.SerialNumber));
-    LoggerStatus.UserSensorSlot = CalibrationInfo.Flag;
+    LoadSensorCalibration();
     SerialPort.LineReset = [this] { ResetReceiveSide(); };
 }
 
@@ -211,24 +210,24 @@ int CTarsenix::Checksum(const std::vector<BYTE>& packet)
 
 bool CTarsenix::MainDeviceFound() const
 {
-    return TarsenixFound || CradleFound || ReceiverFound || WirelessUnitFound;
+    return Records.Found().Tarsenix || Records.Found().Cradle || Records.Found().Receiver || Records.Found().WirelessUnit;
 }
 
 bool CTarsenix::SmallLoggerHeaderCounts() const
 {
-    return BrisolaneFound || DetectionState == DETECTION_SMALL_LOGGER_PROBE;
+    return Records.Found().Brisolane || DetectionState == DETECTION_SMALL_LOGGER_PROBE;
 }
 
 // ---------------------------------------------------------------- records
 
 void CTarsenix::ResetLoggerStatus()
 {
-    ::ResetLoggerStatus(LoggerStatus);
+    Records.ResetLogger();
 }
 
 void CTarsenix::ResetCradleStatus()
 {
-    ::ResetCradleStatus(CradleStatus);
+    Records.ResetCradle();
 }
 
 void CTarsenix::ClearChannels()
@@ -244,20 +243,20 @@ void CTarsenix::HexDump(std::string& out, const BYTE* bytes, int count)
 void CTarsenix::OnDeviceGone()
 {
     SerialPort.Close();
-    Connected = 0;
+    Records.Found().Connected = 0;
 }
 
 int CTarsenix::DownloadPacketLength() const
 {
     // Packet number (two bytes from firmware 10.0, else one), the data (75 bytes when
     // relayed by the receiver, else 256) and the checksum.
-    const int numberBytes = LoggerStatus.FirmwareVersion >= 10.0 ? 2 : 1;
-    const int dataBytes = ReceiverFound ? RELAYED_DOWNLOAD_DATA_BYTES : DOWNLOAD_DATA_BYTES;
+    const int numberBytes = Records.Logger().FirmwareVersion >= 10.0 ? 2 : 1;
+    const int dataBytes = Records.Found().Receiver ? RELAYED_DOWNLOAD_DATA_BYTES : DOWNLOAD_DATA_BYTES;
     return numberBytes + dataBytes + 1;
 }
 
 int CTarsenix::BrisolanePacketLength() const
 {
     // Packet number, 240 data bytes from firmware 2.0 (else 225), checksum.
-    return 1 + (LoggerStatus.FirmwareVersion >= 2.0 ? BRISOLANE_DATA_BYTES : BRISOLANE_OLD_DATA_BYTES) + 1;
+    return 1 + (Records.Logger().FirmwareVersion >= 2.0 ? BRISOLANE_DATA_BYTES : BRISOLANE_OLD_DATA_BYTES) + 1;
 }

@@ -22,6 +22,7 @@
 #include "logger/SampleConversion.h"
 #include "logger/SerialPort.h"
 #include "logger/StatusLine.h"
+#include "logger/StatusRecords.h"
 #include "logger/TarsenixStatus.h"
 #include "core/PreciseTime.h"
 #include "platform/Types.h"
@@ -74,21 +75,7 @@ public:
     CSettings* Settings = nullptr;
     CCommView* NotifyWnd = nullptr;
 
-    LoggerStatusInfo LoggerStatus;
-    CradleStatusInfo CradleStatus;
-    WirelessUnitStatusInfo WirelessStatus;
-    CTarsenixSensorsCalibrationInfo CalibrationInfo;
-    BYTE SensorTypeCount = 0;
-    std::vector<BYTE> SensorTypeIds;
-
-    // Which devices answered on the open port.
-    BYTE TarsenixFound = 0;
-    BYTE BrisolaneFound = 0;
-    BYTE CradleFound = 0;
-    BYTE WirelessUnitFound = 0;
-    BYTE ReceiverFound = 0;
     BYTE QuietDetection = 0;
-    BYTE Connected = 0;
 
     // Ports the port list excludes and lists (by COM number), ports to search first.
     std::array<BYTE, 256> ExcludedPorts{};
@@ -203,7 +190,44 @@ public:
     // The frame parser: drains every complete frame in the ring.
     void ParseReceived() { Parser.ParseReceived(); }
 
-    // ---- records
+    // ---- the records (StatusRecords.h)
+
+    const LoggerStatusInfo& LoggerStatus() const { return Records.Logger(); }
+    const CradleStatusInfo& CradleStatus() const { return Records.Cradle(); }
+    const WirelessUnitStatusInfo& WirelessStatus() const { return Records.Wireless(); }
+    // The calibration record of the connected logger.
+    const CTarsenixSensorsCalibrationInfo& CalibrationInfo() const { return Records.Calibration(); }
+    // The sensor types the set-up offers, ids and names side by side.
+    BYTE SensorTypeCount() const { return Records.SensorTypes().SensorTypeCount; }
+    const std::vector<BYTE>& SensorTypeIds() const { return Records.SensorTypes().SensorTypeIds; }
+    const std::vector<std::string>& SensorTypeNames() const { return Records.SensorTypes().SensorTypeNames; }
+    // The receiver holds no samples for a daily download.
+    BYTE NoDailyData() const { return Records.NoDailyData(); }
+    // What the small logger's status set: its table, the samples its memory holds, its
+    // serial number as text.
+    BrisolaneBreakpointTable BrisolaneTable() const { return Records.BrisolaneTable(); }
+    WORD BrisolaneMemorySize() const { return Records.BrisolaneMemorySize(); }
+    const std::string& BrisolaneSerialText() const { return Records.BrisolaneSerialText(); }
+
+    // Which devices answered on the open port.
+    BYTE TarsenixFound() const { return Records.Found().Tarsenix; }
+    BYTE BrisolaneFound() const { return Records.Found().Brisolane; }
+    BYTE CradleFound() const { return Records.Found().Cradle; }
+    BYTE WirelessUnitFound() const { return Records.Found().WirelessUnit; }
+    BYTE ReceiverFound() const { return Records.Found().Receiver; }
+    BYTE Connected() const { return Records.Found().Connected; }
+    // A logger operation starts: no device counts as found until it answers again.
+    void ClearFoundDevices();
+    // The logger is asked again (the receiver or cradle path gave way to the direct one).
+    void ClearLoggerFound();
+    // The logger answered the operation that asked for it.
+    void MarkTarsenixFound() { Records.Found().Tarsenix = 1; }
+
+    // Sample conversion both ways with the connected logger's records (SampleConversion.h),
+    // and the read-only context they use.
+    ConversionContext Conversion() const;
+    float ConvertRawToValue(BYTE sensorType, short raw, int flag) const;
+    WORD ConvertValueToRaw(BYTE sensorType, double value) const;
 
     void ResetLoggerStatus();
     void ResetCradleStatus();
@@ -342,14 +366,6 @@ public:
     BOOL AddSetTemperatureOffset(double offset);
 
     // ---- status decoding, acknowledgements and sensor configuration (TarsenixDecode.cpp)
-    // The status decoders (LoggerStatus.h, CradleStatus.h) work on these members through a
-    // StatusContext built for each call.
-    BYTE NoDailyData = 0;                    // the receiver holds no samples for a daily download
-    BrisolaneBreakpointTable BrisolaneTable = BrisolaneFirstTable();   // small-logger table in use
-    WORD BrisolaneMemorySize = 16000;        // samples the small logger's memory holds
-    std::string BrisolaneSerialText;         // the small logger's serial number as text
-    std::vector<std::string> SensorTypeNames;   // beside SensorTypeIds: the names the set-up lists
-    StatusContext MakeStatusContext();
 
     // IStatusDecodeHost. WriteCradleLog (above), StartDailyDownloadPoll (dispatcher block)
     // and StopCradleLogging (downloads block) are the engine's own operations of those names.
@@ -491,6 +507,10 @@ public:
     // (end of document block)
 
 private:
+    // The status decoders (LoggerStatus.h, CradleStatus.h) work on the records through a
+    // StatusContext built for each call.
+    StatusContext MakeStatusContext();
+
     // The port reported itself gone: closed, and nothing is connected any more.
     void OnDeviceGone();
     bool MainDeviceFound() const;
@@ -531,6 +551,7 @@ private:
     private:
         CTarsenix& Engine;
     };
+    CStatusRecords Records;
     FrameHostAdapter FrameHost{*this};
     CFrameParser Parser{FrameHost};
 
@@ -549,8 +570,8 @@ private:
         bool SetDispatchPeriod(UINT periodMs) override;
         LRESULT Notify(UINT msg, WPARAM wParam, LPARAM lParam) override { return Engine.Notify(msg, wParam, lParam); }
         PacketContext Packets() const override;
-        const LoggerStatusInfo& LoggerStatus() const override { return Engine.LoggerStatus; }
-        bool BrisolaneFound() const override { return Engine.BrisolaneFound != 0; }
+        const LoggerStatusInfo& LoggerStatus() const override { return Engine.Records.Logger(); }
+        bool BrisolaneFound() const override { return Engine.Records.Found().Brisolane != 0; }
         bool CradleSearchOff() const override;
         void BeginDownload() override { Engine.BeginDownload(); }
         void OnStopSent() override;

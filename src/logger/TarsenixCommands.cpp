@@ -24,31 +24,12 @@ namespace {
 PacketContext MakePacketContext(const CTarsenix& engine)
 {
     PacketContext context;
-    context.FirmwareVersion = engine.LoggerStatus.FirmwareVersion;
-    context.Connected = engine.Connected != 0;
-    context.BrisolaneFound = engine.BrisolaneFound != 0;
-    context.CradleModel = engine.CradleStatus.CradleModel;
+    context.FirmwareVersion = engine.LoggerStatus().FirmwareVersion;
+    context.Connected = engine.Connected() != 0;
+    context.BrisolaneFound = engine.BrisolaneFound() != 0;
+    context.CradleModel = engine.CradleStatus().CradleModel;
     return context;
 }
-
-// A status context over the engine's records, for the conversions and the alarm-level
-// bookkeeping of a sent command. The small-logger fields they do not read are local.
-struct EngineStatusScope {
-    BYTE NoDailyData = 0;
-    BrisolaneBreakpointTable Table;
-    WORD MemorySize = 0;
-    std::string SerialText;
-    IStatusDecodeHost Host;
-    StatusContext Ctx;
-
-    explicit EngineStatusScope(CTarsenix& engine)
-        : Table(BrisolaneFirstTable()),
-          Ctx{engine.LoggerStatus, engine.CradleStatus, engine.WirelessStatus, engine.ReceiverFound,
-              engine.BrisolaneFound, NoDailyData, engine.CalibrationInfo, Table, MemorySize, SerialText,
-              engine.Settings, &engine.SensorsDefinition, Host}
-    {
-    }
-};
 
 CommandParametersStruct MakeCommand(BYTE code)
 {
@@ -94,8 +75,8 @@ void CTarsenix::DispatchHostAdapter::OnStopSent()
 void CTarsenix::DispatchHostAdapter::RecordSentAlarmLevels(const CommandParametersStruct& record,
                                                            const PacketContext& context)
 {
-    EngineStatusScope scope(Engine);
-    ::RecordSentAlarmLevels(scope.Ctx, record, context);
+    // The levels are converted as the logger's next status will report them.
+    ::RecordSentAlarmLevels(Engine.MakeStatusContext(), record, context);
 }
 
 // ---------------------------------------------------------------- command operations
@@ -120,7 +101,7 @@ void CTarsenix::WakeUp(BOOL bStart)
 
 void CTarsenix::Run(BOOL bStart)
 {
-    const bool cyclic = LoggerStatus.FirmwareVersion >= 10.0 && LoggerStatus.CyclicMode;
+    const bool cyclic = Records.Logger().FirmwareVersion >= 10.0 && Records.Logger().CyclicMode;
     Dispatcher.Enqueue(MakeCommand(cyclic ? CMD_CYCLIC_RUN : CMD_RUN), bStart);
 }
 
@@ -153,7 +134,7 @@ void CTarsenix::RestoreDefaultRHCalibration(BOOL bStart)
 
 void CTarsenix::CancelDownload()
 {
-    if (LoggerStatus.FirmwareVersion >= 6.0)
+    if (Records.Logger().FirmwareVersion >= 6.0)
         return;
     SampleMemory.CancelDownload();
     // The download is over: a Download still being tried goes, or the start below would
@@ -170,7 +151,7 @@ void CTarsenix::CancelDownloadByUser()
 
 BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart)
 {
-    const double firmware = LoggerStatus.FirmwareVersion;
+    const double firmware = Records.Logger().FirmwareVersion;
     if (firmware < 6.0) {
         // The older logger takes the four readings themselves, one byte each.
         if (a1 > 0xFF || a2 > 0xFF || a3 > 0xFF || a4 > 0xFF)
@@ -184,13 +165,12 @@ BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart
         return TRUE;
     }
 
-    EngineStatusScope scope(*this);
-    const double h1 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a1), RAW_READING);
-    const double h2 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a2), RAW_READING);
-    const double t1 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a3), RAW_READING);
-    const double t2 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a4), RAW_READING);
-    const double fa = static_cast<double>(LoggerStatus.HumidityFactoryAltA);
-    const double fb = static_cast<double>(LoggerStatus.HumidityFactoryAltB);
+    const double h1 = ConvertRawToValue(SENSOR_HUMIDITY, static_cast<short>(a1), RAW_READING);
+    const double h2 = ConvertRawToValue(SENSOR_HUMIDITY, static_cast<short>(a2), RAW_READING);
+    const double t1 = ConvertRawToValue(SENSOR_HUMIDITY, static_cast<short>(a3), RAW_READING);
+    const double t2 = ConvertRawToValue(SENSOR_HUMIDITY, static_cast<short>(a4), RAW_READING);
+    const double fa = static_cast<double>(Records.Logger().HumidityFactoryAltA);
+    const double fb = static_cast<double>(Records.Logger().HumidityFactoryAltB);
     // Two equal readings leave the line through them undefined; a zero factor divides by 0.
     if (h1 == h2 || fa == 0.0)
         return FALSE;
@@ -250,8 +230,8 @@ void CTarsenix::SetTables()
 
 void CTarsenix::RepeaterReceiverSetup(BYTE unit, BOOL celsius, BOOL beeperOn, BOOL transmissionsOn)
 {
-    const bool newerUnit = WirelessStatus.FirmwareVersion > 2.2;
-    BYTE flags = static_cast<BYTE>(WirelessStatus.Flags & (newerUnit ? 0xF8 : 0xFC));
+    const bool newerUnit = Records.Wireless().FirmwareVersion > 2.2;
+    BYTE flags = static_cast<BYTE>(Records.Wireless().Flags & (newerUnit ? 0xF8 : 0xFC));
     if (!celsius)
         flags |= UNIT_FLAG_FAHRENHEIT;
     if (!beeperOn)
@@ -320,7 +300,7 @@ BOOL CTarsenix::ExternalSensorSetup(const std::string& name, const std::string& 
     record.ExternalFlags = flags;
 
     Dispatcher.Append(record);
-    if (CradleFound) {
+    if (Records.Found().Cradle) {
         CommandParametersStruct cradle = record;
         cradle.CommandCode = CMD_CRADLE_EXTERNAL_SENSOR_SETUP;
         Dispatcher.Append(cradle);

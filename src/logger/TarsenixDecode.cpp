@@ -112,10 +112,22 @@ BYTE ApplyOlderMaskBits(BYTE mask, BYTE type)
 
 StatusContext CTarsenix::MakeStatusContext()
 {
-    return StatusContext{LoggerStatus,        CradleStatus,        WirelessStatus,      ReceiverFound,
-                         BrisolaneFound,      NoDailyData,         CalibrationInfo,     BrisolaneTable,
-                         BrisolaneMemorySize, BrisolaneSerialText, Settings,            &SensorsDefinition,
-                         *this};
+    return Records.Context(Settings, &SensorsDefinition, *this);
+}
+
+ConversionContext CTarsenix::Conversion() const
+{
+    return Records.Conversion(Settings, &SensorsDefinition);
+}
+
+float CTarsenix::ConvertRawToValue(BYTE sensorType, short raw, int flag) const
+{
+    return ::ConvertRawToValue(Conversion(), sensorType, raw, flag);
+}
+
+WORD CTarsenix::ConvertValueToRaw(BYTE sensorType, double value) const
+{
+    return ::ConvertValueToRaw(Conversion(), sensorType, value);
 }
 
 void CTarsenix::OnLoggerStatusDecoded()
@@ -148,7 +160,7 @@ void CTarsenix::DecodeLoggerStatusLong(const BYTE* body, std::size_t size)
 void CTarsenix::DecodeBrisolaneStatus(const BYTE* body, std::size_t size)
 {
     // The small logger's channel is its own temperature type from its very first status.
-    BrisolaneFound = 1;
+    Records.Found().Brisolane = 1;
     ::DecodeBrisolaneStatus(MakeStatusContext(), std::span<const BYTE>(body, size));
 }
 
@@ -177,7 +189,7 @@ void CTarsenix::DecodeWirelessUnitStatus(const BYTE* body, std::size_t size)
 void CTarsenix::CheckLoggerEcho()
 {
     const CommandParametersStruct& cmd = Dispatcher.CurrentCommand();
-    const LoggerStatusInfo& s = LoggerStatus;
+    const LoggerStatusInfo& s = Records.Logger();
     const bool older = s.FirmwareVersion < 6.0;
     std::optional<bool> verdict;
     const char* message = nullptr;
@@ -281,7 +293,7 @@ void CTarsenix::CheckLoggerEcho()
 void CTarsenix::CheckCradleEcho()
 {
     const CommandParametersStruct& cmd = Dispatcher.CurrentCommand();
-    const CradleStatusInfo& c = CradleStatus;
+    const CradleStatusInfo& c = Records.Cradle();
     std::optional<bool> verdict;
     bool statusBar = false;
 
@@ -316,7 +328,7 @@ void CTarsenix::CheckCradleEcho()
                       c.AlarmDelay == cmd.AlarmDelay && c.AlarmDuration == cmd.AlarmDuration && WorkdayEchoed(c, cmd) &&
                       c.DailyDownloadHour == cmd.DailyDownloadHour &&
                       c.DailyDownloadMinute == cmd.DailyDownloadMinute && c.SerialNumber == cmd.SerialNumber &&
-                      c.Comment == cmd.Text && c.TenBitSamples != LoggerStatus.ShortFormat;
+                      c.Comment == cmd.Text && c.TenBitSamples != Records.Logger().ShortFormat;
         statusBar = true;
         break;
     case CMD_RESET_DAILY_DOWNLOAD:
@@ -359,7 +371,7 @@ BYTE CTarsenix::SetupExternalSensors(const BYTE types[3], BOOL bSend)
     BYTE mask = 0;
     bool externalSeen = false;
 
-    if (LoggerStatus.FirmwareVersion < 10.0) {
+    if (Records.Logger().FirmwareVersion < 10.0) {
         // The older sensor byte; no definition is sent to such a logger.
         for (int i = 0; i < 3; ++i) {
             mask = ApplyOlderMaskBits(mask, types[i]);
@@ -385,14 +397,14 @@ BYTE CTarsenix::SetupExternalSensors(const BYTE types[3], BOOL bSend)
                 return 0;
             externalSeen = true;
             mask |= type == SENSOR_EXTERNAL_TEMPERATURE ? 0x09 : 0x01;
-            if (bSend && type != LoggerStatus.ExternalSensorType)
+            if (bSend && type != Records.Logger().ExternalSensorType)
                 SetupBuiltInExternalSensor(type);
         } else if (type == SENSOR_EXTERNAL_CUSTOM) {
             if (externalSeen)
                 return 0;
             externalSeen = true;
             mask |= 0x01;
-            const ExternalSensorInfo& d = LoggerStatus.ExternalSensor;
+            const ExternalSensorInfo& d = Records.Logger().ExternalSensor;
             if (bSend && d.BaseType != SENSOR_EXTERNAL_CONTACT)
                 ExternalSensorSetup(d.Name, d.Unit, d.Offset, d.Scale, d.IconMask, d.BaseType, d.RawLow,
                                               d.RawHigh, d.OpenText, d.CloseText, FALSE, TRUE, TRUE);

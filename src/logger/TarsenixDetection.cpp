@@ -123,9 +123,9 @@ void CTarsenix::ProbeNextPort()
         return;
     }
     DetectionState = DETECTION_SEARCH_OVER;
-    Connected = 0;
+    Records.Found().Connected = 0;
     if (!QuietDetection) {
-        Lines.SetText(LoggerStatus.BrisolaneMode ? "Brisolane was not found" : "Tarsenix was not found");
+        Lines.SetText(Records.Logger().BrisolaneMode ? "Brisolane was not found" : "Tarsenix was not found");
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     }
     if (Settings) {
@@ -149,10 +149,10 @@ BOOL CTarsenix::StartProbing(int nPort)
 {
     ResetLoggerStatus();
     ResetCradleStatus();
-    BrisolaneFound = 0;
-    TarsenixFound = 0;
-    ReceiverFound = 0;
-    CradleFound = 0;
+    Records.Found().Brisolane = 0;
+    Records.Found().Tarsenix = 0;
+    Records.Found().Receiver = 0;
+    Records.Found().Cradle = 0;
 
     ArmTimer(TIMER_SERIAL_POLL);
     StopTimer(TIMER_DETECTION);
@@ -167,12 +167,12 @@ BOOL CTarsenix::StartProbing(int nPort)
         CurrentPort = static_cast<WORD>(nPort);
         if (gsm)
             DetectionState = cradleSearch ? DETECTION_CRADLE_PROBE : DETECTION_LOGGER_PROBE;
-        LoggerStatus.BrisolaneMode = DetectionState == DETECTION_SMALL_LOGGER_PROBE ? 1 : 0;
-        OpenDetectionPort(LoggerStatus.BrisolaneMode ? BAUD_SMALL_LOGGER : gsm ? BAUD_GSM_MODEM : BAUD_DEFAULT);
+        Records.Logger().BrisolaneMode = DetectionState == DETECTION_SMALL_LOGGER_PROBE ? 1 : 0;
+        OpenDetectionPort(Records.Logger().BrisolaneMode ? BAUD_SMALL_LOGGER : gsm ? BAUD_GSM_MODEM : BAUD_DEFAULT);
         if (!QuietDetection)
             Lines.SetText(Format("Scanning port", nPort));
     } else {
-        LoggerStatus.BrisolaneMode = 0;
+        Records.Logger().BrisolaneMode = 0;
         DetectionState = cradleSearch ? DETECTION_CRADLE_PROBE : DETECTION_LOGGER_PROBE;
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
         Lines.Append("\n");
@@ -182,7 +182,7 @@ BOOL CTarsenix::StartProbing(int nPort)
         Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
 
     DetectionTicks = 0;
-    WriteBytes(LoggerStatus.BrisolaneMode ? BuildGetStatusPacket() : BuildProbePacket());
+    WriteBytes(Records.Logger().BrisolaneMode ? BuildGetStatusPacket() : BuildProbePacket());
     ArmTimer(TIMER_DETECTION);
     return TRUE;
 }
@@ -194,14 +194,14 @@ void CTarsenix::CancelDetection()
     if (ModemConnected || ModemMode)
         return;
     StopTimer(TIMER_DETECTION);
-    Connected = 0;
+    Records.Found().Connected = 0;
     CandidatePorts.clear();
     DetectionState = DETECTION_IDLE;
     DetectionActive = 0;
-    BrisolaneFound = 0;
-    TarsenixFound = 0;
-    CradleFound = 0;
-    ReceiverFound = 0;
+    Records.Found().Brisolane = 0;
+    Records.Found().Tarsenix = 0;
+    Records.Found().Cradle = 0;
+    Records.Found().Receiver = 0;
     if (SerialPort.IsOpen())
         SerialPort.Close();
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_CLOSE);
@@ -280,7 +280,7 @@ void CTarsenix::RunDetectionTick()
         } else if (DetectionTicks >= 10) {
             StopTimer(TIMER_DETECTION);
             ArmTimer(TIMER_DETECTION);
-            LoggerStatus.BrisolaneMode = 0;
+            Records.Logger().BrisolaneMode = 0;
             SerialPort.SetBaudRate(gsm ? BAUD_GSM_MODEM : BAUD_DEFAULT);
             WriteBytes(BuildProbePacket());
             DetectionTicks = 0;
@@ -326,7 +326,7 @@ void CTarsenix::RunDetectionTick()
                 Lines.Append("TarsenixWakeUp");
             }
             AddDetectionDot(false);
-        } else if (cradleSearch && CradleFound) {
+        } else if (cradleSearch && Records.Found().Cradle) {
             DetectionState = DETECTION_SEARCH_OVER;
         } else {
             DetectionState = DETECTION_SMALL_LOGGER_PROBE;
@@ -336,8 +336,8 @@ void CTarsenix::RunDetectionTick()
 
     case DETECTION_CRADLE_FOUND:
         RememberPort();
-        CradleFound = 1;
-        Connected = 1;
+        Records.Found().Cradle = 1;
+        Records.Found().Connected = 1;
         Lines.Append("\n");
         DetectionUpdate();
         CandidatePorts.clear();
@@ -348,16 +348,16 @@ void CTarsenix::RunDetectionTick()
     case DETECTION_TARSENIX_FOUND: {
         StopTimer(TIMER_DETECTION);
         RememberPort();
-        TarsenixFound = 1;
-        Connected = 1;
+        Records.Found().Tarsenix = 1;
+        Records.Found().Connected = 1;
         DetectionTicks = 0;
-        const std::string name = statusbytes::TrimRight(LoggerStatus.Comment);
+        const std::string name = statusbytes::TrimRight(Records.Logger().Comment);
         if (name.empty())
-            Lines.SetText(CradleFound ? "Cradle with a Tarsenix is connected" : "Tarsenix was detected ");
-        else if (LoggerStatus.FirmwareVersion == 2.0)
-            Lines.SetText(CradleFound ? "Cradle with Tarsenix\nwas detected " : "Tarsenix was detected ");
+            Lines.SetText(Records.Found().Cradle ? "Cradle with a Tarsenix is connected" : "Tarsenix was detected ");
+        else if (Records.Logger().FirmwareVersion == 2.0)
+            Lines.SetText(Records.Found().Cradle ? "Cradle with Tarsenix\nwas detected " : "Tarsenix was detected ");
         else
-            Lines.SetText(CradleFound ? "\nCradle with\n" + name : name + "\nwas detected ");
+            Lines.SetText(Records.Found().Cradle ? "\nCradle with\n" + name : name + "\nwas detected ");
         FinishFound();
         break;
     }
@@ -365,10 +365,10 @@ void CTarsenix::RunDetectionTick()
     case DETECTION_BRISOLANE_FOUND: {
         StopTimer(TIMER_DETECTION);
         RememberPort();
-        BrisolaneFound = 1;
-        Connected = 1;
+        Records.Found().Brisolane = 1;
+        Records.Found().Connected = 1;
         DetectionTicks = 0;
-        const std::string name = statusbytes::TrimRight(LoggerStatus.Comment);
+        const std::string name = statusbytes::TrimRight(Records.Logger().Comment);
         Lines.SetText(name.empty() ? "Brisolane was detected" : name + "\nwas detected ");
         if (QuietDetection)
             Notify(WM_DETECTION_PROGRESS, DETECT_DLG_OPEN);
@@ -384,10 +384,10 @@ void CTarsenix::RunDetectionTick()
             break;
         }
         RememberPort();
-        Connected = 1;
-        if (DetectionState == DETECTION_WIRELESS_FOUND && WirelessStatus.UnitKind == WIRELESS_TRANSMITTER)
+        Records.Found().Connected = 1;
+        if (DetectionState == DETECTION_WIRELESS_FOUND && Records.Wireless().UnitKind == WIRELESS_TRANSMITTER)
             Lines.SetText("Transmitter was detected ");
-        else if (DetectionState == DETECTION_WIRELESS_FOUND && WirelessStatus.UnitKind != WIRELESS_RECEIVER)
+        else if (DetectionState == DETECTION_WIRELESS_FOUND && Records.Wireless().UnitKind != WIRELESS_RECEIVER)
             Lines.SetText("Repeater was detected");
         else
             Lines.SetText("Receiver was detected");
@@ -398,11 +398,11 @@ void CTarsenix::RunDetectionTick()
     case DETECTION_SEARCH_OVER: {
         StopTimer(TIMER_DETECTION);
         WPARAM result = 0;
-        if (LoggerStatus.BrisolaneMode) {
-            Connected = 0;
+        if (Records.Logger().BrisolaneMode) {
+            Records.Found().Connected = 0;
             Lines.SetText("Brisolane was not found");
-        } else if (!CradleFound) {
-            Connected = 0;
+        } else if (!Records.Found().Cradle) {
+            Records.Found().Connected = 0;
             Lines.SetText("Tarsenix was not found");
         } else {
             Lines.SetText("Cradle was found");

@@ -16,13 +16,13 @@ void CTarsenix::SendGetStatus()
 
 void CTarsenix::SendProbe()
 {
-    if (Connected)
+    if (Records.Found().Connected)
         WriteBytes(BuildProbePacket());
 }
 
 void CTarsenix::SendLookForCradle()
 {
-    if (Connected)
+    if (Records.Found().Connected)
         WriteBytes(BuildLookForCradlePacket());
 }
 
@@ -51,13 +51,26 @@ void CTarsenix::RebuildSensorTypeList()
 {
     SensorTypeList list;
     BuildSensorTypeList(MakeStatusContext(), list);
-    SensorTypeCount = list.SensorTypeCount;
-    SensorTypeIds = std::move(list.SensorTypeIds);
-    SensorTypeNames = std::move(list.SensorTypeNames);
+    Records.SetSensorTypes(std::move(list));
 }
 
 void CTarsenix::LoadSensorCalibration()
 {
-    CalibrationInfo = SensorCalibration.GetLoggerCalibration(static_cast<int>(LoggerStatus.SerialNumber));
-    LoggerStatus.UserSensorSlot = CalibrationInfo.Flag;
+    Records.TakeCalibration(SensorCalibration.GetLoggerCalibration(static_cast<int>(Records.Logger().SerialNumber)));
+}
+
+void CTarsenix::ClearFoundDevices()
+{
+    FoundDevices& found = Records.Found();
+    found.Receiver = 0;
+    found.Cradle = 0;
+    found.WirelessUnit = 0;
+    found.Tarsenix = 0;
+    found.Brisolane = 0;
+}
+
+void CTarsenix::ClearLoggerFound()
+{
+    Records.Found().Tarsenix = 0;
+    Records.Found().Brisolane = 0;
 }

@@ -51,7 +51,7 @@ CPreciseTime CTarsenix::GetStartTime() const { return SampleMemory.GetStartTime(
 
 BYTE CTarsenix::GetChannelCount() const { return SampleMemory.GetChannelCount(); }
 
-WORD CTarsenix::GetInterval() const { return CSampleMemory::GetInterval(LoggerStatus); }
+WORD CTarsenix::GetInterval() const { return CSampleMemory::GetInterval(Records.Logger()); }
 
 // ---------------------------------------------------------------- cradle logs
 
@@ -100,7 +100,7 @@ void CTarsenix::OnDownloadPacket(const BYTE* packet, std::size_t size)
 void CTarsenix::OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size)
 {
     SampleMemory.OnDownloadPacketLegacy(MakeStatusContext(), static_cast<DWORD>(startSum),
-                                        std::span<const BYTE>(packet, size), WirelessUnitFound);
+                                        std::span<const BYTE>(packet, size), Records.Found().WirelessUnit);
 }
 
 void CTarsenix::OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size)

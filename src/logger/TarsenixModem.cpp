@@ -79,7 +79,7 @@ void CTarsenix::ProbeNextModemPort()
         return;
     }
     ModemState = MODEM_NOT_FOUND;
-    Connected = 0;
+    Records.Found().Connected = 0;
     Lines.SetText("Modem was not found");
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     if (Settings) {
@@ -202,7 +202,7 @@ void CTarsenix::OnModemTimer()
 void CTarsenix::ModemDialFailed(const std::string& text)
 {
     StopModemDial();
-    Connected = 0;
+    Records.Found().Connected = 0;
     Lines.SetText(text);
     Notify(WM_DETECTION_PROGRESS, DETECT_DLG_UPDATE);
     if (SerialPort.IsOpen())

@@ -79,7 +79,7 @@ RingHeaders CTarsenix::FrameHostAdapter::HeadersThatCut() const
 
 bool CTarsenix::FrameHostAdapter::CurrentDownloadForm() const
 {
-    return Engine.LoggerStatus.FirmwareVersion >= 10.0;
+    return Engine.Records.Logger().FirmwareVersion >= 10.0;
 }
 
 bool CTarsenix::FrameHostAdapter::DailyDownloadRunning() const
@@ -89,7 +89,7 @@ bool CTarsenix::FrameHostAdapter::DailyDownloadRunning() const
 
 bool CTarsenix::FrameHostAdapter::ReceiverAnswered() const
 {
-    return Engine.ReceiverFound != 0;
+    return Engine.Records.Found().Receiver != 0;
 }
 
 bool CTarsenix::FrameHostAdapter::ModemReplies() const
@@ -99,24 +99,24 @@ bool CTarsenix::FrameHostAdapter::ModemReplies() const
 
 BYTE CTarsenix::FrameHostAdapter::WirelessUnitFlag() const
 {
-    return Engine.WirelessUnitFound;
+    return Engine.Records.Found().WirelessUnit;
 }
 
 void CTarsenix::FrameHostAdapter::SetWirelessUnitFlag(BYTE flag)
 {
-    Engine.WirelessUnitFound = flag;
+    Engine.Records.Found().WirelessUnit = flag;
 }
 
 void CTarsenix::FrameHostAdapter::SetShortFormat(BYTE shortFormat)
 {
-    Engine.LoggerStatus.ShortFormat = shortFormat;
+    Engine.Records.Logger().ShortFormat = shortFormat;
 }
 
 // ---------------------------------------------------------------- logger frames
 
 void CTarsenix::FrameHostAdapter::OnLoggerStatus(BYTE type, FrameEntry entry, std::span<const BYTE> body)
 {
-    Engine.LoggerStatus.LoggerType = type;
+    Engine.Records.Logger().LoggerType = type;
     if (entry == ENTRY_LOGGER_STATUS)
         Engine.DecodeLoggerStatus(body.data(), body.size());
     else
@@ -166,7 +166,7 @@ void CTarsenix::FrameHostAdapter::OnAcknowledgement(BYTE acknowledgement)
         return;
     // The logger answers a table string with the sum of what it took.
     const std::optional<BYTE> expected =
-        GetTableStringAck(Engine.LoggerStatus.FirmwareVersion, Engine.Dispatcher.CommandQueue().front().AckIndex);
+        GetTableStringAck(Engine.Records.Logger().FirmwareVersion, Engine.Dispatcher.CommandQueue().front().AckIndex);
     if (expected && *expected == acknowledgement) {
         Engine.Lines.SetReply("OK");
         Engine.Dispatcher.SetCommandReceived(1);
@@ -185,11 +185,11 @@ void CTarsenix::FrameHostAdapter::OnCradleStatusRefused(std::span<const BYTE> bo
 
 void CTarsenix::FrameHostAdapter::OnCradleStatus(BYTE type, BYTE model, FrameEntry entry, std::span<const BYTE> body)
 {
-    Engine.CradleStatus.CradleType = type;
-    Engine.CradleStatus.CradleModel = model;
+    Engine.Records.Cradle().CradleType = type;
+    Engine.Records.Cradle().CradleModel = model;
     if (LowNibble(type) == 5 || LowNibble(type) == 7) {
-        Engine.ReceiverFound = 1;
-        Engine.LoggerStatus.HumidityAvailable = 1;
+        Engine.Records.Found().Receiver = 1;
+        Engine.Records.Logger().HumidityAvailable = 1;
     }
     if (entry == ENTRY_CRADLE_STATUS)
         Engine.DecodeCradleStatus(body.data(), body.size());
@@ -198,14 +198,14 @@ void CTarsenix::FrameHostAdapter::OnCradleStatus(BYTE type, BYTE model, FrameEnt
     Engine.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_CRADLE);
 
     if (LowNibble(type) == 2) {
-        Engine.CradleFound = 1;
+        Engine.Records.Found().Cradle = 1;
         Engine.DetectionState = DETECTION_CRADLE_FOUND;
         Engine.Parser.CountCall(ENTRY_CRADLE_ECHO);
         Engine.CheckCradleEcho();
     } else if (LowNibble(type) == 5) {
         // The reading inside the status; a body too short to hold it gives none.
         const std::size_t size =
-            Engine.LoggerStatus.ShortFormat ? REALTIME_READING_SHORT_SIZE : REALTIME_READING_LONG_SIZE;
+            Engine.Records.Logger().ShortFormat ? REALTIME_READING_SHORT_SIZE : REALTIME_READING_LONG_SIZE;
         if (body.size() >= CRADLE_REALTIME_OFFSET + size) {
             Engine.Parser.Deliver(ENTRY_REALTIME_READING, body.data() + CRADLE_REALTIME_OFFSET, size);
             Engine.DecodeRealTimeReading(body.data() + CRADLE_REALTIME_OFFSET, size);
@@ -236,10 +236,10 @@ void CTarsenix::FrameHostAdapter::OnWirelessStatus(std::span<const BYTE> body)
 
 void CTarsenix::FrameHostAdapter::OnBrisolaneStatus(BYTE type, std::span<const BYTE> body)
 {
-    Engine.LoggerStatus.LoggerType = type;
+    Engine.Records.Logger().LoggerType = type;
     Engine.DecodeBrisolaneStatus(body.data(), body.size());
     Engine.DetectionState = DETECTION_BRISOLANE_FOUND;
-    Engine.BrisolaneFound = 1;
+    Engine.Records.Found().Brisolane = 1;
     Engine.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_LOGGER);
 }
 
@@ -247,7 +247,7 @@ void CTarsenix::FrameHostAdapter::OnBrisolaneAnswer(BYTE kind)
 {
     if (kind == 2) {
         Engine.DetectionState = DETECTION_BRISOLANE_FOUND;
-        if (Engine.Dispatcher.LastSentCommandCode() == CMD_STOP && Engine.LoggerStatus.LoggingState == LOGGING_STOPPED) {
+        if (Engine.Dispatcher.LastSentCommandCode() == CMD_STOP && Engine.Records.Logger().LoggingState == LOGGING_STOPPED) {
             Engine.Dispatcher.SetCommandReceived(1);  // the status shows the logger stopped
             return;
         }

@@ -36,7 +36,7 @@ protected:
         CTarsenix& engine = Engine();
         engine.SetNotifyWnd(Doc().CommView);
         ASSERT_TRUE(OpenLine(Com));
-        engine.ReceiverFound = 1;
+        CEngineInternals::Records(engine).Found().Receiver = 1;
         ASSERT_TRUE(engine.ArmTimer(TIMER_SERIAL_POLL));
     }
 

@@ -14,7 +14,7 @@ class DownloadDataSet : public DownloadProgram {};
 TEST_F(DownloadDataSet, FieldsOfTheDataSetAndItsPlotsComeFromTheEngine)
 {
     ASSERT_TRUE(Start());
-    LoggerStatusInfo& status = Engine().LoggerStatus;
+    LoggerStatusInfo& status = CEngineInternals::Records(Engine()).Logger();
     status.AlarmLevels[0] = 9.0f;   // external high
     status.AlarmLevels[1] = 8.0f;   // temperature high
     status.AlarmLevels[2] = 80.0f;  // humidity high
@@ -27,9 +27,9 @@ TEST_F(DownloadDataSet, FieldsOfTheDataSetAndItsPlotsComeFromTheEngine)
     status.ExternalSensor.Name = "Probe";
     status.ExternalSensor.Unit = "bar";
     status.ExternalSensor.Flags = 0xCD;
-    Engine().CradleStatus.SupplyVoltage = 4.5f;
-    Engine().CradleStatus.WorkdayFromHour = 8;
-    Engine().CradleStatus.WorkdayToHour = 17;
+    CEngineInternals::Records(Engine()).Cradle().SupplyVoltage = 4.5f;
+    CEngineInternals::Records(Engine()).Cradle().WorkdayFromHour = 8;
+    CEngineInternals::Records(Engine()).Cradle().WorkdayToHour = 17;
 
     DownloadSpec spec;
     spec.Firmware = 10.4;
@@ -202,8 +202,8 @@ TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
 {
     Clock.SetNow(At(2008, 3, 6, 3, 0));
     ASSERT_TRUE(Start());
-    Engine().CradleStatus.DailyDownloadHour = 2;
-    Engine().CradleStatus.DailyDownloadMinute = 30;
+    CEngineInternals::Records(Engine()).Cradle().DailyDownloadHour = 2;
+    CEngineInternals::Records(Engine()).Cradle().DailyDownloadMinute = 30;
     // 22:00, 23:00, 00:00, 01:00, 02:00; sample 1 to 3 missing.
     Download(DailySpec(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}, {{1, 3}}), 1);
 

@@ -42,13 +42,13 @@ protected:
     void FillDownload(const DownloadSpec& spec)
     {
         CTarsenix& engine = Engine();
-        LoggerStatusInfo& status = engine.LoggerStatus;
+        LoggerStatusInfo& status = CEngineInternals::Records(engine).Logger();
         status.Comment = spec.Comment;
         status.SerialNumber = spec.SerialNumber;
         status.Interval = spec.Interval;
         status.FirmwareVersion = spec.Firmware;
         status.ChannelCount = static_cast<BYTE>(spec.Channels.size());
-        engine.CradleStatus.CradleId = spec.CradleId;
+        CEngineInternals::Records(engine).Cradle().CradleId = spec.CradleId;
         CSampleMemory& memory = engine.SampleMemory;
         memory.ClearChannels();
         memory.ChannelCount = static_cast<BYTE>(spec.Channels.size());

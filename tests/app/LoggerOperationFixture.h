@@ -84,7 +84,7 @@ protected:
         Client = std::make_unique<CForwardingClient>(Doc());
         Doc().CommView->Document = Client.get();
         Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 60000);
-        return Engine().Connected != 0;
+        return Engine().Connected() != 0;
     }
 
     // Advances to the next tick of the poll (TRUE), or until the poll has stopped (FALSE).

@@ -64,7 +64,7 @@ TEST_F(LoggerProgram, DownloadFromALoggerThatAnswersAtOnce)
     // The status arrives before the first tick; that tick queues the download.
     ASSERT_TRUE(NextPollTick());
     EXPECT_EQ(Doc().CommandTimerRunning, 0);
-    EXPECT_EQ(Engine().TarsenixFound, 1);
+    EXPECT_EQ(Engine().TarsenixFound(), 1);
     EXPECT_EQ(QueuedCodes(), std::vector<BYTE>{CMD_DOWNLOAD});
     EXPECT_FALSE(NextPollTick());
 
@@ -179,7 +179,7 @@ TEST_F(LoggerProgram, ASearchThatFindsNothingLeavesItsResultInTheStatusBar)
     // A new search starts with an empty status bar, and the small model's search ends with
     // its own text.
     Frame().SetMessageText("Ready");
-    Engine().LoggerStatus.BrisolaneMode = 1;
+    CEngineInternals::Records(Engine()).Logger().BrisolaneMode = 1;
     Engine().StartDetection(Doc().CommView);
     EXPECT_EQ(StatusBar(), "");
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 60000));
@@ -198,7 +198,7 @@ TEST_F(LoggerProgram, DownloadOnAnAdapterThatTakesNoBytesEndsAsForARemovedPort)
     Frame().OnCommand(ID_LOGGER_DOWNLOAD);
     EXPECT_TRUE(Engine().SerialPort.OutputWaiting());
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().SerialPort.IsOpen(); }, 5000));
-    EXPECT_EQ(Engine().Connected, 0);
+    EXPECT_EQ(Engine().Connected(), 0);
 
     // The poll gives the logger up and the search it started finds nothing.
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive && !Doc().CommandTimerRunning; }, 120000));
@@ -239,7 +239,7 @@ TEST_F(LoggerProgram, DownloadFromAReceiverIsRefused)
     receiver->SetClock(&Clock);
     Serial.Attach(Com, receiver);
     ASSERT_TRUE(StartAndDetect());
-    ASSERT_EQ(Engine().ReceiverFound, 1);
+    ASSERT_EQ(Engine().ReceiverFound(), 1);
 
     Frame().OnCommand(ID_LOGGER_DOWNLOAD);
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Doc().CommandTimerRunning; }, 10000, 1));
@@ -257,7 +257,7 @@ TEST_F(LoggerProgram, DownloadWakesASleepingSmallLoggerAt600AndAsksAt38400Baud)
     logger->State().FirstSampleTime = SimDateTime{2026, 1, 5, 11, 0, 0};
     Serial.Attach(Com, logger);
     ASSERT_TRUE(StartAndDetect());
-    ASSERT_EQ(Engine().BrisolaneFound, 1);
+    ASSERT_EQ(Engine().BrisolaneFound(), 1);
     logger->SetAsleep(true);
     logger->ClearRecords();
 
@@ -367,7 +367,7 @@ TEST_F(LoggerProgram, StartChecksRefuseWithTheirMessageAndTouchNothing)
         SCOPED_TRACE(c.Message);
         Prompts.Log.clear();
         logger->ClearRecords();
-        Engine().LoggerStatus.BrisolaneMode = c.SmallModel ? 1 : 0;
+        CEngineInternals::Records(Engine()).Logger().BrisolaneMode = c.SmallModel ? 1 : 0;
         Engine().SampleMemory.DownloadIdle = c.Downloading ? 0 : 1;
         Doc().GraphView->ProgressiveDisplay = c.Replay ? 1 : 0;
         Doc().OnCommand(c.Command);   // Setup is disabled in the frame until its dialog exists
@@ -375,7 +375,7 @@ TEST_F(LoggerProgram, StartChecksRefuseWithTheirMessageAndTouchNothing)
         EXPECT_EQ(Doc().CommandTimerRunning, 0);
         EXPECT_TRUE(logger->Requests().empty());
     }
-    Engine().LoggerStatus.BrisolaneMode = 0;
+    CEngineInternals::Records(Engine()).Logger().BrisolaneMode = 0;
     Engine().SampleMemory.DownloadIdle = 1;
     Doc().GraphView->ProgressiveDisplay = 0;
 }
@@ -405,7 +405,7 @@ TEST_F(LoggerProgram, RunWhileLoggingStopsAtOnceAndRunsTwoAndAHalfSecondsLater)
     auto logger = AttachLogger();
     logger->State().SetLoggingState(1);
     ASSERT_TRUE(StartAndDetect());
-    ASSERT_EQ(Engine().LoggerStatus.LoggingState, LOGGING_RUNNING);
+    ASSERT_EQ(Engine().LoggerStatus().LoggingState, LOGGING_RUNNING);
     Doc().Settings.SearchReceiverAndCradle = 0;
 
     Prompts.MessageAnswers = {IDYES};
@@ -452,7 +452,7 @@ TEST_F(LoggerProgram, OnlyAnExplicitYesStartsARun)
         SCOPED_TRACE(testing::Message() << int(c.LoggingState) << " " << c.Answer);
         Prompts.Log.clear();
         Doc().CurrentLoggerOperation = 0;
-        Engine().LoggerStatus.LoggingState = c.LoggingState;
+        CEngineInternals::Records(Engine()).Logger().LoggingState = c.LoggingState;
         Prompts.MessageAnswers = {c.Answer};
         Frame().OnCommand(ID_LOGGER_RUN);
         ASSERT_EQ(Prompts.Log.size(), 1u);
@@ -567,8 +567,8 @@ TEST_F(LoggerProgram, DeviceStatusAdaptsTheLoggerMenuAndTheCommandFlags)
 
     // A logger of firmware 10: the items come back before the infrared print item,
     // Fahrenheit first.
-    engine.LoggerStatus.FirmwareVersion = 10.0;
-    engine.LoggerStatus.SerialNumber = 1001;
+    CEngineInternals::Records(engine).Logger().FirmwareVersion = 10.0;
+    CEngineInternals::Records(engine).Logger().SerialNumber = 1001;
     Doc().OnDeviceStatus(DEVICE_STATUS_LOGGER);
     std::vector<std::string> items = LoggerMenuItems(frame);
     auto at = std::find(items.begin(), items.end(), std::to_string(ID_LOGGER_SET_FAHRENHEIT));
@@ -583,8 +583,8 @@ TEST_F(LoggerProgram, DeviceStatusAdaptsTheLoggerMenuAndTheCommandFlags)
     EXPECT_EQ(frame.RepeaterSetupAvailable, 0);
 
     // A receiver takes them out again and gets its beeper item.
-    engine.WirelessStatus.UnitKind = WIRELESS_RECEIVER;
-    engine.WirelessStatus.BeeperOn = 1;
+    CEngineInternals::Records(engine).Wireless().UnitKind = WIRELESS_RECEIVER;
+    CEngineInternals::Records(engine).Wireless().BeeperOn = 1;
     Doc().OnDeviceStatus(DEVICE_STATUS_WIRELESS);
     items = LoggerMenuItems(frame);
     EXPECT_FALSE(Has(items, ID_LOGGER_SET_CELSIUS));
@@ -595,22 +595,22 @@ TEST_F(LoggerProgram, DeviceStatusAdaptsTheLoggerMenuAndTheCommandFlags)
     EXPECT_EQ(frame.ReceiverBeeperEnabled, 1);
     EXPECT_EQ(frame.ReceiverBeeperChecked, 1);
     EXPECT_EQ(frame.RepeaterSetupAvailable, 0);
-    engine.WirelessStatus.UnitKind = WIRELESS_REPEATER;
+    CEngineInternals::Records(engine).Wireless().UnitKind = WIRELESS_REPEATER;
     Doc().OnDeviceStatus(DEVICE_STATUS_WIRELESS);
     EXPECT_EQ(frame.ReceiverBeeperEnabled, 0);
     EXPECT_EQ(frame.RepeaterSetupAvailable, 1);
 
     // The same logger again (any firmware) puts them back.
-    engine.LoggerStatus.FirmwareVersion = 5.0;
+    CEngineInternals::Records(engine).Logger().FirmwareVersion = 5.0;
     Doc().OnDeviceStatus(DEVICE_STATUS_LOGGER);
     EXPECT_TRUE(Has(LoggerMenuItems(frame), ID_LOGGER_SET_CELSIUS));
     EXPECT_TRUE(Has(LoggerMenuItems(frame), ID_LOGGER_SET_FAHRENHEIT));
     EXPECT_EQ(frame.IRPrintEnabled, 0);
 
     // The small model never gets them; it offers calibration only.
-    engine.BrisolaneFound = 1;
-    engine.LoggerStatus.FirmwareVersion = 2.01;
-    engine.LoggerStatus.SerialNumber = 500123;
+    CEngineInternals::Records(engine).Found().Brisolane = 1;
+    CEngineInternals::Records(engine).Logger().FirmwareVersion = 2.01;
+    CEngineInternals::Records(engine).Logger().SerialNumber = 500123;
     Doc().OnDeviceStatus(DEVICE_STATUS_LOGGER);
     items = LoggerMenuItems(frame);
     EXPECT_FALSE(Has(items, ID_LOGGER_SET_CELSIUS));
@@ -618,7 +618,7 @@ TEST_F(LoggerProgram, DeviceStatusAdaptsTheLoggerMenuAndTheCommandFlags)
     EXPECT_EQ(frame.CalibrationAvailable, 1);
     EXPECT_EQ(frame.DefineSensorsAvailable, 0);
     EXPECT_EQ(frame.DailyDownloadAvailable, 0);
-    engine.BrisolaneFound = 0;
+    CEngineInternals::Records(engine).Found().Brisolane = 0;
 }
 
 TEST_F(LoggerProgram, TheFirstLoggerOfFirmware10RaisesTheHumidityDecimalsOnce)
@@ -629,11 +629,11 @@ TEST_F(LoggerProgram, TheFirstLoggerOfFirmware10RaisesTheHumidityDecimalsOnce)
     settings.TemperatureDecimals = 0;
     settings.Firmware10Seen = 0;
 
-    Engine().LoggerStatus.FirmwareVersion = 9.0;
+    CEngineInternals::Records(Engine()).Logger().FirmwareVersion = 9.0;
     Doc().OnDeviceStatus(DEVICE_STATUS_LOGGER);
     EXPECT_EQ(settings.HumidityDecimals, 0);
 
-    Engine().LoggerStatus.FirmwareVersion = 10.0;
+    CEngineInternals::Records(Engine()).Logger().FirmwareVersion = 10.0;
     Doc().OnDeviceStatus(DEVICE_STATUS_CRADLE);
     EXPECT_EQ(settings.HumidityDecimals, 1);
     EXPECT_EQ(settings.TemperatureDecimals, 0);
@@ -644,7 +644,7 @@ TEST_F(LoggerProgram, TheFirstLoggerOfFirmware10RaisesTheHumidityDecimalsOnce)
 
     // Later loggers leave the setting alone.
     settings.HumidityDecimals = 0;
-    Engine().LoggerStatus.FirmwareVersion = 11.0;
+    CEngineInternals::Records(Engine()).Logger().FirmwareVersion = 11.0;
     Doc().OnDeviceStatus(DEVICE_STATUS_LOGGER);
     EXPECT_EQ(settings.HumidityDecimals, 0);
 }
@@ -659,7 +659,7 @@ TEST_F(LoggerProgram, TheFactoryHumidityPairIsStoredByFirmwareBandForANewSerialN
                           {10.0, true}, {12.5, true}, {13.0, false}, {14.2, false}};
     ASSERT_TRUE(Start());
     CSettings& settings = Doc().Settings;
-    LoggerStatusInfo& status = Engine().LoggerStatus;
+    LoggerStatusInfo& status = CEngineInternals::Records(Engine()).Logger();
     DWORD serial = 7000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
@@ -748,8 +748,8 @@ TEST_F(LoggerProgram, TheSearchWindowReportsTheMissingDeviceOfAWaitingOperation)
         Doc().DetectionDialog(DETECT_DLG_OPEN);
         Doc().CurrentLoggerOperation = c.Operation;
         Doc().CommandTimerRunning = 1;
-        Engine().TarsenixFound = c.TarsenixFound;
-        Engine().CradleFound = c.CradleFound;
+        CEngineInternals::Records(Engine()).Found().Tarsenix = c.TarsenixFound;
+        CEngineInternals::Records(Engine()).Found().Cradle = c.CradleFound;
         Doc().DetectionDialog(DETECT_DLG_DETECTED);
         EXPECT_TRUE(Prompts.Messages().empty());
 
@@ -780,7 +780,7 @@ TEST_F(LoggerProgram, TheStatusWindowFollowsTheEngineOnlyWhileOpen)
     Doc().StatusDialog(STATUS_DLG_OPEN, 0);
     Engine().SetStatusText("Get status.");
     CEngineInternals::Lines(Engine()).SetReply("OK");
-    Engine().LoggerStatus.FirmwareVersion = 10.0;
+    CEngineInternals::Records(Engine()).Logger().FirmwareVersion = 10.0;
     for (WPARAM action : {STATUS_DLG_SHOW_STATUS, STATUS_DLG_ENABLE_CLOSE, STATUS_DLG_STEP_DONE, STATUS_DLG_ENABLE_RESEND,
                           STATUS_DLG_SETUP_STEPS, STATUS_DLG_MESSAGE_ONLY, STATUS_DLG_NEW_LINE, STATUS_DLG_APPEND_REPLY,
                           STATUS_DLG_STEP_FAILED})

@@ -104,7 +104,7 @@ TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReads
     CTarsenix& engine = Doc().Logger;
 
     // The start-up search finds the logger on the port it knows.
-    ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(5)))
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive; }, std::chrono::seconds(5)))
         << engine.StatusText();
     EXPECT_EQ(engine.CurrentPort, Com);
 
@@ -162,7 +162,7 @@ TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
     Runner->SetReplyChunking(1, 7, 5, 20260105);
     ASSERT_TRUE(App->InitInstance({}));
     CTarsenix& engine = Doc().Logger;
-    ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(8)))
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive; }, std::chrono::seconds(8)))
         << engine.StatusText();
     Doc().Settings.SearchReceiverAndCradle = 0;
 

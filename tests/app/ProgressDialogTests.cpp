@@ -88,11 +88,11 @@ TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow
 {
     ASSERT_TRUE(Start());
     CTarsenix& engine = Engine();
-    engine.LoggerStatus.Comment = " Freezer ";
-    engine.LoggerStatus.FirmwareVersion = 5.0;  // this firmware takes the cancel command
+    CEngineInternals::Records(engine).Logger().Comment = " Freezer ";
+    CEngineInternals::Records(engine).Logger().FirmwareVersion = 5.0;  // this firmware takes the cancel command
     ASSERT_TRUE(OpenLine(Com));
     engine.BeginDownload();
-    engine.Connected = 1;   // as detection leaves it
+    CEngineInternals::Records(engine).Found().Connected = 1;   // as detection leaves it
     Serial.TakeWritten(Com);
 
     Doc().ShowFetchProgress(FETCH_PROGRESS_OPEN, 4);
@@ -137,7 +137,7 @@ TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow
 TEST_F(ProgressWindow, EscapeIsCancel)
 {
     ASSERT_TRUE(Start());
-    Engine().LoggerStatus.FirmwareVersion = 10.0;   // the cancel command is for older loggers only
+    CEngineInternals::Records(Engine()).Logger().FirmwareVersion = 10.0;   // the cancel command is for older loggers only
     Doc().ShowFetchProgress(FETCH_PROGRESS_OPEN, 2);
     ASSERT_NE(Doc().FetchProgress, nullptr);
     QTest::keyClick(Doc().FetchProgress.get(), Qt::Key_Escape);

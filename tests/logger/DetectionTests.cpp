@@ -84,8 +84,8 @@ TEST_F(DetectionTest, LoggerOnLastKnownPortIsFoundWithoutTouchingOtherPorts)
     EXPECT_TRUE(other->Writes.empty());
     EXPECT_EQ(Serial.OpenCount(3), 0);
     EXPECT_EQ(Engine->StatusText(), "Simulated Tarsenix\nwas detected ");
-    EXPECT_EQ(Engine->TarsenixFound, 1);
-    EXPECT_EQ(Engine->Connected, 1);
+    EXPECT_EQ(Engine->TarsenixFound(), 1);
+    EXPECT_EQ(Engine->Connected(), 1);
     EXPECT_EQ(Settings->ComPort, Com);
     EXPECT_EQ(Settings->ComPortKnown, 1u);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
@@ -140,7 +140,7 @@ TEST_F(DetectionTest, AfterFindOnCandidateNextSearchTriesOnlyLastKnownPortThenSc
     Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
     Engine->StartDetection(View.get());
     ASSERT_TRUE(RunSearch());
-    ASSERT_EQ(Engine->TarsenixFound, 1);
+    ASSERT_EQ(Engine->TarsenixFound(), 1);
     ASSERT_EQ(Settings->ComPort, 5);
 
     // The logger goes away; the port stays.
@@ -162,8 +162,8 @@ TEST_F(DetectionTest, CradleWithoutLoggerIsReportedFound)
     Engine->StartDetection(View.get());
     ASSERT_TRUE(RunSearch());
 
-    EXPECT_EQ(Engine->CradleFound, 1);
-    EXPECT_EQ(Engine->TarsenixFound, 0);
+    EXPECT_EQ(Engine->CradleFound(), 1);
+    EXPECT_EQ(Engine->TarsenixFound(), 0);
     EXPECT_EQ(Engine->StatusText(), "Cradle was found");
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
     EXPECT_EQ(Settings->ComPortKnown, 1u);
@@ -205,8 +205,8 @@ TEST_F(DetectionTest, GsmModeProbesTheLoggerAt9600Only)
     EXPECT_EQ(Serial.Baud(Com), 9600u);
     EXPECT_EQ(Serial.TakeWritten(Com), Probe);
     ASSERT_TRUE(RunSearch());
-    EXPECT_EQ(Engine->TarsenixFound, 1);
-    EXPECT_EQ(Engine->LoggerStatus.BrisolaneMode, 0);
+    EXPECT_EQ(Engine->TarsenixFound(), 1);
+    EXPECT_EQ(Engine->LoggerStatus().BrisolaneMode, 0);
 }
 
 TEST_F(DetectionTest, QuietSearchOpensTheDialogOnlyForAFoundSmallLogger)
@@ -217,7 +217,7 @@ TEST_F(DetectionTest, QuietSearchOpensTheDialogOnlyForAFoundSmallLogger)
     Engine->StartDetection(TRUE);
     ASSERT_TRUE(RunSearch());
 
-    EXPECT_EQ(Engine->BrisolaneFound, 1);
+    EXPECT_EQ(Engine->BrisolaneFound(), 1);
     EXPECT_EQ(Engine->StatusText(), "Simulated Brisolane\nwas detected ");
     EXPECT_EQ(Progress(), (std::vector<WPARAM>{DETECT_DLG_OPEN, DETECT_DLG_UPDATE, DETECT_DLG_DETECTED}));
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
@@ -333,12 +333,12 @@ TEST_F(DetectionTest, FoundLoggerText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expected);
-        Engine->LoggerStatus.Comment = c.Comment;
-        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
-        Engine->CradleFound = c.Cradle;
+        CEngineInternals::Records(*Engine).Logger().Comment = c.Comment;
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Found().Cradle = c.Cradle;
         Engine->DetectionState = DETECTION_TARSENIX_FOUND;
         Engine->OnTimer(TIMER_DETECTION);
         EXPECT_EQ(Engine->StatusText(), c.Expected);
-        EXPECT_EQ(Engine->TarsenixFound, 1);
+        EXPECT_EQ(Engine->TarsenixFound(), 1);
     }
 }

@@ -31,7 +31,7 @@ protected:
         EngineTest::SetUp();
         ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
         Engine->CurrentPort = Com;
-        Engine->Connected = 1;
+        CEngineInternals::Records(*Engine).Found().Connected = 1;
         Start = Clock.ElapsedMs();
     }
 
@@ -155,7 +155,7 @@ TEST_F(DispatcherTest, AnswerForAnotherCommandDoesNotCount)
 
 TEST_F(DispatcherTest, SmallLoggerGetStatusWakesItAtLowSpeedOnTheThirdTry)
 {
-    Engine->BrisolaneFound = 1;
+    CEngineInternals::Records(*Engine).Found().Brisolane = 1;
     Engine->AddGetStatus();
     ASSERT_TRUE(Engine->SendCommandList(FALSE));
     RunUntil(800);
@@ -220,7 +220,7 @@ TEST_F(DispatcherTest, AnsweredStatusDropsTheWakeUpUnsent)
 
 TEST_F(DispatcherTest, CombinedSetupOfFirmware10TicksFiveSteps)
 {
-    Engine->LoggerStatus.FirmwareVersion = 10.0;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 10.0;
     CommandParametersStruct setup;
     setup.CommandCode = CMD_SET_SENSORS_AND_INTERVAL;
     setup.Sensors = 1;
@@ -320,12 +320,12 @@ TEST_F(DispatcherTest, SilentDownloadTripsTheWatchdogThreeSecondsAfterTheLastPac
 
 TEST_F(DispatcherTest, CancelDownloadQueuesOnlyBelowFirmware6)
 {
-    Engine->LoggerStatus.FirmwareVersion = 6.0;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 6.0;
     Engine->CancelDownload();
     EXPECT_TRUE(Engine->CommandQueue().empty());
     EXPECT_EQ(Engine->DispatcherRunning, 0);
 
-    Engine->LoggerStatus.FirmwareVersion = 5.0;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 5.0;
     Engine->CancelDownload();
     EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
     RunUntil(0);
@@ -336,9 +336,9 @@ TEST_F(DispatcherTest, CancelDownloadQueuesOnlyBelowFirmware6)
 
 TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
 {
-    Engine->CradleFound = 1;
-    Engine->LoggerStatus.HumidityFactoryAltA = 10000;
-    Engine->LoggerStatus.HumidityFactoryAltB = 2000;
+    CEngineInternals::Records(*Engine).Found().Cradle = 1;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 10000;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltB = 2000;
     const double nan = std::nan("");
     struct Case {
         const char* Name;
@@ -350,9 +350,9 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
         {"humidity, equal readings, fw 10", 10.0, [&] { return Engine->SetRHCalibration(400, 400, 300, 600, TRUE); }},
         {"humidity, zero factor", 10.0,
          [&] {
-             Engine->LoggerStatus.HumidityFactoryAltA = 0;
+             CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 0;
              const BOOL result = Engine->SetRHCalibration(300, 600, 300, 600, TRUE);
-             Engine->LoggerStatus.HumidityFactoryAltA = 10000;
+             CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 10000;
              return result;
          }},
         {"humidity, word below fw 6", 5.0, [&] { return Engine->SetRHCalibration(0x100, 20, 30, 40, TRUE); }},
@@ -366,7 +366,7 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
         EXPECT_FALSE(c.Call());
         EXPECT_TRUE(Engine->CommandQueue().empty());
         EXPECT_EQ(Engine->DispatcherRunning, 0);
@@ -377,7 +377,7 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
 
 TEST_F(DispatcherTest, ExternalSensorDigitsAndFlags)
 {
-    Engine->CradleFound = 1;
+    CEngineInternals::Records(*Engine).Found().Cradle = 1;
     ASSERT_TRUE(Engine->ExternalSensorSetup("Pressure", "bar", -1.5, 0.01, 3, 4, 10, 873, "open", "closed", TRUE,
                                             FALSE, FALSE));
     ASSERT_EQ(Engine->CommandQueue().size(), 2u);
@@ -396,12 +396,12 @@ TEST_F(DispatcherTest, ExternalSensorDigitsAndFlags)
 // Calibrating with reference values equal to the readings keeps the logger's factors.
 TEST_F(DispatcherTest, HumidityCalibrationThroughItsOwnReadingsKeepsTheFactors)
 {
-    Engine->LoggerStatus.HumidityFactoryAltA = 10250;
-    Engine->LoggerStatus.HumidityFactoryAltB = 3125;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 10250;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltB = 3125;
     for (double firmware : {7.0, 10.0}) {
         SCOPED_TRACE(firmware);
         CEngineInternals::Queue(*Engine).clear();
-        Engine->LoggerStatus.FirmwareVersion = firmware;
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = firmware;
         ASSERT_TRUE(Engine->SetRHCalibration(60, 180, 60, 180, FALSE));
         ASSERT_EQ(Engine->CommandQueue().size(), 1u);
         const CommandParametersStruct& record = Engine->CommandQueue()[0];
@@ -428,8 +428,8 @@ TEST_F(DispatcherTest, RepeaterFlagsKeepTheUnitsOtherBits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
         CEngineInternals::Queue(*Engine).clear();
-        Engine->WirelessStatus.FirmwareVersion = c.Firmware;
-        Engine->WirelessStatus.Flags = c.StatusFlags;
+        CEngineInternals::Records(*Engine).Wireless().FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Wireless().Flags = c.StatusFlags;
         Engine->RepeaterReceiverSetup(9, c.Celsius, c.Beeper, c.Transmissions);
         ASSERT_FALSE(Engine->CommandQueue().empty());
         EXPECT_EQ(Engine->CommandQueue()[0].UnitId, 9);

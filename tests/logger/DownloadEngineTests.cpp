@@ -83,8 +83,8 @@ protected:
     {
         Logger = logger;
         Attach(logger);
-        Engine->TarsenixFound = 1;
-        Engine->Connected = 1;
+        CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+        CEngineInternals::Records(*Engine).Found().Connected = 1;
         AskStatus();
     }
     void AskStatus()
@@ -132,7 +132,7 @@ protected:
     // tests of their own; here the point is which raw value lands where).
     float Converted(BYTE type, WORD raw)
     {
-        return ConvertRawToValue(Engine->MakeStatusContext(), type, static_cast<short>(raw), RAW_READING);
+        return Engine->ConvertRawToValue(type, static_cast<short>(raw), RAW_READING);
     }
 
     // Every channel holds sample numbers 0..n-1 and the converted raw values, outside the
@@ -143,7 +143,7 @@ protected:
         ASSERT_EQ(Engine->GetChannelCount(), raw.size());
         for (std::size_t c = 0; c < raw.size(); ++c) {
             SCOPED_TRACE("channel " + std::to_string(c));
-            const BYTE type = Engine->LoggerStatus.ChannelSensorTypes[c];
+            const BYTE type = Engine->LoggerStatus().ChannelSensorTypes[c];
             const TakenChannel taken = Take(static_cast<short>(c), daily);
             ASSERT_EQ(taken.Times.size(), raw[c].size());
             ASSERT_EQ(taken.Values.size(), raw[c].size());
@@ -448,11 +448,11 @@ TEST_F(DownloadEngine, RelayedPacketsCountAndReadSeventyFiveDataBytes)
     // Through the receiver: EB 93 packets of 75 data bytes. 100 one-channel samples are
     // 125 bytes: two packets.
     OpenAndPoll();
-    Engine->ReceiverFound = 1;
+    CEngineInternals::Records(*Engine).Found().Receiver = 1;
     SimLoggerState s;
     FillSamples(s, T, 100);
     Receive(SimLoggerStatusFrame(SimLoggerStatusType(s, 2), SimLoggerStatusBody(s)));
-    ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, 100u);
+    ASSERT_EQ(Engine->LoggerStatus().NumberOfSamples, 100u);
     Engine->BeginDownload();
     const std::vector<BYTE> image = SimPack10Bit(s.LoggedSamples(), false);
     ASSERT_EQ(image.size(), 125u);
@@ -519,10 +519,10 @@ TEST_P(SmallLoggerDownloads, RecordsAreDecodedWithTheirTimeStamps)
     }
     Engine->SerialPort.SetBaudRate(38400);
     Attach(small);
-    Engine->BrisolaneFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Brisolane = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     AskStatus();
-    ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, c.Samples);
+    ASSERT_EQ(Engine->LoggerStatus().NumberOfSamples, c.Samples);
 
     Download();
     ASSERT_EQ(Completions(), std::vector<int>{0});
@@ -530,7 +530,7 @@ TEST_P(SmallLoggerDownloads, RecordsAreDecodedWithTheirTimeStamps)
     ASSERT_EQ(Engine->GetChannelCount(), 1);
     const TakenChannel taken = Take(0);
     ASSERT_EQ(taken.Values.size(), c.Samples);
-    const StatusContext ctx = Engine->MakeStatusContext();
+    const StatusContext ctx = CEngineInternals::Context(*Engine);
     for (std::size_t i = 0; i < c.Samples; ++i) {
         ASSERT_EQ(taken.Times[i], static_cast<float>(index[i])) << i;
         ASSERT_EQ(taken.Values[i], ConvertBrisolaneRaw(ctx, 15, s.Samples[i])) << i;
@@ -551,8 +551,8 @@ TEST_F(DownloadEngine, SmallLoggerBadPacketAbortsAndHandsNothingOn)
     small->State().Samples[11] = 0x5A00;
     Engine->SerialPort.SetBaudRate(38400);
     Attach(small);
-    Engine->BrisolaneFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Brisolane = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     AskStatus();
     small->CorruptChecksum(ESimFrame::BrisolanePacket, 1);
 
@@ -612,7 +612,7 @@ TEST_P(DailyDownloads, GapsOnExactlyThePacketsThatDidNotArrive)
     s.Interval = 300;
     s.DailySamples.Temperature = Pattern(1000, 4, 256);
     Attach(cradle);
-    Engine->ReceiverFound = 1;
+    CEngineInternals::Records(*Engine).Found().Receiver = 1;
     if (c.Inject)
         c.Inject(*cradle);
 

@@ -50,13 +50,13 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
     ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE)) << Engine->SerialPort.LastOpenError;
     Engine->CurrentPort = PtyCom;
     ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
-    Engine->TarsenixFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
 
     Engine->AddGetStatus();
     ASSERT_TRUE(Engine->SendCommandList(FALSE));
     ASSERT_TRUE(RunUntil([&] { return Engine->CommandQueue().empty(); }, std::chrono::seconds(3)));
-    ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, 600u);
+    ASSERT_EQ(Engine->LoggerStatus().NumberOfSamples, 600u);
 
     Engine->Download();
     ASSERT_TRUE(RunUntil([&] { return !Document.Named("OnDownloadComplete").empty() || !Prompts.Messages().empty(); },
@@ -73,10 +73,10 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
         ASSERT_TRUE(info.Values && info.Times);
         ASSERT_EQ(info.Values->size(), 600u);
         EXPECT_TRUE(info.Gaps.empty());
-        const BYTE type = Engine->LoggerStatus.ChannelSensorTypes[c];
+        const BYTE type = Engine->LoggerStatus().ChannelSensorTypes[c];
         for (std::size_t i = 0; i < 600; ++i) {
             ASSERT_EQ((*info.Times)[i], static_cast<float>(i));
-            ASSERT_EQ((*info.Values)[i], ConvertRawToValue(Engine->MakeStatusContext(), type,
+            ASSERT_EQ((*info.Values)[i], Engine->ConvertRawToValue(type,
                                                            static_cast<short>((*raw[c])[i]), RAW_READING));
         }
     }

@@ -95,7 +95,7 @@ TEST_F(EngineDecodeTest, LoggerStatusOfEachFirmwareProfileReachesTheRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
         Engine->ResetLoggerStatus();
-        Engine->LoggerStatus.SerialNumber = 0;
+        CEngineInternals::Records(*Engine).Logger().SerialNumber = 0;
         Recorder->Messages.clear();
         Document.Calls.clear();
         CSimLogger logger(c.Firmware);
@@ -105,7 +105,7 @@ TEST_F(EngineDecodeTest, LoggerStatusOfEachFirmwareProfileReachesTheRecord)
 
         ReceiveLoggerStatus(logger);
 
-        const LoggerStatusInfo& s = Engine->LoggerStatus;
+        const LoggerStatusInfo& s = Engine->LoggerStatus();
         EXPECT_EQ(s.SerialNumber, c.ExpectedSerial);
         EXPECT_DOUBLE_EQ(s.FirmwareVersion, c.WantFirmware);
         EXPECT_EQ(s.LoggingState, c.LoggingState);
@@ -126,9 +126,9 @@ TEST_F(EngineDecodeTest, StatusDecodedIsSentOnlyForANewSerialNumber)
     logger.State().SerialNumber = 2100346;
     ReceiveLoggerStatus(logger);
     EXPECT_EQ(Recorder->Count(WM_LOGGER_STATUS_DECODED), 2);
-    EXPECT_EQ(Engine->LoggerStatus.SerialNumber, 2100346u);
+    EXPECT_EQ(Engine->LoggerStatus().SerialNumber, 2100346u);
     // The calibration record is the new logger's.
-    EXPECT_EQ(Engine->CalibrationInfo.LoggerId, 2100346);
+    EXPECT_EQ(Engine->CalibrationInfo().LoggerId, 2100346);
 }
 
 TEST_F(EngineDecodeTest, CradleStatusReachesTheCradleRecord)
@@ -140,12 +140,12 @@ TEST_F(EngineDecodeTest, CradleStatusReachesTheCradleRecord)
     cradle.SerialNumber = 2100999;
     ReceiveCradleStatus(cradle);
 
-    const CradleStatusInfo& c = Engine->CradleStatus;
+    const CradleStatusInfo& c = Engine->CradleStatus();
     EXPECT_EQ(c.CradleModel, 1);
     EXPECT_EQ(c.CradleId, 17);
     EXPECT_EQ(c.Interval, 300);
     EXPECT_EQ(c.SerialNumber, 2100999u);
-    EXPECT_EQ(Engine->CradleFound, 1);
+    EXPECT_EQ(Engine->CradleFound(), 1);
     EXPECT_EQ(Document.Named("OnDeviceStatus"), (std::vector<CRecordingDocument::Call>{{"OnDeviceStatus", 1}}));
 }
 
@@ -157,7 +157,7 @@ TEST_F(EngineDecodeTest, WirelessUnitStatusReachesItsRecord)
     unit.Flags = SIM_UNIT_TRANSMITTER | 0x01;   // Fahrenheit
     Receive(SimWirelessStatusFrame(unit.TypeByte, SimWirelessStatusBody(unit)));
 
-    const WirelessUnitStatusInfo& w = Engine->WirelessStatus;
+    const WirelessUnitStatusInfo& w = Engine->WirelessStatus();
     EXPECT_EQ(w.UnitId, 9);
     EXPECT_DOUBLE_EQ(w.FirmwareVersion, 2.3);
     EXPECT_EQ(w.UnitKind, WIRELESS_TRANSMITTER);
@@ -171,16 +171,16 @@ TEST_F(EngineDecodeTest, FirstSmallLoggerStatusGetsItsOwnTemperatureChannelAndTa
     state.FirmwareCode = 0x21;
     state.SerialNumber = 500777;
     state.MemoryCode = 8;
-    ASSERT_EQ(Engine->BrisolaneFound, 0);
+    ASSERT_EQ(Engine->BrisolaneFound(), 0);
     ReceiveBrisolaneStatus(state);
 
-    const LoggerStatusInfo& s = Engine->LoggerStatus;
+    const LoggerStatusInfo& s = Engine->LoggerStatus();
     EXPECT_EQ(s.SerialNumber, 500777u);
     EXPECT_DOUBLE_EQ(s.FirmwareVersion, 2.01);
     EXPECT_EQ(s.ChannelSensorTypes[0], SENSOR_TEMPERATURE_BRISOLANE);
-    EXPECT_EQ(Engine->BrisolaneTable.data(), BrisolaneSecondTable().data());
-    EXPECT_EQ(Engine->BrisolaneMemorySize, 8000);
-    EXPECT_EQ(Engine->BrisolaneSerialText, "500777");
+    EXPECT_EQ(Engine->BrisolaneTable().data(), BrisolaneSecondTable().data());
+    EXPECT_EQ(Engine->BrisolaneMemorySize(), 8000);
+    EXPECT_EQ(Engine->BrisolaneSerialText(), "500777");
     EXPECT_EQ(Recorder->Count(WM_LOGGER_STATUS_DECODED), 1);
     EXPECT_EQ(Document.Named("OnDeviceStatus"), (std::vector<CRecordingDocument::Call>{{"OnDeviceStatus", 0}}));
 }
@@ -188,8 +188,8 @@ TEST_F(EngineDecodeTest, FirstSmallLoggerStatusGetsItsOwnTemperatureChannelAndTa
 TEST_F(EngineDecodeTest, RealTimeReadingIsDecodedAndAnnounced)
 {
     Receive(SimRealTimeFrame(false, 0, 801, 0));
-    EXPECT_EQ(Engine->LoggerStatus.ShortFormat, 0);
-    EXPECT_FLOAT_EQ(Engine->LoggerStatus.RealTimeTemperature, 50.2f);
+    EXPECT_EQ(Engine->LoggerStatus().ShortFormat, 0);
+    EXPECT_FLOAT_EQ(Engine->LoggerStatus().RealTimeTemperature, 50.2f);
     EXPECT_EQ(Recorder->Count(WM_REALTIME_READING), 1);
     EXPECT_EQ(Document.Named("RefreshSetupDialog").size(), 1u);
 }
@@ -360,11 +360,11 @@ TEST_F(EngineDecodeTest, ExternalSensorDefinitionEcho)
         cmd.ExternalName = c.NameSent;
         Trying(cmd);
         CEngineInternals::Dispatcher(*Engine).SetCommandReceived(7);
-        Engine->SensorTypeIds.clear();
+        CEngineInternals::Records(*Engine).SetSensorTypes(SensorTypeList());
         ReceiveLoggerStatus(logger);
         EXPECT_EQ(Engine->CommandReceived(), c.Expected);
         // A confirmed definition rebuilds the list of sensor types the set-up offers.
-        EXPECT_EQ(Engine->SensorTypeIds.empty(), c.Expected == 0);
+        EXPECT_EQ(Engine->SensorTypeIds().empty(), c.Expected == 0);
     }
 }
 
@@ -380,8 +380,8 @@ TEST_F(EngineDecodeTest, SmallLoggerSetupEcho)
 
     CommandParametersStruct cmd = Command(CMD_SETUP_BRISOLANE);
     cmd.Values[0] = 300;
-    cmd.Values[5] = Engine->LoggerStatus.RawAlarmLevels[4];
-    cmd.Values[6] = Engine->LoggerStatus.RawAlarmLevels[5];
+    cmd.Values[5] = Engine->LoggerStatus().RawAlarmLevels[4];
+    cmd.Values[6] = Engine->LoggerStatus().RawAlarmLevels[5];
     cmd.Text = PaddedText<std::string>("Cold chain", 32);
     cmd.SetupFlags = SIM_FLAG_TIMER;
     cmd.SetupEchoNibble = 5;
@@ -455,7 +455,7 @@ TEST_F(EngineDecodeTest, ModelFourSetupNeedsTheSampleFormToDifferFromTheLoggers)
     cradle.AlarmDelay = 3;
     cradle.DailyDownloadHour = 5;
     ReceiveCradleStatus(cradle);
-    const CradleStatusInfo& c = Engine->CradleStatus;
+    const CradleStatusInfo& c = Engine->CradleStatus();
 
     // The set-up that every field of this status echoes.
     CommandParametersStruct cmd = Command(CMD_SETUP_CRADLE);
@@ -480,11 +480,11 @@ TEST_F(EngineDecodeTest, ModelFourSetupNeedsTheSampleFormToDifferFromTheLoggers)
     cmd.Text = c.Comment;
     Trying(cmd);
 
-    Engine->LoggerStatus.ShortFormat = 0;   // 10-bit cradle, long-form logger: they differ
+    CEngineInternals::Records(*Engine).Logger().ShortFormat = 0;   // 10-bit cradle, long-form logger: they differ
     ReceiveCradleStatus(cradle);
     EXPECT_EQ(Engine->CommandReceived(), 1);
 
-    Engine->LoggerStatus.ShortFormat = 1;   // both flags set
+    CEngineInternals::Records(*Engine).Logger().ShortFormat = 1;   // both flags set
     ReceiveCradleStatus(cradle);
     EXPECT_EQ(Engine->CommandReceived(), 0);
 }
@@ -517,8 +517,8 @@ TEST_F(EngineDecodeTest, SensorMaskAndQueuedDefinitions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         CEngineInternals::Queue(*Engine).clear();
-        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
-        Engine->LoggerStatus.ExternalSensorType = c.ReportedExternal;
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Logger().ExternalSensorType = c.ReportedExternal;
         EXPECT_EQ(Engine->SetupExternalSensors(c.Types.data(), TRUE), c.Mask);
         std::vector<BYTE> queued;
         for (const CommandParametersStruct& cmd : Engine->CommandQueue())
@@ -530,8 +530,8 @@ TEST_F(EngineDecodeTest, SensorMaskAndQueuedDefinitions)
 
 TEST_F(EngineDecodeTest, BuiltInDefinitionComesFromTheSensorTypeTable)
 {
-    Engine->LoggerStatus.FirmwareVersion = 10.0;
-    Engine->CradleFound = 1;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 10.0;
+    CEngineInternals::Records(*Engine).Found().Cradle = 1;
     const BYTE types[3] = {1, 9, 0};
     EXPECT_EQ(Engine->SetupExternalSensors(types, TRUE), 0x03);
     ASSERT_EQ(Engine->CommandQueue().size(), 2u);
@@ -557,9 +557,9 @@ TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedAndStarted)
     sensor->BaseType = SENSOR_EXTERNAL_CONTACT;
     sensor->OpenText = "Shut";
     sensor->CloseText = "Ajar";
-    Engine->LoggerStatus.FirmwareVersion = 10.0;
-    Engine->TarsenixFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 10.0;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     const BYTE types[3] = {1, static_cast<BYTE>(SENSOR_USER_DEFINED_FIRST + slot), 0};
 
     EXPECT_EQ(Engine->SetupExternalSensors(types, TRUE), 0x13);

@@ -117,8 +117,8 @@ protected:
     void ConnectAndReadStatus()
     {
         OpenAndPoll();
-        Engine->Connected = 1;
-        Engine->TarsenixFound = 1;
+        CEngineInternals::Records(*Engine).Found().Connected = 1;
+        CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
         CommandParametersStruct status;
         status.CommandCode = command_codes::CMD_GET_STATUS;
         Engine->AddCommand(status);

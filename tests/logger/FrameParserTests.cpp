@@ -30,7 +30,7 @@ std::ostream& operator<<(std::ostream& out, const FrameCase& c)
 
 void Firmware(CTarsenix& e, double version)
 {
-    e.LoggerStatus.FirmwareVersion = version;
+    CEngineInternals::Records(e).Logger().FirmwareVersion = version;
 }
 
 const FrameCase FrameCases[] = {
@@ -129,34 +129,34 @@ TEST_F(FrameParser, DeliversTheBodyBytesAndTheReadingInsideARecord)
     Receive(Concat({status, {0xFF, 0x55, 0xBB}, Filler(13), {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6}, Filler(3)}));
 
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, Bytes(status.begin() + 3, status.end()));
-    EXPECT_EQ(Engine->LoggerStatus.LoggerType, 0x05);
+    EXPECT_EQ(Engine->LoggerStatus().LoggerType, 0x05);
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Last, (Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6}));
-    EXPECT_EQ(Engine->LoggerStatus.ShortFormat, 0);
+    EXPECT_EQ(Engine->LoggerStatus().ShortFormat, 0);
 }
 
 TEST_F(FrameParser, FoundFlagsFollowTheFramesThatPassed)
 {
     OpenAndPoll();
     Receive(CradleStatusFrame(0x12, false));
-    EXPECT_EQ(Engine->CradleFound, 0);
-    EXPECT_EQ(Engine->CradleStatus.CradleType, 0);   // a failed frame leaves the record as it was
+    EXPECT_EQ(Engine->CradleFound(), 0);
+    EXPECT_EQ(Engine->CradleStatus().CradleType, 0);   // a failed frame leaves the record as it was
 
     Receive(CradleStatusFrame(0x12, true));
-    EXPECT_EQ(Engine->CradleFound, 1);
-    EXPECT_EQ(Engine->CradleStatus.CradleType, 0x12);
-    EXPECT_EQ(Engine->CradleStatus.CradleModel, 1);
+    EXPECT_EQ(Engine->CradleFound(), 1);
+    EXPECT_EQ(Engine->CradleStatus().CradleType, 0x12);
+    EXPECT_EQ(Engine->CradleStatus().CradleModel, 1);
     EXPECT_EQ(Entry(ENTRY_CRADLE_ECHO).Calls, 1u);
 
     Receive(WirelessStatusFrame(false));
-    EXPECT_EQ(Engine->WirelessUnitFound, 0);
+    EXPECT_EQ(Engine->WirelessUnitFound(), 0);
     Receive(WirelessStatusFrame(true));
-    EXPECT_EQ(Engine->WirelessUnitFound, 1);
+    EXPECT_EQ(Engine->WirelessUnitFound(), 1);
     Receive(LoggerStatusFrame(0x05));   // a logger status clears it again
-    EXPECT_EQ(Engine->WirelessUnitFound, 0);
+    EXPECT_EQ(Engine->WirelessUnitFound(), 0);
 
     Receive(BrisolaneStatusFrame(0x02));
-    EXPECT_EQ(Engine->BrisolaneFound, 1);
-    EXPECT_EQ(Engine->LoggerStatus.LoggerType, 0x02);
+    EXPECT_EQ(Engine->BrisolaneFound(), 1);
+    EXPECT_EQ(Engine->LoggerStatus().LoggerType, 0x02);
     EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 1u);
 }
 
@@ -164,8 +164,8 @@ TEST_F(FrameParser, AReceiverAnswerMakesTheNextLoggerStatusAReceiverStatus)
 {
     OpenAndPoll();
     Receive(CradleStatusFrame(0x47, true));
-    EXPECT_EQ(Engine->ReceiverFound, 1);
-    EXPECT_EQ(Engine->LoggerStatus.HumidityAvailable, 1);
+    EXPECT_EQ(Engine->ReceiverFound(), 1);
+    EXPECT_EQ(Engine->LoggerStatus().HumidityAvailable, 1);
 
     // What a receiver sends in place of a logger status.
     Receive(Concat({{0xEB, 0x90, 0x02}, SimReceiverFixedReply()}));
@@ -207,12 +207,12 @@ TEST_F(FrameParser, RepeaterSetupIsConfirmedByTheUnitsIdAndFlags)
 TEST_F(FrameParser, CradleReadingIsTakenFromInsideTheBodyOnly)
 {
     OpenAndPoll();
-    Engine->LoggerStatus.ShortFormat = 1;
+    CEngineInternals::Records(*Engine).Logger().ShortFormat = 1;
     Receive(CradleStatusFrame(0x15, true));   // 61 bytes: bytes 57-59 hold the reading
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 1u);
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Last.size(), 3u);
 
-    Engine->LoggerStatus.ShortFormat = 0;     // six bytes from 57 do not fit in 61
+    CEngineInternals::Records(*Engine).Logger().ShortFormat = 0;     // six bytes from 57 do not fit in 61
     Receive(CradleStatusFrame(0x15, true));
     Receive(CradleStatusFrame(0x05, true));   // 45 bytes: no reading at all
     EXPECT_EQ(Entry(ENTRY_REALTIME_READING).Calls, 1u);
@@ -266,7 +266,7 @@ TEST_F(FrameParser, AcknowledgementByteIsComparedWithTheHeadsTableEntry)
             head.AckIndex = c.AckIndex;
             Engine->AddCommand(head);
         }
-        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
         CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
         Document.Calls.clear();
         // The status of kind 4, the answer byte, and one more byte the parser waits for.
@@ -321,7 +321,7 @@ TEST_F(FrameParser, FrameSplitAcrossPollsIsParsedOnce)
 TEST_F(FrameParser, CutStatusGivesWayToTheNextOnceALoggerIsFound)
 {
     OpenAndPoll();
-    Engine->TarsenixFound = 1;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
     const Bytes first = LoggerStatusFrame(0x05);
     const Bytes cut(first.begin(), first.begin() + 3 + 20);
     const Bytes whole = LoggerStatusFrame(0x05, 0x22);
@@ -353,7 +353,7 @@ TEST_F(FrameParser, CutStatusIsReadThroughBeforeAnyDeviceIsFound)
 TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
 {
     OpenAndPoll();
-    Engine->TarsenixFound = 1;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
     const Bytes body = SimLongStatusBody(SimLoggerState {});
     const Bytes frame = SimLoggerStatusFrame(0x22, body);
     const Bytes half(frame.begin(), frame.begin() + 60);
@@ -383,8 +383,8 @@ TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
 TEST_F(FrameParser, APortReopenedWhileAStatusIsHandledLeavesThePacketItAnnouncedUnread)
 {
     OpenAndPoll();
-    Engine->TarsenixFound = 1;
-    Engine->LoggerStatus.FirmwareVersion = 10.0;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 10.0;
     // The status says a download packet follows; its handler reopens the port meanwhile.
     Document.DuringDeviceStatus = [&] { ASSERT_TRUE(Engine->EnsurePortOpen()); };
     Receive(Concat({LoggerStatusFrame(0x21), Filler(259, 0x22)}));
@@ -401,7 +401,7 @@ TEST_F(FrameParser, APortReopenedWhileAStatusIsHandledLeavesThePacketItAnnounced
 TEST_F(FrameParser, SmallLoggerHeaderCutsAPacketOnceTheSmallLoggerIsFound)
 {
     OpenAndPoll();
-    Engine->BrisolaneFound = 1;
+    CEngineInternals::Records(*Engine).Found().Brisolane = 1;
     Receive(Concat({{0xE5, 0xA5, 0x6B}, Filler(100), BrisolaneStatusFrame(0x03), Filler(200)}));
     EXPECT_EQ(Entry(ENTRY_BRISOLANE_DOWNLOAD_PACKET).Dropped, 1u);
     EXPECT_EQ(Entry(ENTRY_BRISOLANE_STATUS).Calls, 1u);
@@ -471,11 +471,11 @@ TEST_F(FrameParser, NestedTickOnlyFillsTheRing)
 TEST_F(FrameParser, DeviceGoneClosesThePort)
 {
     OpenAndPoll();
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     Serial.Unplug(Com);
     Clock.Advance(20);
     EXPECT_FALSE(Engine->SerialPort.IsOpen());
-    EXPECT_EQ(Engine->Connected, 0);
+    EXPECT_EQ(Engine->Connected(), 0);
     // The poll keeps running on the closed port without effect.
     Clock.Advance(100);
     EXPECT_TRUE(View->IsTimerArmed(TIMER_SERIAL_POLL));

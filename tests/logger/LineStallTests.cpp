@@ -41,7 +41,7 @@ TEST_F(LineStall, ASearchOnALineThatTakesNoBytesClosesThePortAndEndsNotFound)
     EXPECT_TRUE(Engine->SerialPort.IsOpen());
     Clock.Advance(40);
     EXPECT_FALSE(Engine->SerialPort.IsOpen());
-    EXPECT_EQ(Engine->Connected, 0);
+    EXPECT_EQ(Engine->Connected(), 0);
 
     ASSERT_TRUE(RunSearch());
     EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
@@ -56,7 +56,7 @@ TEST_F(LineStall, ADownloadOnALineThatStopsTakingBytesEndsWithDownloadFailed)
 {
     auto logger = AttachLogger();
     ConnectAndReadStatus();
-    ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, 8u);
+    ASSERT_EQ(Engine->LoggerStatus().NumberOfSamples, 8u);
     Serial.SetTakesBytes(Com, false);
 
     Engine->Download();
@@ -64,7 +64,7 @@ TEST_F(LineStall, ADownloadOnALineThatStopsTakingBytesEndsWithDownloadFailed)
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Prompts.Messages().empty(); }, 10000));
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"Download failed"});
     EXPECT_FALSE(Engine->SerialPort.IsOpen());
-    EXPECT_EQ(Engine->Connected, 0);
+    EXPECT_EQ(Engine->Connected(), 0);
     EXPECT_EQ(logger->Downloads(), 0);
     EXPECT_TRUE(Document.Named("OnDownloadComplete").empty());
 }

@@ -82,7 +82,7 @@ TEST_F(ModemTest, DialConnectsAndDetectsTheLoggerOverTheLine)
     const int opens = Serial.OpenCount(Com);
 
     ASSERT_TRUE(RunSearch());
-    EXPECT_EQ(Engine->TarsenixFound, 1);
+    EXPECT_EQ(Engine->TarsenixFound(), 1);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
     EXPECT_EQ(Serial.OpenCount(Com), opens) << "detection over the line keeps the port";
     EXPECT_TRUE(Serial.IsOpen(Com));

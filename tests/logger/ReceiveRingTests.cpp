@@ -122,8 +122,8 @@ TEST_P(RingReaders, TakeWhatIsThereAndGiveWayToAHeader)
 {
     const RingCase& c = GetParam();
     Place(c);
-    Engine->TarsenixFound = c.Tarsenix;
-    Engine->BrisolaneFound = c.Brisolane;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = c.Tarsenix;
+    CEngineInternals::Records(*Engine).Found().Brisolane = c.Brisolane;
     Engine->DetectionState = c.DetectionProbe ? DETECTION_SMALL_LOGGER_PROBE : 0;
     CEngineInternals::SetReceiveState(*Engine, ReceiveStep::LoggerStatus, 49);
 

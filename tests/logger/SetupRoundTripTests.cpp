@@ -19,7 +19,7 @@ TEST_F(SetupRoundTrip, IntervalSetUpIsAppliedAndConfirmedByTheNextStatus)
     logger->SetClock(&Clock);
     Serial.Attach(Com, logger);
     ConnectAndReadStatus();
-    ASSERT_DOUBLE_EQ(Engine->LoggerStatus.FirmwareVersion, 10.0);
+    ASSERT_DOUBLE_EQ(Engine->LoggerStatus().FirmwareVersion, 10.0);
 
     CommandParametersStruct setup;
     setup.CommandCode = CMD_SET_SENSORS_AND_INTERVAL;

@@ -265,8 +265,8 @@ protected:
 TEST_F(StatusNoise, RandomFramesThatStartLikeAStatusAddNoCalibrationRecord)
 {
     OpenAndPoll();
-    Engine->TarsenixFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     const std::size_t recordsBefore = CalibrationRecords();
     const std::uintmax_t fileBefore = CalibrationFileBytes();
 

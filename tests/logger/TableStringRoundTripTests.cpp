@@ -21,7 +21,7 @@ TEST_P(TableStringRoundTrip, EveryStringIsTakenAndConfirmed)
     Serial.Attach(Com, logger);
     ConnectAndReadStatus();
     // (a logger below 6.0 sends the short status, which names no version)
-    ASSERT_EQ(Engine->LoggerStatus.FirmwareVersion >= 6.0, firmware >= 6.0);
+    ASSERT_EQ(Engine->LoggerStatus().FirmwareVersion >= 6.0, firmware >= 6.0);
     Document.Calls.clear();
 
     Engine->SetTables();

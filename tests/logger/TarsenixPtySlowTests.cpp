@@ -118,7 +118,7 @@ TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(engine.SerialPort.IsOpen());
-    EXPECT_EQ(engine.Connected, 0);
+    EXPECT_EQ(engine.Connected(), 0);
 }
 
 } // namespace

@@ -19,9 +19,9 @@ TEST_F(Tarsenix, ConstructionState)
     EXPECT_TRUE(std::all_of(ring.begin(), ring.end(), [](BYTE b) { return b == 0; }));
     EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
     EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
-    EXPECT_EQ(Engine->Connected, 0);
+    EXPECT_EQ(Engine->Connected(), 0);
     EXPECT_EQ(Engine->ListedPorts[Com], 1);   // the port list saw the line
-    EXPECT_EQ(Engine->LoggerStatus.UserSensorSlot, 0xFF);
+    EXPECT_EQ(Engine->LoggerStatus().UserSensorSlot, 0xFF);
     EXPECT_EQ(Engine->CurrentCommand().Time, CPreciseTime(2002, 6, 17, 16, 58, 0));
     EXPECT_TRUE(Engine->CommandQueue().empty());
 }

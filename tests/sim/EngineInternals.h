@@ -14,6 +14,9 @@ public:
     {
         return engine.Parser.Ring().Bytes;
     }
+    static CStatusRecords& Records(CTarsenix& engine) { return engine.Records; }
+    // The decoders' context over the engine's records.
+    static StatusContext Context(CTarsenix& engine) { return engine.MakeStatusContext(); }
     static CCommandDispatcher& Dispatcher(CTarsenix& engine) { return engine.Dispatcher; }
     static std::vector<CommandParametersStruct>& Queue(CTarsenix& engine) { return engine.Dispatcher.Queue; }
     static CommandParametersStruct& CurrentCommand(CTarsenix& engine) { return engine.Dispatcher.Current; }

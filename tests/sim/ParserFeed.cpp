@@ -8,6 +8,7 @@
 #include "sim/QuickSettings.h"
 #include "sim/SimSerial.h"
 #include "storage/Settings.h"
+#include "sim/EngineInternals.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -88,18 +89,18 @@ void FeedParser(const BYTE* data, std::size_t size)
     engine->SetNotifyWnd(&view);
 
     const BYTE mode = data[0];
-    engine->TarsenixFound = (mode & 1) ? 1 : 0;
-    engine->WirelessUnitFound = (mode & 32) ? 1 : 0;
-    engine->CradleFound = (mode & 2) ? 1 : 0;
-    engine->BrisolaneFound = (mode & 4) ? 1 : 0;
-    engine->ReceiverFound = (mode & 8) ? 1 : 0;
-    engine->LoggerStatus.FirmwareVersion = (mode & 16) ? 10.0 : 5.0;
+    CEngineInternals::Records(*engine).Found().Tarsenix = (mode & 1) ? 1 : 0;
+    CEngineInternals::Records(*engine).Found().WirelessUnit = (mode & 32) ? 1 : 0;
+    CEngineInternals::Records(*engine).Found().Cradle = (mode & 2) ? 1 : 0;
+    CEngineInternals::Records(*engine).Found().Brisolane = (mode & 4) ? 1 : 0;
+    CEngineInternals::Records(*engine).Found().Receiver = (mode & 8) ? 1 : 0;
+    CEngineInternals::Records(*engine).Logger().FirmwareVersion = (mode & 16) ? 10.0 : 5.0;
 
     if (!engine->SerialPort.SetOpen(TRUE))
         return;
     engine->CurrentPort = Com;
     engine->ArmTimer(TIMER_SERIAL_POLL);
-    engine->Connected = 1;
+    CEngineInternals::Records(*engine).Found().Connected = 1;
 
     std::size_t pos = 1;
     std::uint64_t settleMs = 100;
@@ -111,14 +112,14 @@ void FeedParser(const BYTE* data, std::size_t size)
         const DWORD samples = 1u + data[2] * 3u;
         const BYTE what = data[3];
         pos = 4;
-        DecodeSensorByte(engine->MakeStatusContext(), sensors, FALSE);
-        engine->LoggerStatus.Interval = 60;
-        engine->LoggerStatus.NumberOfSamples = samples;
-        engine->LoggerStatus.ShortSampleCount = static_cast<WORD>(samples);
+        DecodeSensorByte(CEngineInternals::Context(*engine), sensors, FALSE);
+        CEngineInternals::Records(*engine).Logger().Interval = 60;
+        CEngineInternals::Records(*engine).Logger().NumberOfSamples = samples;
+        CEngineInternals::Records(*engine).Logger().ShortSampleCount = static_cast<WORD>(samples);
         if (what & 1)
             engine->BeginDownload();
         if (what & 2) {
-            CradleStatusInfo& cradle = engine->CradleStatus;
+            CradleStatusInfo& cradle = CEngineInternals::Records(*engine).Cradle();
             cradle.CradleModel = static_cast<BYTE>(std::min((what >> 2) & 7, 4));
             cradle.TenBitSamples = (what & 0x20) ? 1 : 0;
             cradle.CradleContactOn = (what & 0x40) ? 1 : 0;
@@ -135,7 +136,7 @@ void FeedParser(const BYTE* data, std::size_t size)
     }
     std::vector<BYTE> line(data + pos, data + size);
     if (mode & 128)
-        SealPackets(line, engine->ReceiverFound != 0);
+        SealPackets(line, engine->ReceiverFound() != 0);
 
     // Chunk sizes come from the data too, so frames are split at every place.
     std::size_t at = 0;
