@@ -131,7 +131,7 @@ BOOL CCorvantaApp::InitInstance(const QStringList& arguments)
     // sets its timers on it and reports to it from now on, and starts looking for a logger.
     if (!Document->CommView)
         return FALSE;
-    Document->Logger.SensorsDefinition.RecomputeAll();
+    Document->Logger.RecomputeUserSensors();
     Document->Logger.StartDetection(Document->CommView);
     Document->OpenCommandLineFile();
     return TRUE;

@@ -119,8 +119,7 @@ std::string TrimRight(std::string text)
 CCorvantaDoc::CCorvantaDoc()
 {
     // The engine and its port read the port number and the rest of their settings here.
-    Logger.Settings = &Settings;
-    Logger.SerialPort.Settings = &Settings;
+    Logger.SetSettings(&Settings);
     BusyMessage.hide();
     // The display modes always start as graph in the main area, table in the right column
     // and data map shown, whatever the settings file held.

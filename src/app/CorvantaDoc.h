@@ -402,7 +402,7 @@ public:
 
 private:
     QWidget* FrameOf(QWidget* view) const;
-    CSensorCalibration& Calibration();
+    const CSensorCalibration& Calibration() const;
     // Loads a file into the tree; data sets that came from the same file before are taken
     // out once the new ones are in. FALSE (nothing changed) when the file cannot be read.
     BOOL LoadReplacing(const std::string& path, CCorvantaFile& file);

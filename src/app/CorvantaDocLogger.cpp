@@ -55,7 +55,7 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
     CommandPending = 0;
 
     const bool smallModel = Logger.LoggerStatus().BrisolaneMode != 0;
-    const bool downloading = Logger.SampleMemory.DownloadIdle == 0;
+    const bool downloading = Logger.SampleMemory().DownloadIdle == 0;
     if ((operation == LOGGER_OP_RUN || operation == LOGGER_OP_SETUP) && downloading) {
         ShowMessage(smallModel ? TEXT_SMALL_RUNNING : TEXT_RUNNING, MSG_TYPE_OK);
         return;
@@ -94,7 +94,7 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
     if (!Logger.Connected()) {
         PortWasConnected = 0;
         DetectionStarted = 1;
-        Logger.StartDetection(Logger.NotifyWnd ? Logger.NotifyWnd : CommView);
+        Logger.StartDetection(Logger.NotifyWnd() ? Logger.NotifyWnd() : CommView);
     } else {
         PortWasConnected = 1;
         DetectionStarted = 0;
@@ -112,7 +112,7 @@ void CCorvantaDoc::StartLoggerCommand(BYTE operation)
     }
 
     if (!CommandTimerRunning) {
-        if (!ArmCommandTimer(Logger.ModemConnected ? LOGGER_COMMAND_MODEM_MS : LOGGER_COMMAND_MS)) {
+        if (!ArmCommandTimer(Logger.ModemConnected() ? LOGGER_COMMAND_MODEM_MS : LOGGER_COMMAND_MS)) {
             ShowMessage(SET_TIMER_FAILED_MESSAGE, MSG_TYPE_OK);
             return;
         }
@@ -444,8 +444,8 @@ void CCorvantaDoc::SyncModemCommands()
 {
     if (!MainFrame)
         return;
-    MainFrame->ConnectModemEnabled = Logger.ConnectModemEnabled;
-    MainFrame->DisconnectModemEnabled = Logger.DisconnectModemEnabled;
+    MainFrame->ConnectModemEnabled = Logger.ConnectModemEnabled();
+    MainFrame->DisconnectModemEnabled = Logger.DisconnectModemEnabled();
 }
 
 void CCorvantaDoc::OnConnectModem()
@@ -457,7 +457,7 @@ void CCorvantaDoc::OnConnectModem()
     // The number is checked before it is dialled.
     Settings.ModemPhoneNumber = dialog.PhoneNumber;
     Settings.Save();
-    Logger.ModemMode = 1;
+    Logger.SetModemMode(1);
     Logger.StartDetection(FALSE);
     SyncModemCommands();
 }

@@ -115,8 +115,8 @@ void CCorvantaDoc::PollThroughCradle()
         if (t == CRADLE_SEARCH_TICKS + 1 && PortWasConnected) {
             if (DetectionStarted)
                 t = CRADLE_GIVE_UP_AFTER + 1;
-            else if (!Logger.ModemConnected)
-                Logger.StartDetection(Logger.NotifyWnd ? Logger.NotifyWnd : CommView);
+            else if (!Logger.ModemConnected())
+                Logger.StartDetection(Logger.NotifyWnd() ? Logger.NotifyWnd() : CommView);
             DetectionStarted = 1;
             CradleSearchTicks = static_cast<BYTE>(t);
         } else if (t > CRADLE_GIVE_UP_AFTER) {
@@ -179,10 +179,10 @@ void CCorvantaDoc::PollDirect()
             Logger.SendGetStatus();
         }
         if (t == DIRECT_WAKE_UP_TICK && PortWasConnected) {
-            Logger.SerialPort.SetBaudRate(BAUD_SMALL_LOGGER_STOP);
+            Logger.SetBaudRate(BAUD_SMALL_LOGGER_STOP);
             Logger.SendWakeUpCommand();
         } else if (t == DIRECT_WAKE_UP_TICK + 1 && PortWasConnected) {
-            Logger.SerialPort.SetBaudRate(BAUD_SMALL_LOGGER);
+            Logger.SetBaudRate(BAUD_SMALL_LOGGER);
             Logger.SendGetStatus();
         } else if (t < SMALL_SEARCH_TICK && PortWasConnected) {
             Logger.SendGetStatus();
@@ -190,7 +190,7 @@ void CCorvantaDoc::PollDirect()
             if (DetectionStarted)
                 t = DIRECT_GIVE_UP_AFTER + 1;
             else
-                Logger.StartDetection(Logger.NotifyWnd ? Logger.NotifyWnd : CommView);
+                Logger.StartDetection(Logger.NotifyWnd() ? Logger.NotifyWnd() : CommView);
             DetectionStarted = 1;
         } else if (t > DIRECT_GIVE_UP_AFTER) {
             KillCommandTimer();
@@ -216,13 +216,13 @@ void CCorvantaDoc::PollDirect()
     } else if (t == DIRECT_SEARCH_TICK && PortWasConnected) {
         if (DetectionStarted)
             t = DIRECT_GIVE_UP_AFTER + 1;
-        else if (!Logger.ModemConnected)
-            Logger.StartDetection(Logger.NotifyWnd ? Logger.NotifyWnd : CommView);
+        else if (!Logger.ModemConnected())
+            Logger.StartDetection(Logger.NotifyWnd() ? Logger.NotifyWnd() : CommView);
         DetectionStarted = 1;
     } else if (t > DIRECT_GIVE_UP_AFTER) {
         KillCommandTimer();
         PortWasConnected = 0;
-    } else if (Logger.ModemConnected) {
+    } else if (Logger.ModemConnected()) {
         Logger.SendGetStatus();
     }
     DirectPathTicks = static_cast<BYTE>(t);

@@ -87,10 +87,9 @@ void CGraphView::OnInitialUpdate()
         return;
     Document->GraphView = this;
     // The serial port and the protocol engine read the document's settings.
-    Document->Logger.SerialPort.Settings = &Document->Settings;
+    Document->Logger.SetSettings(&Document->Settings);
     EnableGraphCommands(FALSE);
     ClearGraph(TRUE);
-    Document->Logger.Settings = &Document->Settings;
     CMainFrame* frame = Document->MainFrame;
     if (!frame)
         return;

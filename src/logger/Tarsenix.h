@@ -1,42 +1,45 @@
 #pragma once
-// The logger protocol engine: one object, owned by the document, that owns the serial
-// port, the receive ring and its frame parser, the command queue, the decoded status
-// records, the downloaded channels, the calibration and user-sensor stores and the cradle
-// log files. It has no thread of its own: everything runs when one of its operations is
-// called or when one of its timers, armed on the hidden communication view, ticks (the view
-// routes the engine's timer ids to OnTimer). It reports back by sending the program's own
-// messages synchronously to that view.
+// The logger protocol engine: one object, owned by the document, with no thread of its own.
+// Everything runs when one of its operations is called or when one of its timers, armed on
+// the hidden communication view, ticks (the view routes the engine's timer ids to OnTimer).
+// It reports back by sending the program's own messages synchronously to that view.
 //
-// This file holds the object, its transport (port probe, packet writes, checksum, the
-// receive ring and its readers), the timer and notification tables, and the receive side
-// (serial poll and frame parser, TarsenixReceive.cpp). The work that runs on the frames
-// the parser delivers (status decoding, downloads, echo checks, modem replies, cradle logs)
-// and the other tick handlers are reached through the entry points declared below.
+// CTarsenix is the façade over its parts, each a class that owns its state:
+//   CSerialPort          the one serial line (SerialPort.h)
+//   CEngineWindow        the view of every timer and notification, the timer flags
+//   CStatusLine          the status line, the status bar's line, the reply line
+//   CStatusRecords       the status records, the calibration in use, the found flags
+//   CFrameParser         the receive ring and the reply framing (its handlers are here)
+//   CCommandDispatcher   the command queue and its dispatcher
+//   CDeviceDetection     the port search and the probe sequence
+//   CModemLink           the modem search, dial and hang-up
+//   CSampleMemory, CDailyDownloadCollector, CCradleLogs   the downloads and the cradle logs
+//   CSensorCalibration, CSensorsDefinition               the two stores it loads
+// Other layers use the operations below and read through the const accessors, which are
+// named after the members they read.
 #include "logger/CommandDispatcher.h"
 #include "logger/CommandParameters.h"
 #include "logger/CradleLogs.h"
 #include "logger/DailyDownload.h"
+#include "logger/DeviceDetection.h"
 #include "logger/EngineMessages.h"
+#include "logger/EngineWindow.h"
 #include "logger/FrameParser.h"
-#include "logger/SampleMemory.h"
+#include "logger/ModemLink.h"
 #include "logger/SampleConversion.h"
+#include "logger/SampleMemory.h"
 #include "logger/SerialPort.h"
 #include "logger/StatusLine.h"
 #include "logger/StatusRecords.h"
 #include "logger/TarsenixStatus.h"
 #include "core/PreciseTime.h"
 #include "platform/Types.h"
-#include "storage/RotatingLog.h"
 #include "storage/SensorCalibration.h"
 #include "storage/SensorsDefinition.h"
 #include "storage/TarsenixSensorsCalibrationInfo.h"
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,18 +48,6 @@
 class CCommView;
 class CSettings;
 
-// Detection states the parser sets (the detection state machine owns their meaning).
-constexpr WORD DETECTION_SEARCH_OVER = 0;
-constexpr WORD DETECTION_TARSENIX_FOUND = 1;
-constexpr WORD DETECTION_CRADLE_FOUND = 5;
-constexpr WORD DETECTION_RECEIVER_FOUND = 6;
-constexpr WORD DETECTION_WIRELESS_FOUND = 7;
-constexpr WORD DETECTION_SMALL_LOGGER_PROBE = 8;
-constexpr WORD DETECTION_BRISOLANE_FOUND = 10;
-constexpr WORD DETECTION_IDLE = 13;
-
-// ---------------------------------------------------------------- the engine
-
 class CTarsenix : public IStatusDecodeHost {
 public:
     CTarsenix();
@@ -64,49 +55,76 @@ public:
     CTarsenix(const CTarsenix&) = delete;
     CTarsenix& operator=(const CTarsenix&) = delete;
 
-    // ---- members, in the order they are built
+    // ---- the settings, the stores, the line
 
-    CSerialPort SerialPort;
-    CSensorCalibration SensorCalibration;    // loads "Calibration.inf"
-    CSensorsDefinition SensorsDefinition;    // loads "Defined Sensors.ds"
+    // The document's settings; stored (for the engine and its port) before the first search.
+    void SetSettings(CSettings* settings);
+    CSettings* Settings() const { return EngineSettings; }
+    // The calibration store ("Calibration.inf") and the user-defined sensors ("Defined
+    // Sensors.ds"), both loaded when the engine is built.
+    const CSensorCalibration& SensorCalibration() const { return CalibrationStore; }
+    const CSensorsDefinition& SensorsDefinition() const { return SensorStore; }
+    // Start-up: the user sensors' scale and raw limits from their stored gain and offset.
+    void RecomputeUserSensors() { SensorStore.RecomputeAll(); }
+    const CSerialPort& SerialPort() const { return Port; }
+    // Closes the port when it is open (the end of the program).
+    void ClosePort();
+    // The speed of the open line (and of the next open).
+    void SetBaudRate(DWORD baud) { Port.SetBaudRate(baud); }
 
-    // The document's settings (stored before the first search) and the window of every
-    // timer and notification (the communication view; null until detection stores it).
-    CSettings* Settings = nullptr;
-    CCommView* NotifyWnd = nullptr;
+    // ---- the notification window and the timers (EngineWindow.h)
 
-    BYTE QuietDetection = 0;
+    CCommView* NotifyWnd() const { return Window.Window(); }
+    // Makes view the window of every timer and notification. The engine's timers armed on
+    // an earlier window are killed first.
+    void SetNotifyWnd(CCommView* view);
+    // The view is going away: its timers go with it.
+    void OnNotifyWndDestroyed(CCommView* view);
+    // The engine's timers: id and period.
+    using TimerEntry = EngineTimerEntry;
+    static const std::array<TimerEntry, CEngineWindow::TIMER_COUNT>& EngineTimers() { return CEngineWindow::Timers(); }
+    static BOOL IsEngineTimer(UINT id) { return CEngineWindow::IsEngineTimer(id) ? TRUE : FALSE; }
+    // Arms one of the engine's timers at its period unless its flag says it runs. When the
+    // window refuses (or there is none) shows "SetTimer failed", leaves the flag cleared and
+    // returns FALSE.
+    BOOL ArmTimer(UINT id) { return Window.Arm(id); }
+    // Kills it when its flag says it runs.
+    void StopTimer(UINT id) { Window.Stop(id); }
+    // A running timer starts its period again from now (nothing when it does not run).
+    void RestartTimer(UINT id) { Window.Restart(id); }
+    // One tick of an engine timer, routed here by the communication view.
+    void OnTimer(UINT id);
+    // SendMessage to the notification window; nothing while there is none.
+    LRESULT Notify(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return Window.Notify(msg, wParam, lParam); }
+    // The timer flags: set while the timer is armed, so that none is armed twice.
+    BYTE SerialPollRunning() const { return Window.Running(TIMER_SERIAL_POLL) ? 1 : 0; }
+    BYTE DetectionTimerRunning() const { return Window.Running(TIMER_DETECTION) ? 1 : 0; }
+    BYTE DispatcherRunning() const { return Window.Running(TIMER_COMMAND_DISPATCH) ? 1 : 0; }
+    BYTE WatchdogRunning() const { return Window.Running(TIMER_DOWNLOAD_WATCHDOG) ? 1 : 0; }
+    // A daily download is being collected.
+    BYTE DailyPollRunning() const { return Window.Running(TIMER_DAILY_DOWNLOAD_POLL) ? 1 : 0; }
+    BYTE ModemTimerRunning() const { return Window.Running(TIMER_MODEM_DIAL) ? 1 : 0; }
+    BYTE HangUpTimerRunning() const { return Window.Running(TIMER_MODEM_HANGUP) ? 1 : 0; }
+    // Ticks handled, per timer id.
+    DWORD TimerTicks(UINT id) const { return Window.Ticks(id); }
 
-    // Ports the port list excludes and lists (by COM number), ports to search first.
-    std::array<BYTE, 256> ExcludedPorts{};
-    std::array<BYTE, 256> ListedPorts{};
-    std::vector<DWORD> CandidatePorts;
+    // ---- transport
 
-    WORD DetectionState = 0;
-    int DetectionTicks = 0;
-    BYTE DetectionActive = 0;
-
-    // Modem link.
-    BYTE ModemMode = 0;
-    BYTE ModemConnected = 0;
-    WORD ModemState = 0;
-    WORD ModemTicks = 0;
-    WORD HangUpState = 0;
-    WORD HangUpTicks = 0;
-    WORD HangUpRetries = 0;
-
-    // Timer flags: set while the timer is armed, so that none is armed twice.
-    BYTE SerialPollRunning = 0;
-    BYTE DetectionTimerRunning = 0;
-    BYTE DispatcherRunning = 0;
-    BYTE WatchdogRunning = 0;
-    BYTE DailyPollRunning = 0;               // a daily download is being collected
-    BYTE ModemTimerRunning = 0;
-    BYTE HangUpTimerRunning = 0;
-
-    // Transport.
-    WORD CurrentPort = 0;
-    WORD ScanPort = 0;
+    // FALSE above 254 and for a port the port list excludes without listing it (neither
+    // touches the system); FALSE for a port the port table does not show present; else
+    // TRUE when the port can be opened (it is closed again at once).
+    // present: the ports with a device behind them, when the caller has asked already.
+    BOOL IsPortAvailable(WORD nPort, const std::vector<int>* present = nullptr)
+    {
+        return Detection.IsPortAvailable(nPort, present);
+    }
+    // Writes the bytes when the port is open; nothing otherwise.
+    void WriteString(const std::string& packet);
+    void WriteBytes(const std::vector<BYTE>& packet) { Port.WriteAll(packet); }
+    // The sum of every byte, prefix included (callers append its low byte).
+    static int Checksum(const std::vector<BYTE>& packet);
+    // Two upper-case hexadecimal digits and a blank per byte.
+    static void HexDump(std::string& out, const BYTE* bytes, int count);
 
     // ---- the receive side (FrameParser.h): the ring, the parser's state, its tallies
 
@@ -121,55 +139,9 @@ public:
     void ResetReceiveSide() { Parser.ResetReceiveSide(); }
     // Frames delivered and dropped, per entry point.
     const FrameEntryTallies& FrameEntries() const { return Parser.FrameEntries(); }
-    // Ticks handled, per timer id.
-    std::map<UINT, DWORD> TimerTicks;
 
-    // ---- the notification window and the timers
-
-    // Makes view the window of every timer and notification. The engine's timers armed on
-    // an earlier window are killed first.
-    void SetNotifyWnd(CCommView* view);
-    // The view is going away: its timers go with it.
-    void OnNotifyWndDestroyed(CCommView* view);
-
-    // The engine's timer table: period and running flag of each of its ids.
-    struct TimerEntry {
-        UINT Id;
-        UINT PeriodMs;
-        BYTE CTarsenix::*Running;
-        void (CTarsenix::*Tick)();
-    };
-    static const std::array<TimerEntry, 7>& EngineTimers();
-    static BOOL IsEngineTimer(UINT id);
-    // Arms one of the engine's timers at its period unless its flag says it runs. When the
-    // window refuses (or there is none) shows "SetTimer failed", leaves the flag cleared and
-    // returns FALSE.
-    BOOL ArmTimer(UINT id);
-    // Kills it when its flag says it runs.
-    void StopTimer(UINT id);
-    // A running timer starts its period again from now (nothing when it does not run).
-    void RestartTimer(UINT id);
-    // One tick of an engine timer, routed here by the communication view.
-    void OnTimer(UINT id);
-    // SendMessage to the notification window; nothing while there is none.
-    LRESULT Notify(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-
-    // ---- transport
-
-    // FALSE above 254 and for a port the port list excludes without listing it (neither
-    // touches the system); FALSE for a port the port table does not show present; else
-    // TRUE when the port can be opened (it is closed again at once).
-    // present: the ports with a device behind them, when the caller has asked already.
-    BOOL IsPortAvailable(WORD nPort, const std::vector<int>* present = nullptr);
-    // Writes the bytes when the port is open; nothing otherwise.
-    void WriteString(const std::string& packet);
-    void WriteBytes(const std::vector<BYTE>& packet);
-    // The sum of every byte, prefix included (callers append its low byte).
-    static int Checksum(const std::vector<BYTE>& packet);
-
-    // ---- the receive ring (the parser's reads: ReceiveRing.h has their rules); a read
-    // that stops at a header sends the parser back to the hunt
-
+    // The ring reads (ReceiveRing.h has their rules); a read that stops at a header sends
+    // the parser back to the hunt.
     int RingBytesAvailable() const { return Parser.Ring().BytesAvailable(); }
     DWORD SkipRingBytes(int count) { return Parser.SkipRingBytes(count); }
     std::optional<std::vector<BYTE>> ReadRingBytes(int count, DWORD* sum) { return Parser.ReadRingBytes(count, sum); }
@@ -179,10 +151,8 @@ public:
     }
     BOOL MatchRingText(const std::string& text) { return Parser.MatchRingText(text); }
 
-    // ---- receive side (TarsenixReceive.cpp)
-
-    // One tick of TIMER_SERIAL_POLL: moves what the port holds (as much as the ring has
-    // room for) into the ring, then parses.
+    // One tick of TIMER_SERIAL_POLL (TarsenixReceive.cpp): moves what the port holds (as
+    // much as the ring has room for) into the ring, then parses.
     void OnSerialPollTimer();
     // Runs the parser (the modem reply parser in modem mode) when enough bytes wait and no
     // parse runs.
@@ -223,52 +193,19 @@ public:
     // The logger answered the operation that asked for it.
     void MarkTarsenixFound() { Records.Found().Tarsenix = 1; }
 
+    void ResetLoggerStatus() { Records.ResetLogger(); }
+    void ResetCradleStatus() { Records.ResetCradle(); }
+    // The sensor types the set-up offers, rebuilt for the connected logger (the free
+    // BuildSensorTypeList of SampleConversion.h over the engine's records).
+    void RebuildSensorTypeList();
+    // The calibration record of the logger the status names, from the calibration store.
+    void LoadSensorCalibration();
+
     // Sample conversion both ways with the connected logger's records (SampleConversion.h),
     // and the read-only context they use.
     ConversionContext Conversion() const;
     float ConvertRawToValue(BYTE sensorType, short raw, int flag) const;
     WORD ConvertValueToRaw(BYTE sensorType, double value) const;
-
-    void ResetLoggerStatus();
-    void ResetCradleStatus();
-    // Drops the channels' arrays and gaps of the last download.
-    void ClearChannels();
-    // Two upper-case hexadecimal digits and a blank per byte.
-    static void HexDump(std::string& out, const BYTE* bytes, int count);
-
-    // ---- where the parser hands frames (each gets the whole checked frame, bounded)
-
-    void DecodeLoggerStatus(const BYTE* body, std::size_t size);
-    void DecodeLoggerStatusLong(const BYTE* body, std::size_t size);
-    // packet: the number (2 bytes), the data and the checksum.
-    void OnDownloadPacket(const BYTE* packet, std::size_t size);
-    // packet: the number (1 byte), the data and the checksum; startSum: the running sum of
-    // the status frame before it.
-    void OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size);
-    void DecodeWirelessUnitStatus(const BYTE* body, std::size_t size);
-    // Three raw bytes (short format) or three raw words, high byte first.
-    void DecodeRealTimeReading(const BYTE* reading, std::size_t size);
-    void DecodeCradleStatus(const BYTE* body, std::size_t size);
-    void DecodeCradleStatusLong(const BYTE* body, std::size_t size);
-    // packet: the number, 74 data bytes and the checksum; preset: the header's byte sum.
-    // With flush the collection is finished with what has arrived (packet not looked at).
-    void OnDailyDownloadPacket(int preset, const BYTE* packet, std::size_t size, BOOL flush);
-    void DecodeBrisolaneStatus(const BYTE* body, std::size_t size);
-    void OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size);
-    void CheckLoggerEcho();
-    void CheckCradleEcho();
-    void ParseModemReplies();
-    // One line for the cradle log of that id (0: a cradle status that failed its checksum).
-    void WriteCradleLog(short cradleId, const std::string& text) override;
-
-    // ---- tick operations of the engine's timers
-
-    void OnDetectionTimer();
-    void OnCommandTimer() { Dispatcher.OnCommandTimer(); }
-    void OnDownloadWatchdogTimer();
-    void OnDailyDownloadTimer();
-    void OnModemTimer();
-    void OnModemHangUpTimer();
 
     // ---- the status line, the status bar and the reply line (StatusLine.h)
 
@@ -309,6 +246,8 @@ public:
     BOOL SendCommandList(BOOL bKeepCopy) { return Dispatcher.SendCommandList(bKeepCopy); }
     // The status window's "Resend": the kept list is queued again and started.
     BOOL ResendLastCommandList() { return Dispatcher.ResendLastCommandList(); }
+    // One tick of TIMER_COMMAND_DISPATCH.
+    void OnCommandTimer() { Dispatcher.OnCommandTimer(); }
 
     // First try of Download: packets are accepted again and the watchdog runs.
     void BeginDownload();
@@ -365,14 +304,6 @@ public:
     // FALSE, nothing queued, for an offset the hundredths pair cannot carry.
     BOOL AddSetTemperatureOffset(double offset);
 
-    // ---- status decoding, acknowledgements and sensor configuration (TarsenixDecode.cpp)
-
-    // IStatusDecodeHost. WriteCradleLog (above), StartDailyDownloadPoll (dispatcher block)
-    // and StopCradleLogging (downloads block) are the engine's own operations of those names.
-    void OnLoggerStatusDecoded() override;
-    void OnRealTimeReading() override;
-    CTarsenixSensorsCalibrationInfo GetLoggerCalibration(DWORD serialNumber) override;
-
     // The sensor byte of a set-up for the three channel types (0 when two external inputs
     // are chosen). With bSend, from firmware 10.0, the external-sensor definition the list
     // needs is queued as well.
@@ -381,116 +312,10 @@ public:
     // without starting the dispatcher.
     void SetupBuiltInExternalSensor(BYTE type);
 
-private:
-    // Shared by both echo checks: the verdict and its side effects ("OK" once, the status bar).
-    void FinishEcho(bool statusBar);
-    void CompleteHumidityCalibration();
-
-public:
-    // (end of decoding block)
-
-    // ---- device detection and the modem link (TarsenixDetection.cpp, TarsenixModem.cpp)
-
-    // Stores the window of every timer and notification, then StartDetection(FALSE).
-    void StartDetection(CCommView* pNotifyWnd);
-    // A new search; a quiet one sends no detection notifications.
-    void StartDetection(BOOL bQuiet);
-    // The candidate ports alone when there are any; else the last known port, then every
-    // available port from 1 up. In modem mode the modem search instead.
-    BOOL StartPortSearch();
-    // The next port of the search, or the end of the search ("... was not found").
-    void ProbeNextPort();
-    // Opens the port (not over a modem line) and starts the probe sequence on it.
-    BOOL StartProbing(int nPort);
-    // Work offline: the search stops and the port is closed (nothing while a modem link is used).
-    void CancelDetection();
-    // Before a command list: reopens the port; FALSE, and a new search, when it vanished.
-    BOOL EnsurePortOpen();
-
-    void StartModemSearch();
-    void ProbeNextModemPort();
-    BOOL StartModemProbe(WORD nPort);
-    void StopModemDial();
-    void StartModemHangUp();
-    void StopModemHangUp();
-    // TRUE for a phone number that may go into the dial command: one or more digits.
-    static BOOL IsDialableNumber(const std::string& number);
-
-    // The last port of the search (of the modem search) came from CandidatePorts; kept
-    // from one search to the next, cleared when the candidates are used up.
-    BYTE PortFromCandidates = 0;
-    BYTE ModemPortFromCandidates = 0;
-    // A tick of that timer is running (a notification inside it may pump further ticks).
-    bool DetectionTickBusy = false;
-    bool ModemTickBusy = false;
-    bool HangUpTickBusy = false;
-    // Connect To Modem and Disconnect Modem of the main frame, as the modem link sets them.
-    BYTE ConnectModemEnabled = 1;
-    BYTE DisconnectModemEnabled = 0;
-
-private:
-    // The next available port above ScanPort, or the next candidate; FALSE: none left.
-    BOOL ChooseNextPort(BYTE& fromCandidates);
-    // Port opened for detection at the speed of the device kind being probed.
-    void OpenDetectionPort(DWORD baud);
-    void DetectionUpdate();
-    void AddDetectionDot(bool skipWhenQuiet);
-    void RememberPort();
-    void FinishFound();
-    void RunDetectionTick();
-    void RunModemTick();
-    void RunHangUpTick();
-    void ModemDialFailed(const std::string& text);
-    void ReopenModemPort();
-
-public:
-    // (end of detection block)
-
-    // ---- downloads: sample memory, daily downloads, small-logger memory, cradle logs
-    // (TarsenixDownload.cpp)
-
-private:
-    // What the downloads set off, turned into the engine's window messages and commands.
-    class DownloadHostAdapter final : public IDownloadHost {
-    public:
-        explicit DownloadHostAdapter(CTarsenix& engine) : Engine(engine) {}
-        void FetchProgress(WPARAM action, LPARAM value) override;
-        void ChannelsAllocated() override;
-        void DownloadComplete(WPARAM kind, DWORD gapSamples) override;
-        void ShowDownloadMessage(const std::string& text) override;
-        void CancelInLogger() override;
-        void StopWatchdog() override;
-        void ResetReceiver() override;
-        void StopDailyPoll() override;
-
-    private:
-        CTarsenix& Engine;
-    };
-    DownloadHostAdapter DownloadHost{*this};
-
-public:
-    CSampleMemory SampleMemory{DownloadHost};
-    CDailyDownloadCollector DailyDownload{SampleMemory, DownloadHost};
-    CCradleLogs CradleLogs;
-
-    // What the document reads of the last download (the sample memory's channel records).
-    BOOL GetChannelInfo(short channel, ChannelInfo& out, BOOL daily);
-    CPreciseTime GetStartTime() const;
-    BYTE GetChannelCount() const;
-    WORD GetInterval() const;
-
-    // CSV logging was switched off: every cradle log file is closed.
-    void StopCradleLogging() override;
-    // (end of downloads block)
-
-    // Lengths of the packets that follow a status or a header, by the device's state.
-    int DownloadPacketLength() const;
-    int BrisolanePacketLength() const;
-
-    // ---- what the document's logger operations send and refresh (TarsenixDocumentApi.cpp)
-    // Requests written at once, outside the queue: Get status (the next status is then
-    // checked as its echo), the probe and the cradle search (both only while a device is
-    // connected), the two wake-up bursts and the small logger's wake-up command.
+    // Requests written at once, outside the queue (TarsenixDocumentApi.cpp): Get status (the
+    // next status is then checked as its echo), the probe and the cradle search (both only
+    // while a device is connected), the two wake-up bursts and the small logger's wake-up
+    // command.
     void SendGetStatus();
     void SendProbe();
     void SendLookForCradle();
@@ -499,22 +324,150 @@ public:
     void SendWakeUpCommand();
     // Queues a Get status and starts the queue without the status window.
     void RequestStatus();
-    // The sensor types the set-up offers, rebuilt for the connected logger (the free
-    // BuildSensorTypeList of SampleConversion.h over the engine's records).
-    void RebuildSensorTypeList();
-    // The calibration record of the logger the status names, from the calibration store.
-    void LoadSensorCalibration();
-    // (end of document block)
+
+    // ---- status decoding and the echo checks (TarsenixDecode.cpp)
+
+    void DecodeLoggerStatus(const BYTE* body, std::size_t size);
+    void DecodeLoggerStatusLong(const BYTE* body, std::size_t size);
+    void DecodeWirelessUnitStatus(const BYTE* body, std::size_t size);
+    // Three raw bytes (short format) or three raw words, high byte first.
+    void DecodeRealTimeReading(const BYTE* reading, std::size_t size);
+    void DecodeCradleStatus(const BYTE* body, std::size_t size);
+    void DecodeCradleStatusLong(const BYTE* body, std::size_t size);
+    void DecodeBrisolaneStatus(const BYTE* body, std::size_t size);
+    // The status just decoded against the command being tried (CurrentCommand); sets
+    // CommandReceived.
+    void CheckLoggerEcho();
+    void CheckCradleEcho();
+
+    // IStatusDecodeHost. WriteCradleLog, StartDailyDownloadPoll and StopCradleLogging are
+    // the engine's own operations of those names.
+    void OnLoggerStatusDecoded() override;
+    void OnRealTimeReading() override;
+    CTarsenixSensorsCalibrationInfo GetLoggerCalibration(DWORD serialNumber) override;
+
+    // ---- device detection (DeviceDetection.h)
+
+    DetectionStep DetectionState() const { return Detection.DetectionState(); }
+    int DetectionTicks() const { return Detection.DetectionTicks(); }
+    BYTE DetectionActive() const { return Detection.DetectionActive(); }
+    // The running search sends no detection notifications.
+    BYTE QuietDetection() const { return Detection.QuietDetection(); }
+    // Ports to search first; ports the port list excludes and lists (by COM number).
+    const std::vector<DWORD>& CandidatePorts() const { return Detection.CandidatePorts(); }
+    const std::array<BYTE, 256>& ExcludedPorts() const { return Detection.ExcludedPorts(); }
+    const std::array<BYTE, 256>& ListedPorts() const { return Detection.ListedPorts(); }
+    // The last port of the search came from the candidates (kept from one search to the
+    // next, cleared when the candidates are used up).
+    BYTE PortFromCandidates() const { return Detection.PortFromCandidates(); }
+    // The COM port in use, and the port the search took last.
+    WORD CurrentPort() const { return Detection.CurrentPort(); }
+    WORD ScanPort() const { return Detection.ScanPort(); }
+
+    // Stores the window of every timer and notification, then StartDetection(FALSE).
+    void StartDetection(CCommView* pNotifyWnd);
+    // A new search; a quiet one sends no detection notifications.
+    void StartDetection(BOOL bQuiet) { Detection.StartDetection(bQuiet); }
+    // The candidate ports alone when there are any; else the last known port, then every
+    // available port from 1 up. In modem mode the modem search instead.
+    BOOL StartPortSearch() { return Detection.StartPortSearch(); }
+    // The next port of the search, or the end of the search ("... was not found").
+    void ProbeNextPort() { Detection.ProbeNextPort(); }
+    // Opens the port (not over a modem line) and starts the probe sequence on it.
+    BOOL StartProbing(int nPort) { return Detection.StartProbing(nPort); }
+    // Work offline: the search stops and the port is closed (nothing while a modem link is used).
+    void CancelDetection() { Detection.CancelDetection(); }
+    // Before a command list: reopens the port; FALSE, and a new search, when it vanished.
+    BOOL EnsurePortOpen() { return Detection.EnsurePortOpen(); }
+    // A port arrived while none is open: it is searched first, with the small-logger probe.
+    void AddCandidatePort(DWORD port) { Detection.AddCandidatePort(port); }
+    void ProbeSmallLoggerFirst() { Detection.SetDetectionState(DetectionStep::SmallLoggerProbe); }
+    // The open port was removed, or reported itself gone: closed, and nothing is connected
+    // any more.
+    void PortRemoved();
+    // One tick of TIMER_DETECTION.
+    void OnDetectionTimer() { Detection.OnDetectionTimer(); }
+
+    // ---- the modem link (ModemLink.h)
+
+    BYTE ModemMode() const { return Modem.ModemMode(); }
+    // Logger > Connect To Modem: the search that follows looks for a modem.
+    void SetModemMode(BYTE mode) { Modem.SetModemMode(mode); }
+    BYTE ModemConnected() const { return Modem.ModemConnected(); }
+    ModemStep ModemState() const { return Modem.ModemState(); }
+    WORD ModemTicks() const { return Modem.ModemTicks(); }
+    HangUpStep HangUpState() const { return Modem.HangUpState(); }
+    WORD HangUpTicks() const { return Modem.HangUpTicks(); }
+    WORD HangUpRetries() const { return Modem.HangUpRetries(); }
+    BYTE ModemPortFromCandidates() const { return Modem.ModemPortFromCandidates(); }
+    // Connect To Modem and Disconnect Modem of the main frame, as the modem link sets them.
+    BYTE ConnectModemEnabled() const { return Modem.ConnectModemEnabled(); }
+    BYTE DisconnectModemEnabled() const { return Modem.DisconnectModemEnabled(); }
+
+    void StartModemSearch() { Modem.StartModemSearch(); }
+    void ProbeNextModemPort() { Modem.ProbeNextModemPort(); }
+    BOOL StartModemProbe(WORD nPort) { return Modem.StartModemProbe(nPort); }
+    void StopModemDial() { Modem.StopModemDial(); }
+    void StartModemHangUp() { Modem.StartModemHangUp(); }
+    void StopModemHangUp() { Modem.StopModemHangUp(); }
+    void ParseModemReplies() { Modem.ParseModemReplies(); }
+    void OnModemTimer() { Modem.OnModemTimer(); }
+    void OnModemHangUpTimer() { Modem.OnModemHangUpTimer(); }
+    // TRUE for a phone number that may go into the dial command: one or more digits.
+    static BOOL IsDialableNumber(const std::string& number) { return CModemLink::IsDialableNumber(number); }
+
+    // ---- downloads: sample memory, daily downloads, cradle logs (TarsenixDownload.cpp)
+
+    const CSampleMemory& SampleMemory() const { return Memory; }
+    const CDailyDownloadCollector& DailyDownload() const { return Daily; }
+    const CCradleLogs& CradleLogs() const { return Logs; }
+
+    // What the document reads of the last download (the sample memory's channel records).
+    BOOL GetChannelInfo(short channel, ChannelInfo& out, BOOL daily);
+    CPreciseTime GetStartTime() const;
+    BYTE GetChannelCount() const;
+    WORD GetInterval() const;
+    // Drops the channels' arrays and gaps of the last download.
+    void ClearChannels();
+
+    // Where the parser hands the packets (each gets the whole checked packet, bounded).
+    // packet: the number (2 bytes), the data and the checksum.
+    void OnDownloadPacket(const BYTE* packet, std::size_t size);
+    // packet: the number (1 byte), the data and the checksum; startSum: the running sum of
+    // the status frame before it.
+    void OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size);
+    // packet: the number, 74 data bytes and the checksum; preset: the header's byte sum.
+    // With flush the collection is finished with what has arrived (packet not looked at).
+    void OnDailyDownloadPacket(int preset, const BYTE* packet, std::size_t size, BOOL flush);
+    void OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size);
+    // Lengths of the packets that follow a status or a header, by the device's state.
+    int DownloadPacketLength() const;
+    int BrisolanePacketLength() const;
+
+    void OnDownloadWatchdogTimer();
+    void OnDailyDownloadTimer();
+
+    // One line for the cradle log of that id (0: a cradle status that failed its checksum).
+    void WriteCradleLog(short cradleId, const std::string& text) override;
+    // CSV logging was switched off: every cradle log file is closed.
+    void StopCradleLogging() override;
+    // The main window closes: the cradle files and, when this run made a folder, the
+    // summary log.
+    void CloseCradleLogs() { Logs.CloseAll(); }
+    // The log-file settings changed: the summary log takes its new entry count.
+    void ApplySummaryLogSettings(UINT maxEntries, const CSettings& settings);
 
 private:
+    friend class CEngineInternals;
+
     // The status decoders (LoggerStatus.h, CradleStatus.h) work on the records through a
     // StatusContext built for each call.
     StatusContext MakeStatusContext();
-
-    // The port reported itself gone: closed, and nothing is connected any more.
-    void OnDeviceGone();
     bool MainDeviceFound() const;
     bool SmallLoggerHeaderCounts() const;
+    // Shared by both echo checks: the verdict and its side effects ("OK" once, the status bar).
+    void FinishEcho(bool statusBar);
+    void CompleteHumidityCalibration();
 
     // The engine's side of the framing (TarsenixReceive.cpp): what each frame kind does to
     // the records, the found flags, the dispatcher and detection.
@@ -546,29 +499,26 @@ private:
         void OnBrisolaneAnswer(BYTE kind) override;
         void OnBrisolanePacket(std::span<const BYTE> packet) override;
         void OnSmallLoggerSpeedRequest() override;
-        void ParseModemReplies() override { Engine.ParseModemReplies(); }
+        void ParseModemReplies() override { Engine.Modem.ParseModemReplies(); }
 
     private:
         CTarsenix& Engine;
     };
-    CStatusRecords Records;
-    FrameHostAdapter FrameHost{*this};
-    CFrameParser Parser{FrameHost};
 
     // The engine's side of the dispatcher (TarsenixCommands.cpp).
     class DispatchHostAdapter final : public IDispatchHost {
     public:
         explicit DispatchHostAdapter(CTarsenix& engine) : Engine(engine) {}
-        BOOL EnsurePortOpen() override { return Engine.EnsurePortOpen(); }
-        bool OutputWaiting() override { return Engine.SerialPort.OutputWaiting() != FALSE; }
-        void SetBaudRate(DWORD baud) override { Engine.SerialPort.SetBaudRate(baud); }
-        void WriteBytes(const std::vector<BYTE>& packet) override { Engine.WriteBytes(packet); }
-        bool DispatchTimerRunning() const override { return Engine.DispatcherRunning != 0; }
-        BOOL ArmDispatchTimer() override { return Engine.ArmTimer(TIMER_COMMAND_DISPATCH); }
-        void StopDispatchTimer() override { Engine.StopTimer(TIMER_COMMAND_DISPATCH); }
-        void RestartDispatchTimer() override { Engine.RestartTimer(TIMER_COMMAND_DISPATCH); }
-        bool SetDispatchPeriod(UINT periodMs) override;
-        LRESULT Notify(UINT msg, WPARAM wParam, LPARAM lParam) override { return Engine.Notify(msg, wParam, lParam); }
+        BOOL EnsurePortOpen() override { return Engine.Detection.EnsurePortOpen(); }
+        bool OutputWaiting() override { return Engine.Port.OutputWaiting() != FALSE; }
+        void SetBaudRate(DWORD baud) override { Engine.Port.SetBaudRate(baud); }
+        void WriteBytes(const std::vector<BYTE>& packet) override { Engine.Port.WriteAll(packet); }
+        bool DispatchTimerRunning() const override { return Engine.Window.Running(TIMER_COMMAND_DISPATCH); }
+        BOOL ArmDispatchTimer() override { return Engine.Window.Arm(TIMER_COMMAND_DISPATCH); }
+        void StopDispatchTimer() override { Engine.Window.Stop(TIMER_COMMAND_DISPATCH); }
+        void RestartDispatchTimer() override { Engine.Window.Restart(TIMER_COMMAND_DISPATCH); }
+        bool SetDispatchPeriod(UINT periodMs) override { return Engine.Window.SetPeriod(TIMER_COMMAND_DISPATCH, periodMs); }
+        LRESULT Notify(UINT msg, WPARAM wParam, LPARAM lParam) override { return Engine.Window.Notify(msg, wParam, lParam); }
         PacketContext Packets() const override;
         const LoggerStatusInfo& LoggerStatus() const override { return Engine.Records.Logger(); }
         bool BrisolaneFound() const override { return Engine.Records.Found().Brisolane != 0; }
@@ -580,9 +530,56 @@ private:
     private:
         CTarsenix& Engine;
     };
-    DispatchHostAdapter DispatchHost{*this};
-    CStatusLine Lines;
-    CCommandDispatcher Dispatcher{DispatchHost, Lines};
 
-    friend class CEngineInternals;
+    // The engine's side of detection and of the modem link (TarsenixDocumentApi.cpp).
+    class LinkHostAdapter final : public IDetectionHost, public IModemHost {
+    public:
+        explicit LinkHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        CSettings* Settings() const override { return Engine.EngineSettings; }
+        bool ModemMode() const override { return Engine.Modem.ModemMode() != 0; }
+        bool ModemConnected() const override { return Engine.Modem.ModemConnected() != 0; }
+        void StartModemSearch() override { Engine.Modem.StartModemSearch(); }
+        void RestartReceiveSide() override;
+        void RebuildSensorTypeList() override { Engine.RebuildSensorTypeList(); }
+
+    private:
+        CTarsenix& Engine;
+    };
+
+    // What the downloads set off, turned into the engine's window messages and commands.
+    class DownloadHostAdapter final : public IDownloadHost {
+    public:
+        explicit DownloadHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        void FetchProgress(WPARAM action, LPARAM value) override;
+        void ChannelsAllocated() override;
+        void DownloadComplete(WPARAM kind, DWORD gapSamples) override;
+        void ShowDownloadMessage(const std::string& text) override;
+        void CancelInLogger() override;
+        void StopWatchdog() override;
+        void ResetReceiver() override;
+        void StopDailyPoll() override;
+
+    private:
+        CTarsenix& Engine;
+    };
+
+    // ---- the parts, in the order they are built
+    CSerialPort Port;
+    CSensorCalibration CalibrationStore;     // loads "Calibration.inf"
+    CSensorsDefinition SensorStore;          // loads "Defined Sensors.ds"
+    CSettings* EngineSettings = nullptr;
+    CEngineWindow Window;
+    CStatusLine Lines;
+    CStatusRecords Records;
+    FrameHostAdapter FrameHost{*this};
+    CFrameParser Parser{FrameHost};
+    DispatchHostAdapter DispatchHost{*this};
+    CCommandDispatcher Dispatcher{DispatchHost, Lines};
+    LinkHostAdapter LinkHost{*this};
+    CDeviceDetection Detection{LinkHost, Window, Port, Records, Lines};
+    CModemLink Modem{LinkHost, Window, Port, Records, Lines, Detection, Parser};
+    DownloadHostAdapter DownloadHost{*this};
+    CSampleMemory Memory{DownloadHost};
+    CDailyDownloadCollector Daily{Memory, DownloadHost};
+    CCradleLogs Logs;
 };

@@ -3,14 +3,10 @@
 // command.
 #include "logger/Tarsenix.h"
 
-#include "core/CommonHelpers.h"
-#include "logger/CommView.h"
 #include "logger/LoggerPackets.h"
 #include "logger/LoggerStatus.h"
 #include "logger/SampleConversion.h"
 #include "logger/SetupPackets.h"
-#include "logger/StatusContext.h"
-#include "platform/Prompts.h"
 #include "storage/Settings.h"
 
 #include <algorithm>
@@ -50,11 +46,6 @@ std::optional<DWORD> CheckedTruncate(double value, double limit)
 
 // ---------------------------------------------------------------- the dispatcher's host
 
-bool CTarsenix::DispatchHostAdapter::SetDispatchPeriod(UINT periodMs)
-{
-    return Engine.NotifyWnd && Engine.NotifyWnd->SetTimer(TIMER_COMMAND_DISPATCH, periodMs);
-}
-
 PacketContext CTarsenix::DispatchHostAdapter::Packets() const
 {
     return MakePacketContext(Engine);
@@ -62,14 +53,14 @@ PacketContext CTarsenix::DispatchHostAdapter::Packets() const
 
 bool CTarsenix::DispatchHostAdapter::CradleSearchOff() const
 {
-    return Engine.Settings && Engine.Settings->SearchReceiverAndCradle == 0;
+    return Engine.EngineSettings && Engine.EngineSettings->SearchReceiverAndCradle == 0;
 }
 
 void CTarsenix::DispatchHostAdapter::OnStopSent()
 {
     // A download in progress ends here; the parser waits for a header again.
     Engine.Parser.EnterHunt();
-    Engine.SampleMemory.DownloadDone = 1;
+    Engine.Memory.DownloadDone = 1;
 }
 
 void CTarsenix::DispatchHostAdapter::RecordSentAlarmLevels(const CommandParametersStruct& record,
@@ -136,7 +127,7 @@ void CTarsenix::CancelDownload()
 {
     if (Records.Logger().FirmwareVersion >= 6.0)
         return;
-    SampleMemory.CancelDownload();
+    Memory.CancelDownload();
     // The download is over: a Download still being tried goes, or the start below would
     // make its next try a first one again and begin a new download.
     Dispatcher.RemoveQueuedDownload();
@@ -146,7 +137,7 @@ void CTarsenix::CancelDownload()
 void CTarsenix::CancelDownloadByUser()
 {
     CancelDownload();
-    SampleMemory.CancelByUser();
+    Memory.CancelByUser();
 }
 
 BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart)

@@ -112,12 +112,12 @@ BYTE ApplyOlderMaskBits(BYTE mask, BYTE type)
 
 StatusContext CTarsenix::MakeStatusContext()
 {
-    return Records.Context(Settings, &SensorsDefinition, *this);
+    return Records.Context(EngineSettings, &SensorStore, *this);
 }
 
 ConversionContext CTarsenix::Conversion() const
 {
-    return Records.Conversion(Settings, &SensorsDefinition);
+    return Records.Conversion(EngineSettings, &SensorStore);
 }
 
 float CTarsenix::ConvertRawToValue(BYTE sensorType, short raw, int flag) const
@@ -132,17 +132,17 @@ WORD CTarsenix::ConvertValueToRaw(BYTE sensorType, double value) const
 
 void CTarsenix::OnLoggerStatusDecoded()
 {
-    Notify(WM_LOGGER_STATUS_DECODED, 0, 0);
+    Window.Notify(WM_LOGGER_STATUS_DECODED, 0, 0);
 }
 
 void CTarsenix::OnRealTimeReading()
 {
-    Notify(WM_REALTIME_READING, 0, 0);
+    Window.Notify(WM_REALTIME_READING, 0, 0);
 }
 
 CTarsenixSensorsCalibrationInfo CTarsenix::GetLoggerCalibration(DWORD serialNumber)
 {
-    return SensorCalibration.GetLoggerCalibration(static_cast<int>(serialNumber));
+    return CalibrationStore.GetLoggerCalibration(static_cast<int>(serialNumber));
 }
 
 // ---------------------------------------------------------------- where the parser hands statuses
@@ -359,8 +359,8 @@ void CTarsenix::FinishEcho(bool statusBar)
 
 void CTarsenix::CompleteHumidityCalibration()
 {
-    Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_STEP, 100);
-    Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_CLOSE, 0);
+    Window.Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_STEP, 100);
+    Window.Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_CLOSE, 0);
     ShowMessage(TEXT_HUMIDITY_CALIBRATED);
 }
 
@@ -409,11 +409,11 @@ BYTE CTarsenix::SetupExternalSensors(const BYTE types[3], BOOL bSend)
                 ExternalSensorSetup(d.Name, d.Unit, d.Offset, d.Scale, d.IconMask, d.BaseType, d.RawLow,
                                               d.RawHigh, d.OpenText, d.CloseText, FALSE, TRUE, TRUE);
         } else if (type >= SENSOR_USER_DEFINED_FIRST && type <= SENSOR_USER_DEFINED_LAST &&
-                   SensorsDefinition.SlotUsed(type - SENSOR_USER_DEFINED_FIRST)) {
+                   SensorStore.SlotUsed(type - SENSOR_USER_DEFINED_FIRST)) {
             if (externalSeen)
                 return 0;
             externalSeen = true;
-            const DefinedSensorStruct* u = SensorsDefinition.GetSensor(type - SENSOR_USER_DEFINED_FIRST);
+            const DefinedSensorStruct* u = SensorStore.GetSensor(type - SENSOR_USER_DEFINED_FIRST);
             if (u == nullptr)
                 continue;
             mask |= u->BaseType == SENSOR_EXTERNAL_CONTACT ? 0x11 : 0x01;

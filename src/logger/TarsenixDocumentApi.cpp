@@ -56,7 +56,7 @@ void CTarsenix::RebuildSensorTypeList()
 
 void CTarsenix::LoadSensorCalibration()
 {
-    Records.TakeCalibration(SensorCalibration.GetLoggerCalibration(static_cast<int>(Records.Logger().SerialNumber)));
+    Records.TakeCalibration(CalibrationStore.GetLoggerCalibration(static_cast<int>(Records.Logger().SerialNumber)));
 }
 
 void CTarsenix::ClearFoundDevices()
@@ -73,4 +73,23 @@ void CTarsenix::ClearLoggerFound()
 {
     Records.Found().Tarsenix = 0;
     Records.Found().Brisolane = 0;
+}
+
+void CTarsenix::ApplySummaryLogSettings(UINT maxEntries, const CSettings& settings)
+{
+    Logs.SummaryLog.ApplySettings(maxEntries, settings);
+}
+
+// ---------------------------------------------------------------- the host of detection and the modem link
+
+void CTarsenix::LinkHostAdapter::RestartReceiveSide()
+{
+    Engine.Parser.RestartForDetection();
+    Engine.Memory.ResetForDetection();
+}
+
+void CTarsenix::StartDetection(CCommView* pNotifyWnd)
+{
+    SetNotifyWnd(pNotifyWnd);
+    Detection.StartDetection(FALSE);
 }

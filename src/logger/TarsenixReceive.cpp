@@ -26,18 +26,18 @@ BYTE LowNibble(BYTE b) { return static_cast<BYTE>(b & 0x0F); }
 void CTarsenix::OnSerialPollTimer()
 {
     try {
-        if (!SerialPort.IsOpen())
+        if (!Port.IsOpen())
             return;
-        SerialPort.PumpOutput();
-        if (SerialPort.IsGone()) {
-            OnDeviceGone();
+        Port.PumpOutput();
+        if (Port.IsGone()) {
+            PortRemoved();
             return;
         }
-        if (Dispatcher.DispatchWaitingForLine() && !SerialPort.OutputWaiting())
+        if (Dispatcher.DispatchWaitingForLine() && !Port.OutputWaiting())
             Dispatcher.OnLineFree();
-        const int waiting = SerialPort.BytesWaiting();
+        const int waiting = Port.BytesWaiting();
         if (waiting < 0) {
-            OnDeviceGone();
+            PortRemoved();
             return;
         }
         if (waiting > 0) {
@@ -51,9 +51,9 @@ void CTarsenix::OnSerialPollTimer()
                 const int contiguous = static_cast<int>(room.size());
                 if (contiguous == 0)
                     break;
-                const WORD got = SerialPort.Read(room.data(), static_cast<WORD>(contiguous));
-                if (SerialPort.IsGone()) {
-                    OnDeviceGone();
+                const WORD got = Port.Read(room.data(), static_cast<WORD>(contiguous));
+                if (Port.IsGone()) {
+                    PortRemoved();
                     return;
                 }
                 ring.Commit(got);
@@ -84,7 +84,7 @@ bool CTarsenix::FrameHostAdapter::CurrentDownloadForm() const
 
 bool CTarsenix::FrameHostAdapter::DailyDownloadRunning() const
 {
-    return Engine.DailyPollRunning != 0;
+    return Engine.Window.Running(TIMER_DAILY_DOWNLOAD_POLL) != 0;
 }
 
 bool CTarsenix::FrameHostAdapter::ReceiverAnswered() const
@@ -94,7 +94,7 @@ bool CTarsenix::FrameHostAdapter::ReceiverAnswered() const
 
 bool CTarsenix::FrameHostAdapter::ModemReplies() const
 {
-    return Engine.ModemMode != 0;
+    return Engine.Modem.ModemMode() != 0;
 }
 
 BYTE CTarsenix::FrameHostAdapter::WirelessUnitFlag() const
@@ -121,12 +121,12 @@ void CTarsenix::FrameHostAdapter::OnLoggerStatus(BYTE type, FrameEntry entry, st
         Engine.DecodeLoggerStatus(body.data(), body.size());
     else
         Engine.DecodeLoggerStatusLong(body.data(), body.size());
-    Engine.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_LOGGER);
+    Engine.Window.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_LOGGER);
 }
 
 void CTarsenix::FrameHostAdapter::OnReceiverAnswer()
 {
-    Engine.DetectionState = DETECTION_RECEIVER_FOUND;
+    Engine.Detection.SetDetectionState(DetectionStep::ReceiverFound);
 }
 
 void CTarsenix::FrameHostAdapter::OnDownloadAnnounced()
@@ -141,7 +141,7 @@ void CTarsenix::FrameHostAdapter::OnDownloadAnnounced()
 
 void CTarsenix::FrameHostAdapter::OnLoggerAnswer()
 {
-    Engine.DetectionState = DETECTION_TARSENIX_FOUND;
+    Engine.Detection.SetDetectionState(DetectionStep::TarsenixFound);
     Engine.Parser.CountCall(ENTRY_LOGGER_ECHO);
     Engine.CheckLoggerEcho();
 }
@@ -170,8 +170,8 @@ void CTarsenix::FrameHostAdapter::OnAcknowledgement(BYTE acknowledgement)
     if (expected && *expected == acknowledgement) {
         Engine.Lines.SetReply("OK");
         Engine.Dispatcher.SetCommandReceived(1);
-        Engine.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_APPEND_REPLY, 0);
-        Engine.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_NEW_LINE, 0);
+        Engine.Window.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_APPEND_REPLY, 0);
+        Engine.Window.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_NEW_LINE, 0);
     }
 }
 
@@ -179,7 +179,7 @@ void CTarsenix::FrameHostAdapter::OnAcknowledgement(BYTE acknowledgement)
 
 void CTarsenix::FrameHostAdapter::OnCradleStatusRefused(std::span<const BYTE> body)
 {
-    if (Engine.Settings && Engine.Settings->SummaryLogEnabled)
+    if (Engine.EngineSettings && Engine.EngineSettings->SummaryLogEnabled)
         Engine.WriteCradleLog(0, CCradleLogs::LogText(Clock().Now(), body));
 }
 
@@ -195,11 +195,11 @@ void CTarsenix::FrameHostAdapter::OnCradleStatus(BYTE type, BYTE model, FrameEnt
         Engine.DecodeCradleStatus(body.data(), body.size());
     else
         Engine.DecodeCradleStatusLong(body.data(), body.size());
-    Engine.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_CRADLE);
+    Engine.Window.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_CRADLE);
 
     if (LowNibble(type) == 2) {
         Engine.Records.Found().Cradle = 1;
-        Engine.DetectionState = DETECTION_CRADLE_FOUND;
+        Engine.Detection.SetDetectionState(DetectionStep::CradleFound);
         Engine.Parser.CountCall(ENTRY_CRADLE_ECHO);
         Engine.CheckCradleEcho();
     } else if (LowNibble(type) == 5) {
@@ -223,13 +223,13 @@ void CTarsenix::FrameHostAdapter::OnDailyPacket(std::span<const BYTE> packet)
 void CTarsenix::FrameHostAdapter::OnWirelessStatus(std::span<const BYTE> body)
 {
     Engine.DecodeWirelessUnitStatus(body.data(), body.size());
-    Engine.DetectionState = DETECTION_WIRELESS_FOUND;
+    Engine.Detection.SetDetectionState(DetectionStep::WirelessFound);
     if (Engine.Dispatcher.LastSentCommandCode() == CMD_REPEATER_RECEIVER_SETUP) {
         // Status byte 2 is the unit id, byte 3 its flags.
         const CommandParametersStruct& sent = Engine.Dispatcher.CurrentCommand();
         Engine.Dispatcher.SetCommandReceived((body[2] == sent.UnitId && body[3] == sent.UnitFlags) ? 1 : 0);
     }
-    Engine.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_WIRELESS);
+    Engine.Window.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_WIRELESS);
 }
 
 // ---------------------------------------------------------------- small-logger frames
@@ -238,15 +238,15 @@ void CTarsenix::FrameHostAdapter::OnBrisolaneStatus(BYTE type, std::span<const B
 {
     Engine.Records.Logger().LoggerType = type;
     Engine.DecodeBrisolaneStatus(body.data(), body.size());
-    Engine.DetectionState = DETECTION_BRISOLANE_FOUND;
+    Engine.Detection.SetDetectionState(DetectionStep::BrisolaneFound);
     Engine.Records.Found().Brisolane = 1;
-    Engine.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_LOGGER);
+    Engine.Window.Notify(WM_DEVICE_STATUS, 0, DEVICE_STATUS_LOGGER);
 }
 
 void CTarsenix::FrameHostAdapter::OnBrisolaneAnswer(BYTE kind)
 {
     if (kind == 2) {
-        Engine.DetectionState = DETECTION_BRISOLANE_FOUND;
+        Engine.Detection.SetDetectionState(DetectionStep::BrisolaneFound);
         if (Engine.Dispatcher.LastSentCommandCode() == CMD_STOP && Engine.Records.Logger().LoggingState == LOGGING_STOPPED) {
             Engine.Dispatcher.SetCommandReceived(1);  // the status shows the logger stopped
             return;
@@ -264,6 +264,6 @@ void CTarsenix::FrameHostAdapter::OnBrisolanePacket(std::span<const BYTE> packet
 void CTarsenix::FrameHostAdapter::OnSmallLoggerSpeedRequest()
 {
     // The small logger asks for the faster line.
-    Engine.SerialPort.SetBaudRate(BAUD_SMALL_LOGGER);
-    Engine.DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    Engine.Port.SetBaudRate(BAUD_SMALL_LOGGER);
+    Engine.Detection.SetDetectionState(DetectionStep::SmallLoggerProbe);
 }

@@ -89,7 +89,7 @@ TEST_F(DownloadDataSet, FieldsOfTheDataSetAndItsPlotsComeFromTheEngine)
     EXPECT_FLOAT_EQ(plots[2]->ScaleMaximum, 9999999.0f);
 
     // The engine's arrays passed to the plots.
-    EXPECT_FALSE(Engine().SampleMemory.Channels[0].Times.has_value());
+    EXPECT_FALSE(Engine().SampleMemory().Channels[0].Times.has_value());
 
     // Shown at once: every plot on the graph and in the table, the data set in the map.
     EXPECT_EQ(Graph().PlotCount, 3);

@@ -31,11 +31,11 @@ protected:
     bool OpenLine(int com)
     {
         CTarsenix& engine = Engine();
-        if (engine.DetectionActive)
+        if (engine.DetectionActive())
             engine.CancelDetection();
         Doc().Settings.ComPort = com;
-        engine.CurrentPort = com;
-        return engine.SerialPort.SetOpen(TRUE) != FALSE;
+        CEngineInternals::Detection(engine).SetCurrentPort(com);
+        return CEngineInternals::Port(engine).SetOpen(TRUE) != FALSE;
     }
 
     // The engine's records after a decoded download of that recording.
@@ -49,7 +49,7 @@ protected:
         status.FirmwareVersion = spec.Firmware;
         status.ChannelCount = static_cast<BYTE>(spec.Channels.size());
         CEngineInternals::Records(engine).Cradle().CradleId = spec.CradleId;
-        CSampleMemory& memory = engine.SampleMemory;
+        CSampleMemory& memory = CEngineInternals::Memory(engine);
         memory.ClearChannels();
         memory.ChannelCount = static_cast<BYTE>(spec.Channels.size());
         memory.ChannelsAllocated = spec.Channels.empty() ? 0 : 1;

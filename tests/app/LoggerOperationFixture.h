@@ -83,7 +83,7 @@ protected:
             return false;
         Client = std::make_unique<CForwardingClient>(Doc());
         Doc().CommView->Document = Client.get();
-        Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 60000);
+        Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 60000);
         return Engine().Connected() != 0;
     }
 

@@ -156,7 +156,7 @@ TEST_F(LoggerProgram, DownloadSearchesForALoggerThatIsNotConnected)
     Frame().OnCommand(ID_LOGGER_DOWNLOAD);
     EXPECT_EQ(Doc().PortWasConnected, 0);
     EXPECT_EQ(Doc().DetectionStarted, 1);
-    EXPECT_EQ(Engine().DetectionActive, 1);
+    EXPECT_EQ(Engine().DetectionActive(), 1);
 
     // The poll only waits while the search runs; the logger's status ends the wait.
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !QueuedCodes().empty(); }, 10000));
@@ -173,7 +173,7 @@ TEST_F(LoggerProgram, ASearchThatFindsNothingLeavesItsResultInTheStatusBar)
 
     // Logger > Download searches; the poll writes its own texts meanwhile.
     Frame().OnCommand(ID_LOGGER_DOWNLOAD);
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive && !Doc().CommandTimerRunning; }, 60000));
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive() && !Doc().CommandTimerRunning; }, 60000));
     EXPECT_EQ(StatusBar(), "Tarsenix was not found");
 
     // A new search starts with an empty status bar, and the small model's search ends with
@@ -182,7 +182,7 @@ TEST_F(LoggerProgram, ASearchThatFindsNothingLeavesItsResultInTheStatusBar)
     CEngineInternals::Records(Engine()).Logger().BrisolaneMode = 1;
     Engine().StartDetection(Doc().CommView);
     EXPECT_EQ(StatusBar(), "");
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 60000));
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 60000));
     EXPECT_EQ(StatusBar(), "Brisolane was not found");
 }
 
@@ -196,12 +196,12 @@ TEST_F(LoggerProgram, DownloadOnAnAdapterThatTakesNoBytesEndsAsForARemovedPort)
 
     // The requests and the wake-up burst wait in the port's queue; none of the calls waits.
     Frame().OnCommand(ID_LOGGER_DOWNLOAD);
-    EXPECT_TRUE(Engine().SerialPort.OutputWaiting());
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().SerialPort.IsOpen(); }, 5000));
+    EXPECT_TRUE(Engine().SerialPort().OutputWaiting());
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().SerialPort().IsOpen(); }, 5000));
     EXPECT_EQ(Engine().Connected(), 0);
 
     // The poll gives the logger up and the search it started finds nothing.
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive && !Doc().CommandTimerRunning; }, 120000));
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive() && !Doc().CommandTimerRunning; }, 120000));
     EXPECT_EQ(StatusBar(), "Tarsenix was not found");
     EXPECT_TRUE(QueuedCodes().empty());
     EXPECT_TRUE(Client->DownloadsCompleted.empty());
@@ -321,7 +321,7 @@ TEST_F(LoggerProgram, AnOperationWaitsForThePortThatVanishedAndRunsWhenTheSearch
     EXPECT_EQ(Doc().CommandTimerRunning, 0);
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !QueuedCodes().empty(); }, 30000));
     EXPECT_EQ(Doc().CommandPending, 0);
-    EXPECT_EQ(Engine().CurrentPort, 5);
+    EXPECT_EQ(Engine().CurrentPort(), 5);
     EXPECT_EQ(QueuedCodes(), std::vector<BYTE>{CMD_DOWNLOAD});
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Client->DownloadsCompleted.empty(); }, 20000));
     EXPECT_EQ(Client->DownloadsCompleted, std::vector<int>{0});
@@ -368,7 +368,7 @@ TEST_F(LoggerProgram, StartChecksRefuseWithTheirMessageAndTouchNothing)
         Prompts.Log.clear();
         logger->ClearRecords();
         CEngineInternals::Records(Engine()).Logger().BrisolaneMode = c.SmallModel ? 1 : 0;
-        Engine().SampleMemory.DownloadIdle = c.Downloading ? 0 : 1;
+        CEngineInternals::Memory(Engine()).DownloadIdle = c.Downloading ? 0 : 1;
         Doc().GraphView->ProgressiveDisplay = c.Replay ? 1 : 0;
         Doc().OnCommand(c.Command);   // Setup is disabled in the frame until its dialog exists
         EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{c.Message});
@@ -376,7 +376,7 @@ TEST_F(LoggerProgram, StartChecksRefuseWithTheirMessageAndTouchNothing)
         EXPECT_TRUE(logger->Requests().empty());
     }
     CEngineInternals::Records(Engine()).Logger().BrisolaneMode = 0;
-    Engine().SampleMemory.DownloadIdle = 1;
+    CEngineInternals::Memory(Engine()).DownloadIdle = 1;
     Doc().GraphView->ProgressiveDisplay = 0;
 }
 
@@ -392,10 +392,10 @@ TEST_F(LoggerProgram, TheCommandTimerRunsSlowerOverAModemAndItsFailureIsReported
     EXPECT_EQ(Doc().CommandTimerRunning, 0);
     EXPECT_FALSE(NextPollTick());
 
-    Engine().ModemConnected = 1;
+    CEngineInternals::SetModemConnected(Engine(), 1);
     Frame().OnCommand(ID_LOGGER_STOP);
     EXPECT_EQ(Doc().CommandTimerPeriod, LOGGER_COMMAND_MODEM_MS);
-    Engine().ModemConnected = 0;
+    CEngineInternals::SetModemConnected(Engine(), 0);
 }
 
 // ---------------------------------------------------------------- Run, Stop, units
@@ -827,7 +827,7 @@ TEST_F(LoggerProgram, ConnectToModemTakesTheNumberAndStartsTheModemSearch)
         Frame().FindAction(ID_LOGGER_CONNECT_MODEM)->trigger();
     }
     EXPECT_EQ(shownNumber, "123");
-    EXPECT_EQ(Engine().ModemMode, 0);
+    EXPECT_EQ(Engine().ModemMode(), 0);
 
     {
         CModalHandlerScope handler([&](QDialog& dialog) {
@@ -839,13 +839,13 @@ TEST_F(LoggerProgram, ConnectToModemTakesTheNumberAndStartsTheModemSearch)
     }
     EXPECT_EQ(Doc().Settings.ModemPhoneNumber, "5551234");
     EXPECT_EQ(CSettings().ModemPhoneNumber, "5551234");
-    EXPECT_EQ(Engine().ModemMode, 1);
-    EXPECT_EQ(Engine().DetectionActive, 1);
+    EXPECT_EQ(Engine().ModemMode(), 1);
+    EXPECT_EQ(Engine().DetectionActive(), 1);
 
     // Disconnect hangs up: Connect is offered again, and Disconnect stays off, as no call
     // was ever made.
     Doc().OnCommand(ID_LOGGER_DISCONNECT_MODEM);
-    EXPECT_EQ(Engine().HangUpTimerRunning, 1);
+    EXPECT_EQ(Engine().HangUpTimerRunning(), 1);
     EXPECT_EQ(Frame().ConnectModemEnabled, 1);
     EXPECT_EQ(Frame().DisconnectModemEnabled, 0);
     Frame().UpdateCommandUI();

@@ -104,9 +104,9 @@ TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReads
     CTarsenix& engine = Doc().Logger;
 
     // The start-up search finds the logger on the port it knows.
-    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive; }, std::chrono::seconds(5)))
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive(); }, std::chrono::seconds(5)))
         << engine.StatusText();
-    EXPECT_EQ(engine.CurrentPort, Com);
+    EXPECT_EQ(engine.CurrentPort(), Com);
 
     // Logger > Download.
     ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DOWNLOAD));
@@ -162,7 +162,7 @@ TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
     Runner->SetReplyChunking(1, 7, 5, 20260105);
     ASSERT_TRUE(App->InitInstance({}));
     CTarsenix& engine = Doc().Logger;
-    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive; }, std::chrono::seconds(8)))
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive(); }, std::chrono::seconds(8)))
         << engine.StatusText();
     Doc().Settings.SearchReceiverAndCradle = 0;
 
@@ -171,7 +171,7 @@ TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
     for (int attempt = 0; attempt < Tries; ++attempt) {
         SCOPED_TRACE(attempt);
         // The last download is over: nothing runs, nothing waits.
-        ASSERT_TRUE(RunUntil([&] { return engine.SampleMemory.DownloadIdle && !engine.DispatcherRunning &&
+        ASSERT_TRUE(RunUntil([&] { return engine.SampleMemory().DownloadIdle && !engine.DispatcherRunning() &&
                                           !Doc().CommandTimerRunning; },
                              std::chrono::seconds(3)));
         const std::size_t before = DataSets().size();

@@ -107,9 +107,9 @@ TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow
     QTest::mouseClick(window->CancelButton, Qt::LeftButton);
     EXPECT_EQ(window->Active, FALSE);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(engine.SampleMemory.DownloadDone, 1);
-    EXPECT_EQ(engine.SampleMemory.DownloadCancelled, 1);
-    EXPECT_EQ(engine.SampleMemory.DownloadAborted, 1);
+    EXPECT_EQ(engine.SampleMemory().DownloadDone, 1);
+    EXPECT_EQ(engine.SampleMemory().DownloadCancelled, 1);
+    EXPECT_EQ(engine.SampleMemory().DownloadAborted, 1);
     Clock.Advance(500);   // the dispatcher's next try, should one already run
     const std::vector<BYTE> written = Serial.TakeWritten(Com);
     const std::vector<BYTE> cancel = BuildCancelDownloadPacket();
@@ -142,7 +142,7 @@ TEST_F(ProgressWindow, EscapeIsCancel)
     ASSERT_NE(Doc().FetchProgress, nullptr);
     QTest::keyClick(Doc().FetchProgress.get(), Qt::Key_Escape);
     EXPECT_FALSE(Doc().FetchProgress->isVisible());
-    EXPECT_EQ(Engine().SampleMemory.DownloadCancelled, 1);
+    EXPECT_EQ(Engine().SampleMemory().DownloadCancelled, 1);
     EXPECT_TRUE(Engine().CommandQueue().empty());
 }
 

@@ -15,7 +15,7 @@ using CommView = EngineTest;
 
 TEST_F(CommView, EngineTimersReachTheEngineAndDocumentTimersTheDocument)
 {
-    Engine->DetectionState = DETECTION_IDLE;  // no search: the detection tick does nothing
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::Idle);  // no search: the detection tick does nothing
     for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers())
         ASSERT_TRUE(View->SetTimer(timer.Id, 50));
     ASSERT_TRUE(View->SetTimer(TIMER_LOGGER_COMMAND, 100));
@@ -23,14 +23,14 @@ TEST_F(CommView, EngineTimersReachTheEngineAndDocumentTimersTheDocument)
     Clock.Advance(200);
 
     for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers())
-        EXPECT_EQ(Engine->TimerTicks[timer.Id], 4u) << timer.Id;
+        EXPECT_EQ(Engine->TimerTicks(timer.Id), 4u) << timer.Id;
     EXPECT_EQ(Document.Calls, (Calls{{"OnCommandTimer"}, {"OnCommandTimer"}, {"OnDailyDownloadTimer"}}));
-    EXPECT_EQ(Engine->TimerTicks.count(TIMER_LOGGER_COMMAND), 0u);
+    EXPECT_EQ(Engine->TimerTicks(TIMER_LOGGER_COMMAND), 0u);
 }
 
 TEST_F(CommView, SerialPollTickRunsThePoll)
 {
-    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
     Serial.Inject(Com, LoggerStatusFrame(0x05));
     View->OnTimer(TIMER_SERIAL_POLL);
     EXPECT_EQ(Engine->FrameEntries()[ENTRY_LOGGER_STATUS].Calls, 1u);

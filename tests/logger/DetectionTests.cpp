@@ -65,7 +65,7 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].At, 11000u);
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].WParam, 0u);
     EXPECT_EQ(Engine->StatusBarText(), "Tarsenix was not found");   // and ends with its result there
-    EXPECT_EQ(Engine->DetectionActive, 0);
+    EXPECT_EQ(Engine->DetectionActive(), 0);
     EXPECT_FALSE(Serial.IsOpen(Com));
     EXPECT_EQ(Progress().front(), DETECT_DLG_OPEN);
 
@@ -108,7 +108,7 @@ TEST_F(DetectionTest, ScanFindsLoggerOnThirdPresentPortAndRemembersIt)
     EXPECT_LT(first->Writes.back().At, second->Writes.front().At);
     EXPECT_EQ(Settings->ComPort, 9);
     EXPECT_EQ(Settings->ComPortKnown, 1u);
-    EXPECT_EQ(Engine->CurrentPort, 9);
+    EXPECT_EQ(Engine->CurrentPort(), 9);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
 }
 
@@ -119,8 +119,8 @@ TEST_F(DetectionTest, CandidatePortsAloneAreSearchedInListOrder)
     auto seven = Silent(Com);
     Settings->ComPort = 3;
     Settings->ComPortKnown = 1;
-    Engine->CandidatePorts = {5, 7};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;  // as a port arrival sets it
+    CEngineInternals::SetCandidatePorts(*Engine, {5, 7});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);  // as a port arrival sets it
     Engine->StartDetection(View.get());
     ASSERT_TRUE(RunSearch());
 
@@ -136,8 +136,8 @@ TEST_F(DetectionTest, AfterFindOnCandidateNextSearchTriesOnlyLastKnownPortThenSc
 {
     auto other = Silent(3);
     Serial.Attach(5, std::make_shared<CSimLogger>());
-    Engine->CandidatePorts = {5};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    CEngineInternals::SetCandidatePorts(*Engine, {5});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);
     Engine->StartDetection(View.get());
     ASSERT_TRUE(RunSearch());
     ASSERT_EQ(Engine->TarsenixFound(), 1);
@@ -212,8 +212,8 @@ TEST_F(DetectionTest, GsmModeProbesTheLoggerAt9600Only)
 TEST_F(DetectionTest, QuietSearchOpensTheDialogOnlyForAFoundSmallLogger)
 {
     Serial.Attach(Com, std::make_shared<CSimSmallLogger>());
-    Engine->CandidatePorts = {Com};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    CEngineInternals::SetCandidatePorts(*Engine, {Com});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);
     Engine->StartDetection(TRUE);
     ASSERT_TRUE(RunSearch());
 
@@ -226,8 +226,8 @@ TEST_F(DetectionTest, QuietSearchOpensTheDialogOnlyForAFoundSmallLogger)
 TEST_F(DetectionTest, QuietSearchThatFindsNothingStaysSilent)
 {
     Silent(Com);
-    Engine->CandidatePorts = {Com};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    CEngineInternals::SetCandidatePorts(*Engine, {Com});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);
     Engine->StartDetection(TRUE);
     Clock.Advance(2400);  // through the small-logger probe
     EXPECT_TRUE(Progress().empty());
@@ -242,8 +242,8 @@ TEST_F(DetectionTest, CancelStopsTheSearchAndClosesThePort)
     const std::size_t writes = port->Writes.size();
 
     EXPECT_FALSE(Serial.IsOpen(Com));
-    EXPECT_EQ(Engine->DetectionState, DETECTION_IDLE);
-    EXPECT_EQ(Engine->DetectionActive, 0);
+    EXPECT_EQ(Engine->DetectionState(), DetectionStep::Idle);
+    EXPECT_EQ(Engine->DetectionActive(), 0);
     EXPECT_EQ(Progress().back(), DETECT_DLG_CLOSE);
     Clock.Advance(20000);
     EXPECT_EQ(port->Writes.size(), writes);
@@ -254,9 +254,9 @@ TEST_F(DetectionTest, CancelDoesNothingWhileAModemLinkIsUsed)
 {
     Silent(Com);
     Engine->StartDetection(View.get());
-    Engine->ModemConnected = 1;
+    CEngineInternals::SetModemConnected(*Engine, 1);
     Engine->CancelDetection();
-    EXPECT_EQ(Engine->DetectionActive, 1);
+    EXPECT_EQ(Engine->DetectionActive(), 1);
     EXPECT_TRUE(Serial.IsOpen(Com));
 }
 
@@ -299,20 +299,20 @@ TEST_F(DetectionTest, NestedDetectionTickIsIgnored)
     int ticksInside = -1;
     std::size_t writesInside = 0;
     Recording->DuringProgress = [&] {
-        const int before = Engine->DetectionTicks;
+        const int before = Engine->DetectionTicks();
         const std::size_t writesBefore = port->Writes.size();
         Engine->OnTimer(TIMER_DETECTION);
         Engine->OnTimer(TIMER_DETECTION);
-        ticksInside = Engine->DetectionTicks - before;
+        ticksInside = Engine->DetectionTicks() - before;
         writesInside = port->Writes.size() - writesBefore;
     };
     Clock.Advance(250);
     EXPECT_EQ(ticksInside, 0);
     EXPECT_EQ(writesInside, 0u);
-    EXPECT_EQ(Engine->DetectionTicks, 1);
+    EXPECT_EQ(Engine->DetectionTicks(), 1);
     // The flag is down again once the tick returned.
     Engine->OnTimer(TIMER_DETECTION);
-    EXPECT_EQ(Engine->DetectionTicks, 2);
+    EXPECT_EQ(Engine->DetectionTicks(), 2);
 }
 
 TEST_F(DetectionTest, FoundLoggerText)
@@ -336,7 +336,7 @@ TEST_F(DetectionTest, FoundLoggerText)
         CEngineInternals::Records(*Engine).Logger().Comment = c.Comment;
         CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
         CEngineInternals::Records(*Engine).Found().Cradle = c.Cradle;
-        Engine->DetectionState = DETECTION_TARSENIX_FOUND;
+        CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::TarsenixFound);
         Engine->OnTimer(TIMER_DETECTION);
         EXPECT_EQ(Engine->StatusText(), c.Expected);
         EXPECT_EQ(Engine->TarsenixFound(), 1);

@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
-        Engine->CurrentPort = Com;
+        ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
+        CEngineInternals::Detection(*Engine).SetCurrentPort(Com);
         CEngineInternals::Records(*Engine).Found().Connected = 1;
         Start = Clock.ElapsedMs();
     }
@@ -113,7 +113,7 @@ TEST_F(DispatcherTest, UnansweredGetStatusIsSentNineTimesAndGivenUpOnTheTenthTic
     EXPECT_EQ(Engine->StatusBarText(), "Ready");
     EXPECT_EQ(Engine->StatusText(), "Not completed...");
     EXPECT_FALSE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
     EXPECT_TRUE(Engine->CommandQueue().empty());
 
     RunUntil(6000);
@@ -202,7 +202,7 @@ TEST_F(DispatcherTest, ListVerdictFollowsTheStepsThatFailed)
         EXPECT_EQ(StatusCalls(STATUS_DLG_OPEN).size(), 1u);
         EXPECT_EQ(StatusCalls(STATUS_DLG_ENABLE_RESEND).size(), 1u);
         EXPECT_EQ(StatusCalls(STATUS_DLG_ENABLE_CLOSE).size(), 1u);
-        EXPECT_EQ(Engine->DispatcherRunning, 0);
+        EXPECT_EQ(Engine->DispatcherRunning(), 0);
         EXPECT_EQ(Engine->LastCommandList().size(), c.Codes.size());
     }
 }
@@ -273,7 +273,7 @@ TEST_F(DispatcherTest, VanishedPortLeavesTheQueueAndTheDispatcherIdle)
     Engine->AddGetStatus();
     EXPECT_FALSE(Engine->SendCommandList(TRUE));
     EXPECT_EQ(Engine->CommandQueue().size(), 1u);
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
     EXPECT_TRUE(StatusCalls(STATUS_DLG_OPEN).empty());
 }
 
@@ -293,20 +293,20 @@ TEST_F(DispatcherTest, SilentDownloadTripsTheWatchdogThreeSecondsAfterTheLastPac
         Start = Clock.ElapsedMs();
         Engine->Download();
         ASSERT_TRUE(View->IsTimerArmed(TIMER_DOWNLOAD_WATCHDOG));
-        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 0);
-        EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 0);
+        EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 0);
+        EXPECT_EQ(Engine->SampleMemory().DownloadAborted, 0);
 
         RunUntil(600);
-        Engine->SampleMemory.LastDataTimeMs = Clock.ElapsedMs();   // a packet came
+        CEngineInternals::Memory(*Engine).LastDataTimeMs = Clock.ElapsedMs();   // a packet came
         if (c.CancelledByUser)
-            Engine->SampleMemory.CancelByUser();
+            CEngineInternals::Memory(*Engine).CancelByUser();
         RunUntil(3300);
-        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 0);
+        EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 0);
         EXPECT_TRUE(Document.Named("ShowFetchProgress").empty());
 
         RunUntil(3600);
-        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
-        EXPECT_EQ(Engine->SampleMemory.DownloadDone, 1);
+        EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
+        EXPECT_EQ(Engine->SampleMemory().DownloadDone, 1);
         EXPECT_FALSE(View->IsTimerArmed(TIMER_DOWNLOAD_WATCHDOG));
         EXPECT_EQ(Document.Named("ShowFetchProgress"),
                   (std::vector<CRecordingDocument::Call>{{"ShowFetchProgress", FETCH_PROGRESS_CLOSE, 0}}));
@@ -323,11 +323,11 @@ TEST_F(DispatcherTest, CancelDownloadQueuesOnlyBelowFirmware6)
     CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 6.0;
     Engine->CancelDownload();
     EXPECT_TRUE(Engine->CommandQueue().empty());
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
 
     CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 5.0;
     Engine->CancelDownload();
-    EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadAborted, 1);
     RunUntil(0);
     EXPECT_EQ(Writes, (std::vector<Write>{{0, {0xEB, 0x92, 0x69}}}));
 }
@@ -369,7 +369,7 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
         CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
         EXPECT_FALSE(c.Call());
         EXPECT_TRUE(Engine->CommandQueue().empty());
-        EXPECT_EQ(Engine->DispatcherRunning, 0);
+        EXPECT_EQ(Engine->DispatcherRunning(), 0);
     }
     RunUntil(1000);
     EXPECT_TRUE(Writes.empty());
@@ -390,7 +390,7 @@ TEST_F(DispatcherTest, ExternalSensorDigitsAndFlags)
     EXPECT_EQ(record.ExternalFlags, EXTERNAL_FLAG_SHIFT_1000 | EXTERNAL_FLAG_OFFSET_NEGATIVE | EXTERNAL_FLAG_5);
     EXPECT_DOUBLE_EQ(record.Offset, 1.5);
     EXPECT_DOUBLE_EQ(record.Scale, 0.01);
-    EXPECT_EQ(Engine->DispatcherRunning, 0);   // not started
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);   // not started
 }
 
 // Calibrating with reference values equal to the readings keeps the logger's factors.

@@ -253,7 +253,7 @@ TEST_P(LoggerImages, ChannelsHoldExactlyTheLoggersSamples)
     Clock.Advance(6000);
     EXPECT_EQ(Completions(), std::vector<int>{0});
     EXPECT_TRUE(Prompts.Messages().empty());
-    EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Download, LoggerImages, ::testing::ValuesIn(ImageCases),
@@ -391,7 +391,7 @@ TEST_F(DownloadEngine, UserCancelShowsNoFailure)
     Clock.Advance(8000);
     EXPECT_TRUE(Prompts.Messages().empty());
     EXPECT_TRUE(Completions().empty());
-    EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
 }
 
 // ---------------------------------------------------------------- framing of the packets
@@ -465,7 +465,7 @@ TEST_F(DownloadEngine, RelayedPacketsCountAndReadSeventyFiveDataBytes)
         Receive(packet);
     }
     ASSERT_EQ(Completions(), std::vector<int>{0});
-    EXPECT_EQ(Engine->SampleMemory.PacketTotal, 2u);
+    EXPECT_EQ(Engine->SampleMemory().PacketTotal, 2u);
     ExpectChannels(ChannelRaw(s));
 }
 
@@ -517,7 +517,7 @@ TEST_P(SmallLoggerDownloads, RecordsAreDecodedWithTheirTimeStamps)
         for (std::size_t i = c.JumpAtRecord * 4; i < c.Samples; ++i)
             index[i] = i + c.JumpIntervals;
     }
-    Engine->SerialPort.SetBaudRate(38400);
+    CEngineInternals::Port(*Engine).SetBaudRate(38400);
     Attach(small);
     CEngineInternals::Records(*Engine).Found().Brisolane = 1;
     CEngineInternals::Records(*Engine).Found().Connected = 1;
@@ -549,7 +549,7 @@ TEST_F(DownloadEngine, SmallLoggerBadPacketAbortsAndHandsNothingOn)
     // The small logger's own header inside the data of a good packet is data as well.
     small->State().Samples[10] = 0xE5A5;
     small->State().Samples[11] = 0x5A00;
-    Engine->SerialPort.SetBaudRate(38400);
+    CEngineInternals::Port(*Engine).SetBaudRate(38400);
     Attach(small);
     CEngineInternals::Records(*Engine).Found().Brisolane = 1;
     CEngineInternals::Records(*Engine).Found().Connected = 1;
@@ -620,9 +620,9 @@ TEST_P(DailyDownloads, GapsOnExactlyThePacketsThatDidNotArrive)
     Clock.AdvanceUntil([&] { return !Completions().empty(); }, 12000, 20);
     ASSERT_EQ(Completions(), std::vector<int>{1});
     EXPECT_TRUE(Prompts.Messages().empty());
-    EXPECT_EQ(Engine->DailyDownload.DailyTotalBytes, 1125u);
-    EXPECT_EQ(Engine->DailyDownload.DailyPacketCount, 15);
-    EXPECT_EQ(Engine->DailyDownload.DailyLastPacketBytes, 15);
+    EXPECT_EQ(Engine->DailyDownload().DailyTotalBytes, 1125u);
+    EXPECT_EQ(Engine->DailyDownload().DailyPacketCount, 15);
+    EXPECT_EQ(Engine->DailyDownload().DailyLastPacketBytes, 15);
     std::vector<WORD> raw = s.DailySamples.Temperature;
     ExpectChannels({raw}, c.Gaps, TRUE);
     EXPECT_EQ(Progress().front(), (Call{"ShowFetchProgress", static_cast<int>(FETCH_PROGRESS_OPEN), 15}));
@@ -692,8 +692,8 @@ TEST_F(CradleLogging, StatusFramesAreLoggedPerCradleWhileCsvLoggingIsOn)
     Settings->SummaryLogEnabled = 0;
     s.Model = 0;
     Receive(SimCradleStatusFrame(type, SimCradleStatusBody(s, type)));
-    EXPECT_EQ(Engine->CradleLogs.LogActive, 0);
-    EXPECT_FALSE(Engine->CradleLogs.CradleLogFileOpen[3]);
+    EXPECT_EQ(Engine->CradleLogs().LogActive, 0);
+    EXPECT_FALSE(Engine->CradleLogs().CradleLogFileOpen[3]);
     Settings->SummaryLogEnabled = 1;
     Clock.SetNow(LocalDateTime{2026, 3, 9, 10, 16, 30, 0, 1});
     s.CradleId = 3;

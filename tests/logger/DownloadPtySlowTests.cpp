@@ -47,8 +47,8 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
     SetSerialDevices(nullptr);   // the termios device, not the in-process simulation
 
     Settings->ComPort = PtyCom;
-    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE)) << Engine->SerialPort.LastOpenError;
-    Engine->CurrentPort = PtyCom;
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE)) << Engine->SerialPort().LastOpenError;
+    CEngineInternals::Detection(*Engine).SetCurrentPort(PtyCom);
     ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
     CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
     CEngineInternals::Records(*Engine).Found().Connected = 1;
@@ -80,7 +80,7 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
                                                            static_cast<short>((*raw[c])[i]), RAW_READING));
         }
     }
-    Engine->SerialPort.SetOpen(FALSE);
+    CEngineInternals::Port(*Engine).SetOpen(FALSE);
     runner.Stop();
 }
 

@@ -524,7 +524,7 @@ TEST_F(EngineDecodeTest, SensorMaskAndQueuedDefinitions)
         for (const CommandParametersStruct& cmd : Engine->CommandQueue())
             queued.push_back(cmd.CommandCode);
         EXPECT_EQ(queued, c.Queued);
-        EXPECT_EQ(Engine->DispatcherRunning, 0);   // a built-in definition waits for the set-up's start
+        EXPECT_EQ(Engine->DispatcherRunning(), 0);   // a built-in definition waits for the set-up's start
     }
 }
 
@@ -551,9 +551,9 @@ TEST_F(EngineDecodeTest, BuiltInDefinitionComesFromTheSensorTypeTable)
 
 TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedAndStarted)
 {
-    const BYTE slot = Engine->SensorsDefinition.AddSensor("Door");
+    const BYTE slot = CEngineInternals::SensorStore(*Engine).AddSensor("Door");
     ASSERT_LT(slot, DEFINED_SENSOR_SLOTS);
-    DefinedSensorStruct* sensor = Engine->SensorsDefinition.GetSensor(slot);
+    DefinedSensorStruct* sensor = CEngineInternals::SensorStore(*Engine).GetSensor(slot);
     sensor->BaseType = SENSOR_EXTERNAL_CONTACT;
     sensor->OpenText = "Shut";
     sensor->CloseText = "Ajar";

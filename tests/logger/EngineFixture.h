@@ -91,8 +91,7 @@ protected:
         Settings = MakeQuickSettings();
         Settings->ComPort = Com;
         Engine = std::make_unique<CTarsenix>();
-        Engine->Settings = Settings.get();
-        Engine->SerialPort.Settings = Settings.get();
+        Engine->SetSettings(Settings.get());
         View = std::make_unique<CCommView>(&Document);
         Engine->SetNotifyWnd(View.get());
     }
@@ -108,8 +107,8 @@ protected:
     // Opens the line and arms the poll, as detection does.
     void OpenAndPoll()
     {
-        ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
-        Engine->CurrentPort = Com;
+        ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
+        CEngineInternals::Detection(*Engine).SetCurrentPort(Com);
         ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
     }
     // The line to a logger the test has attached on Com opened as detection leaves it, and

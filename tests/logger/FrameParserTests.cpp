@@ -20,7 +20,7 @@ struct FrameCase {
     DWORD Calls;           // frames delivered to Entry
     std::size_t Size;      // bytes delivered (when Calls is 1)
     int DeviceStatus;      // lParam of the WM_DEVICE_STATUS sent, -1 none
-    int DetectionState;    // -1: not looked at
+    DetectionStep DetectionState;
 };
 
 std::ostream& operator<<(std::ostream& out, const FrameCase& c)
@@ -34,48 +34,48 @@ void Firmware(CTarsenix& e, double version)
 }
 
 const FrameCase FrameCases[] = {
-    {"LoggerStatusShort", LoggerStatusFrame(0x05), nullptr, ENTRY_LOGGER_STATUS, 1, 49, 0, 0},
-    {"LoggerStatusMiddle", LoggerStatusFrame(0x15), nullptr, ENTRY_LOGGER_STATUS, 1, 61, 0, 0},
-    {"LoggerStatusLong", LoggerStatusFrame(0x25), nullptr, ENTRY_LOGGER_STATUS_LONG, 1, 138, 0, 0},
+    {"LoggerStatusShort", LoggerStatusFrame(0x05), nullptr, ENTRY_LOGGER_STATUS, 1, 49, 0, DetectionStep::SearchOver},
+    {"LoggerStatusMiddle", LoggerStatusFrame(0x15), nullptr, ENTRY_LOGGER_STATUS, 1, 61, 0, DetectionStep::SearchOver},
+    {"LoggerStatusLong", LoggerStatusFrame(0x25), nullptr, ENTRY_LOGGER_STATUS_LONG, 1, 138, 0, DetectionStep::SearchOver},
     {"LoggerStatusAnswer", LoggerStatusFrame(0x02), nullptr, ENTRY_LOGGER_STATUS, 1, 49, 0,
-     DETECTION_TARSENIX_FOUND},
+     DetectionStep::TarsenixFound},
     {"DownloadPacketFirmware10", Concat({{0xEB, 0x93}, Filler(259)}), [](CTarsenix& e) { Firmware(e, 10.0); },
-     ENTRY_DOWNLOAD_PACKET, 1, 259, -1, 0},
+     ENTRY_DOWNLOAD_PACKET, 1, 259, -1, DetectionStep::SearchOver},
     {"DownloadPacketAfterStatusOlderFirmware", Concat({LoggerStatusFrame(0x01), Filler(258, 0x22)}),
-     [](CTarsenix& e) { Firmware(e, 5.0); }, ENTRY_DOWNLOAD_PACKET_LEGACY, 1, 258, 0, 0},
+     [](CTarsenix& e) { Firmware(e, 5.0); }, ENTRY_DOWNLOAD_PACKET_LEGACY, 1, 258, 0, DetectionStep::SearchOver},
     {"WirelessStatus", WirelessStatusFrame(true), nullptr, ENTRY_WIRELESS_STATUS, 1, 11, 2,
-     DETECTION_WIRELESS_FOUND},
-    {"WirelessStatusBadChecksum", WirelessStatusFrame(false), nullptr, ENTRY_WIRELESS_STATUS, 0, 0, -1, 0},
+     DetectionStep::WirelessFound},
+    {"WirelessStatusBadChecksum", WirelessStatusFrame(false), nullptr, ENTRY_WIRELESS_STATUS, 0, 0, -1, DetectionStep::SearchOver},
     {"RealTimeShort", Concat({{0xFF, 0x55, 0xAA}, Filler(7), {0x01, 0x02, 0x03}}), nullptr,
-     ENTRY_REALTIME_READING, 1, 3, -1, 0},
+     ENTRY_REALTIME_READING, 1, 3, -1, DetectionStep::SearchOver},
     {"RealTimeLong", Concat({{0xFF, 0x55, 0xBB}, Filler(13), {1, 2, 3, 4, 5, 6}, Filler(3)}), nullptr,
-     ENTRY_REALTIME_READING, 1, 6, -1, 0},
-    {"CradleModel0NotTested", CradleStatusFrame(0x03, false), nullptr, ENTRY_CRADLE_STATUS, 1, 45, 1, 0},
-    {"CradleKind5Tested", CradleStatusFrame(0x05, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
+     ENTRY_REALTIME_READING, 1, 6, -1, DetectionStep::SearchOver},
+    {"CradleModel0NotTested", CradleStatusFrame(0x03, false), nullptr, ENTRY_CRADLE_STATUS, 1, 45, 1, DetectionStep::SearchOver},
+    {"CradleKind5Tested", CradleStatusFrame(0x05, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, DetectionStep::SearchOver},
     {"CradleModel1Answer", CradleStatusFrame(0x12, true), nullptr, ENTRY_CRADLE_STATUS, 1, 61, 1,
-     DETECTION_CRADLE_FOUND},
-    {"CradleModel1BadChecksum", CradleStatusFrame(0x12, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
-    {"CradleModel2", CradleStatusFrame(0x23, true), nullptr, ENTRY_CRADLE_STATUS, 1, 64, 1, 0},
-    {"CradleModel2BadChecksum", CradleStatusFrame(0x25, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
-    {"CradleModel3", CradleStatusFrame(0x33, true), nullptr, ENTRY_CRADLE_STATUS, 1, 64, 1, 0},
-    {"CradleModel4", CradleStatusFrame(0x43, true), nullptr, ENTRY_CRADLE_STATUS_LONG, 1, 131, 1, 0},
-    {"CradleModel4BadChecksum", CradleStatusFrame(0x43, false), nullptr, ENTRY_CRADLE_STATUS_LONG, 0, 0, -1, 0},
-    {"ReceiverForm", CradleStatusFrame(0x47, true), nullptr, ENTRY_CRADLE_STATUS_LONG, 1, 75, 1, 0},
-    {"CradleDuringDailyDownload", CradleStatusFrame(0x12, true), [](CTarsenix& e) { e.DailyPollRunning = 1; },
-     ENTRY_CRADLE_STATUS, 0, 0, -1, 0},
-    {"DailyDownloadPacket", Concat({{0xBE, 0xA5}, Filler(76)}), nullptr, ENTRY_DAILY_DOWNLOAD_PACKET, 1, 76, -1, 0},
+     DetectionStep::CradleFound},
+    {"CradleModel1BadChecksum", CradleStatusFrame(0x12, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, DetectionStep::SearchOver},
+    {"CradleModel2", CradleStatusFrame(0x23, true), nullptr, ENTRY_CRADLE_STATUS, 1, 64, 1, DetectionStep::SearchOver},
+    {"CradleModel2BadChecksum", CradleStatusFrame(0x25, false), nullptr, ENTRY_CRADLE_STATUS, 0, 0, -1, DetectionStep::SearchOver},
+    {"CradleModel3", CradleStatusFrame(0x33, true), nullptr, ENTRY_CRADLE_STATUS, 1, 64, 1, DetectionStep::SearchOver},
+    {"CradleModel4", CradleStatusFrame(0x43, true), nullptr, ENTRY_CRADLE_STATUS_LONG, 1, 131, 1, DetectionStep::SearchOver},
+    {"CradleModel4BadChecksum", CradleStatusFrame(0x43, false), nullptr, ENTRY_CRADLE_STATUS_LONG, 0, 0, -1, DetectionStep::SearchOver},
+    {"ReceiverForm", CradleStatusFrame(0x47, true), nullptr, ENTRY_CRADLE_STATUS_LONG, 1, 75, 1, DetectionStep::SearchOver},
+    {"CradleDuringDailyDownload", CradleStatusFrame(0x12, true), [](CTarsenix& e) { CEngineInternals::SetTimerRunning(e, TIMER_DAILY_DOWNLOAD_POLL, true); },
+     ENTRY_CRADLE_STATUS, 0, 0, -1, DetectionStep::SearchOver},
+    {"DailyDownloadPacket", Concat({{0xBE, 0xA5}, Filler(76)}), nullptr, ENTRY_DAILY_DOWNLOAD_PACKET, 1, 76, -1, DetectionStep::SearchOver},
     {"BrisolaneStatus", BrisolaneStatusFrame(0x03), nullptr, ENTRY_BRISOLANE_STATUS, 1, 59, 0,
-     DETECTION_BRISOLANE_FOUND},
+     DetectionStep::BrisolaneFound},
     {"BrisolaneStatusSecondByte04", BrisolaneStatusFrame(0x03, 60, true, 0x04), nullptr, ENTRY_BRISOLANE_STATUS,
-     1, 59, 0, DETECTION_BRISOLANE_FOUND},
+     1, 59, 0, DetectionStep::BrisolaneFound},
     {"BrisolaneStatusBadChecksum", BrisolaneStatusFrame(0x03, 60, false), nullptr, ENTRY_BRISOLANE_STATUS, 0, 0,
-     -1, 0},
-    {"BrisolaneLengthZero", {0xE5, 0xA5, 0x5A, 0x00}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, 0},
-    {"BrisolaneLengthOne", {0xE5, 0xA5, 0x5A, 0x01}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, 0},
+     -1, DetectionStep::SearchOver},
+    {"BrisolaneLengthZero", {0xE5, 0xA5, 0x5A, 0x00}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, DetectionStep::SearchOver},
+    {"BrisolaneLengthOne", {0xE5, 0xA5, 0x5A, 0x01}, nullptr, ENTRY_BRISOLANE_STATUS, 0, 0, -1, DetectionStep::SearchOver},
     {"BrisolanePacket", Concat({{0xE5, 0xA5, 0x6B}, Filler(227)}), nullptr, ENTRY_BRISOLANE_DOWNLOAD_PACKET, 1, 227,
-     -1, 0},
+     -1, DetectionStep::SearchOver},
     {"BrisolanePacketFirmware2", Concat({{0xE5, 0x04, 0x6B}, Filler(242)}), [](CTarsenix& e) { Firmware(e, 2.0); },
-     ENTRY_BRISOLANE_DOWNLOAD_PACKET, 1, 242, -1, 0},
+     ENTRY_BRISOLANE_DOWNLOAD_PACKET, 1, 242, -1, DetectionStep::SearchOver},
 };
 
 class FrameKinds : public EngineTest, public ::testing::WithParamInterface<FrameCase> {};
@@ -101,9 +101,7 @@ TEST_P(FrameKinds, ReachTheirEntryPointWholeOrAreDropped)
         ASSERT_EQ(statuses.size(), 1u);
         EXPECT_EQ(statuses[0].A, c.DeviceStatus);
     }
-    if (c.DetectionState >= 0) {
-        EXPECT_EQ(Engine->DetectionState, c.DetectionState);
-    }
+    EXPECT_EQ(Engine->DetectionState(), c.DetectionState);
     // Every byte was used and the parser waits for the next header.
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
     EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
@@ -169,18 +167,18 @@ TEST_F(FrameParser, AReceiverAnswerMakesTheNextLoggerStatusAReceiverStatus)
 
     // What a receiver sends in place of a logger status.
     Receive(Concat({{0xEB, 0x90, 0x02}, SimReceiverFixedReply()}));
-    EXPECT_EQ(Engine->DetectionState, DETECTION_RECEIVER_FOUND);
+    EXPECT_EQ(Engine->DetectionState(), DetectionStep::ReceiverFound);
     EXPECT_EQ(Entry(ENTRY_LOGGER_ECHO).Calls, 0u);
 }
 
 TEST_F(FrameParser, SmallLoggerAsksForTheFasterLine)
 {
     OpenAndPoll();
-    Engine->SerialPort.SetBaudRate(600);
+    CEngineInternals::Port(*Engine).SetBaudRate(600);
     Receive({0xE5, 0xA5, 0x7C});
     EXPECT_EQ(Serial.Baud(Com), 38400u);
-    EXPECT_EQ(Engine->SerialPort.Baud, 38400u);
-    EXPECT_EQ(Engine->DetectionState, DETECTION_SMALL_LOGGER_PROBE);
+    EXPECT_EQ(Engine->SerialPort().Baud, 38400u);
+    EXPECT_EQ(Engine->DetectionState(), DetectionStep::SmallLoggerProbe);
 }
 
 TEST_F(FrameParser, SmallLoggerStoppedStatusConfirmsStop)
@@ -371,9 +369,9 @@ TEST_F(FrameParser, OpeningOrClosingThePortDropsTheFrameItCutOff)
 
     // The same for a close: a half frame before it is not joined to what the next open brings.
     Receive(half);
-    Engine->SerialPort.SetOpen(FALSE);
+    CEngineInternals::Port(*Engine).SetOpen(FALSE);
     EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
-    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
     Receive(frame);
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Calls, 2u);
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS_LONG).Last, body);
@@ -474,7 +472,7 @@ TEST_F(FrameParser, DeviceGoneClosesThePort)
     CEngineInternals::Records(*Engine).Found().Connected = 1;
     Serial.Unplug(Com);
     Clock.Advance(20);
-    EXPECT_FALSE(Engine->SerialPort.IsOpen());
+    EXPECT_FALSE(Engine->SerialPort().IsOpen());
     EXPECT_EQ(Engine->Connected(), 0);
     // The poll keeps running on the closed port without effect.
     Clock.Advance(100);
@@ -494,7 +492,7 @@ TEST_F(FrameParser, PollSetsTheReceiveTimeOnlyWhenBytesWait)
 TEST_F(FrameParser, ModemModeHandsTheRingToTheModemParser)
 {
     OpenAndPoll();
-    Engine->ModemMode = 1;
+    Engine->SetModemMode(1);
     Receive(LoggerStatusFrame(0x05));
     EXPECT_EQ(Entry(ENTRY_MODEM_REPLIES).Calls, 1u);
     EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, 0u);

@@ -124,7 +124,7 @@ TEST_P(RingReaders, TakeWhatIsThereAndGiveWayToAHeader)
     Place(c);
     CEngineInternals::Records(*Engine).Found().Tarsenix = c.Tarsenix;
     CEngineInternals::Records(*Engine).Found().Brisolane = c.Brisolane;
-    Engine->DetectionState = c.DetectionProbe ? DETECTION_SMALL_LOGGER_PROBE : 0;
+    CEngineInternals::Detection(*Engine).SetDetectionState(c.DetectionProbe ? DetectionStep::SmallLoggerProbe : DetectionStep::SearchOver);
     CEngineInternals::SetReceiveState(*Engine, ReceiveStep::LoggerStatus, 49);
 
     const int taken = c.Ok ? c.Count : 0;

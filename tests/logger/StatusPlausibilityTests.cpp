@@ -250,7 +250,7 @@ TEST(StatusFault, EachRangeRefusesWhatNoLoggerSends)
 
 class StatusNoise : public EngineTest {
 protected:
-    std::size_t CalibrationRecords() const { return Engine->SensorCalibration.Loggers.size(); }
+    std::size_t CalibrationRecords() const { return Engine->SensorCalibration().Loggers.size(); }
     std::uintmax_t CalibrationFileBytes() const
     {
         std::error_code ec;

@@ -9,18 +9,18 @@ using Tarsenix = EngineTest;
 
 TEST_F(Tarsenix, ConstructionState)
 {
-    EXPECT_FALSE(Engine->SerialPort.IsOpen());
-    EXPECT_EQ(Engine->SerialPort.Baud, 19200u);
+    EXPECT_FALSE(Engine->SerialPort().IsOpen());
+    EXPECT_EQ(Engine->SerialPort().Baud, 19200u);
     EXPECT_EQ(CradleWakeUpBurst(), Bytes(100, 0));
     EXPECT_EQ(LoggerWakeUpBurst(), Bytes(4000, 0));
     EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), 0);
     EXPECT_EQ(Engine->ReceiveRing().WritePosition(), 0);
     const auto& ring = CEngineInternals::RingBytes(*Engine);
     EXPECT_TRUE(std::all_of(ring.begin(), ring.end(), [](BYTE b) { return b == 0; }));
-    EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
-    EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadAborted, 1);
     EXPECT_EQ(Engine->Connected(), 0);
-    EXPECT_EQ(Engine->ListedPorts[Com], 1);   // the port list saw the line
+    EXPECT_EQ(Engine->ListedPorts()[Com], 1);   // the port list saw the line
     EXPECT_EQ(Engine->LoggerStatus().UserSensorSlot, 0xFF);
     EXPECT_EQ(Engine->CurrentCommand().Time, CPreciseTime(2002, 6, 17, 16, 58, 0));
     EXPECT_TRUE(Engine->CommandQueue().empty());
@@ -43,11 +43,11 @@ TEST_F(Tarsenix, PortProbe)
     EXPECT_FALSE(Engine->IsPortAvailable(255));
     EXPECT_EQ(Serial.OpenCount(255), 0);
 
-    Engine->ExcludedPorts[12] = 1;
-    Engine->ListedPorts[12] = 0;
+    CEngineInternals::ExcludedPorts(*Engine)[12] = 1;
+    CEngineInternals::ListedPorts(*Engine)[12] = 0;
     EXPECT_FALSE(Engine->IsPortAvailable(12));
     EXPECT_EQ(Serial.OpenCount(12), 1);
-    Engine->ListedPorts[12] = 1;   // excluded but listed: tried
+    CEngineInternals::ListedPorts(*Engine)[12] = 1;   // excluded but listed: tried
     EXPECT_TRUE(Engine->IsPortAvailable(12));
 }
 
@@ -57,7 +57,7 @@ TEST_F(Tarsenix, WritesGoOutOnlyOnAnOpenPort)
     Engine->WriteString("AT\r");
     EXPECT_TRUE(Serial.TakeWritten(Com).empty());
 
-    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
     Engine->WriteBytes(BuildGetStatusPacket());
     Engine->WriteString("AT\r");
     Engine->WriteBytes(LoggerWakeUpBurst());
@@ -87,7 +87,7 @@ TEST_F(Tarsenix, TimersAreArmedOnceOnTheViewAtTheirPeriods)
     struct Expected {
         UINT Id;
         UINT Period;
-        BYTE CTarsenix::*Flag;
+        BYTE (CTarsenix::*Flag)() const;
     };
     const Expected timers[] = {
         {TIMER_SERIAL_POLL, 20, &CTarsenix::SerialPollRunning},
@@ -98,23 +98,23 @@ TEST_F(Tarsenix, TimersAreArmedOnceOnTheViewAtTheirPeriods)
         {TIMER_MODEM_DIAL, 250, &CTarsenix::ModemTimerRunning},
         {TIMER_MODEM_HANGUP, 250, &CTarsenix::HangUpTimerRunning},
     };
-    Engine->DetectionState = DETECTION_IDLE;  // no search: the detection tick does nothing
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::Idle);  // no search: the detection tick does nothing
     for (const Expected& t : timers) {
         SCOPED_TRACE(t.Id);
         ASSERT_TRUE(Engine->ArmTimer(t.Id));
-        EXPECT_EQ((*Engine).*(t.Flag), 1);
+        EXPECT_EQ(((*Engine).*(t.Flag))(), 1);
         EXPECT_TRUE(View->IsTimerArmed(t.Id));
         Clock.Advance(t.Period - 1);
-        const DWORD before = Engine->TimerTicks[t.Id];
+        const DWORD before = Engine->TimerTicks(t.Id);
         Clock.Advance(1);
-        EXPECT_EQ(Engine->TimerTicks[t.Id], before + 1);
+        EXPECT_EQ(Engine->TimerTicks(t.Id), before + 1);
         // Armed again while it runs: the period is not restarted.
         Clock.Advance(t.Period - 1);
         EXPECT_TRUE(Engine->ArmTimer(t.Id));
         Clock.Advance(1);
-        EXPECT_EQ(Engine->TimerTicks[t.Id], before + 2);
+        EXPECT_EQ(Engine->TimerTicks(t.Id), before + 2);
         Engine->StopTimer(t.Id);
-        EXPECT_EQ((*Engine).*(t.Flag), 0);
+        EXPECT_EQ(((*Engine).*(t.Flag))(), 0);
         EXPECT_FALSE(View->IsTimerArmed(t.Id));
     }
     EXPECT_TRUE(Document.Calls.empty());   // none of them reaches the document
@@ -125,10 +125,10 @@ TEST_F(Tarsenix, RefusedTimerShowsSetTimerFailedAndStaysOff)
 {
     Clock.FailSetTimer(TIMER_SERIAL_POLL);
     EXPECT_FALSE(Engine->ArmTimer(TIMER_SERIAL_POLL));
-    EXPECT_EQ(Engine->SerialPollRunning, 0);
+    EXPECT_EQ(Engine->SerialPollRunning(), 0);
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"SetTimer failed"});
     EXPECT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
-    EXPECT_EQ(Engine->SerialPollRunning, 1);
+    EXPECT_EQ(Engine->SerialPollRunning(), 1);
 
     CTarsenix lone;   // no notification window yet
     EXPECT_FALSE(lone.ArmTimer(TIMER_DETECTION));
@@ -152,8 +152,8 @@ TEST_F(Tarsenix, ViewGoingFirstLeavesTheEngineWithoutTimers)
 {
     ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
     View.reset();
-    EXPECT_EQ(Engine->NotifyWnd, nullptr);
-    EXPECT_EQ(Engine->SerialPollRunning, 0);
+    EXPECT_EQ(Engine->NotifyWnd(), nullptr);
+    EXPECT_EQ(Engine->SerialPollRunning(), 0);
     EXPECT_EQ(Engine->Notify(WM_DEVICE_STATUS, 0, 0), 0);
     Engine.reset();   // and its destruction touches no view
 }

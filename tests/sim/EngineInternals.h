@@ -15,6 +15,30 @@ public:
         return engine.Parser.Ring().Bytes;
     }
     static CStatusRecords& Records(CTarsenix& engine) { return engine.Records; }
+    static CSerialPort& Port(CTarsenix& engine) { return engine.Port; }
+    static CEngineWindow& Window(CTarsenix& engine) { return engine.Window; }
+    static CDeviceDetection& Detection(CTarsenix& engine) { return engine.Detection; }
+    static CModemLink& Modem(CTarsenix& engine) { return engine.Modem; }
+    static CSampleMemory& Memory(CTarsenix& engine) { return engine.Memory; }
+    static CDailyDownloadCollector& Daily(CTarsenix& engine) { return engine.Daily; }
+    static CCradleLogs& Logs(CTarsenix& engine) { return engine.Logs; }
+    static CSensorCalibration& CalibrationStore(CTarsenix& engine) { return engine.CalibrationStore; }
+    static CSensorsDefinition& SensorStore(CTarsenix& engine) { return engine.SensorStore; }
+    static void SetCandidatePorts(CTarsenix& engine, std::vector<DWORD> ports)
+    {
+        engine.Detection.Candidates = std::move(ports);
+    }
+    static std::array<BYTE, 256>& ExcludedPorts(CTarsenix& engine) { return engine.Detection.Excluded; }
+    static std::array<BYTE, 256>& ListedPorts(CTarsenix& engine) { return engine.Detection.Listed; }
+    static void SetModemConnected(CTarsenix& engine, BYTE connected) { engine.Modem.LineUp = connected; }
+    static void SetModemState(CTarsenix& engine, ModemStep state) { engine.Modem.State = state; }
+    // The timer's flag alone, as if it were armed (or not).
+    static void SetTimerRunning(CTarsenix& engine, UINT id, bool running)
+    {
+        const int index = CEngineWindow::IndexOf(id);
+        if (index >= 0)
+            engine.Window.RunningFlags[static_cast<std::size_t>(index)] = running;
+    }
     // The decoders' context over the engine's records.
     static StatusContext Context(CTarsenix& engine) { return engine.MakeStatusContext(); }
     static CCommandDispatcher& Dispatcher(CTarsenix& engine) { return engine.Dispatcher; }

@@ -83,8 +83,7 @@ void FeedParser(const BYTE* data, std::size_t size)
     CSettings& settings = *quickSettings;
     settings.ComPort = Com;
     auto engine = std::make_unique<CTarsenix>();
-    engine->Settings = &settings;
-    engine->SerialPort.Settings = &settings;
+    engine->SetSettings(&settings);
     CCommView view;
     engine->SetNotifyWnd(&view);
 
@@ -96,9 +95,9 @@ void FeedParser(const BYTE* data, std::size_t size)
     CEngineInternals::Records(*engine).Found().Receiver = (mode & 8) ? 1 : 0;
     CEngineInternals::Records(*engine).Logger().FirmwareVersion = (mode & 16) ? 10.0 : 5.0;
 
-    if (!engine->SerialPort.SetOpen(TRUE))
+    if (!CEngineInternals::Port(*engine).SetOpen(TRUE))
         return;
-    engine->CurrentPort = Com;
+    CEngineInternals::Detection(*engine).SetCurrentPort(Com);
     engine->ArmTimer(TIMER_SERIAL_POLL);
     CEngineInternals::Records(*engine).Found().Connected = 1;
 
