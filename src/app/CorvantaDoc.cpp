@@ -132,7 +132,14 @@ CCorvantaDoc::CCorvantaDoc()
 
 CCorvantaDoc::~CCorvantaDoc()
 {
-    EndLoggerOperations();
+    // The poll, the delayed Run and the two windows go first.
+    Operations.End();
+    // The view may outlive the document: nothing of it may reach the document any more.
+    if (CommView) {
+        CommView->KillTimer(TIMER_DAILY_FILE_ROLLOVER);
+        if (CommView->Document == this)
+            CommView->Document = nullptr;
+    }
 }
 
 void CCorvantaDoc::SetTitle(const std::string& title)

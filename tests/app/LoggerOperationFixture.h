@@ -91,7 +91,7 @@ protected:
     bool NextPollTick(std::uint64_t maxMs = 1000)
     {
         const int before = PollTicks();
-        Clock.AdvanceUntil([&] { return PollTicks() != before || !Doc().CommandTimerRunning; }, maxMs, 1);
+        Clock.AdvanceUntil([&] { return PollTicks() != before || !Doc().Operations.CommandTimerRunning(); }, maxMs, 1);
         return PollTicks() != before;
     }
     int PollTicks() const { return Client ? Client->CommandTicks : 0; }

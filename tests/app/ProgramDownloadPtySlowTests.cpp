@@ -172,7 +172,7 @@ TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
         SCOPED_TRACE(attempt);
         // The last download is over: nothing runs, nothing waits.
         ASSERT_TRUE(RunUntil([&] { return engine.SampleMemory().DownloadIdle && !engine.DispatcherRunning() &&
-                                          !Doc().CommandTimerRunning; },
+                                          !Doc().Operations.CommandTimerRunning(); },
                              std::chrono::seconds(3)));
         const std::size_t before = DataSets().size();
         const std::size_t messages = Prompts.Messages().size();
