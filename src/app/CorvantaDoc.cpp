@@ -454,21 +454,6 @@ std::vector<UINT> CCorvantaDoc::CommandIds()
     return ids;
 }
 
-void CCorvantaDoc::OnCommViewTimer(UINT id)
-{
-    // TIMER_LOGGER_COMMAND reaches OnCommandTimer directly.
-    if (id == TIMER_DAILY_FILE_ROLLOVER)
-        OnDailyDownloadTimer();
-}
-
-void CCorvantaDoc::OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    // The protocol engine's notifications; nothing sends them before the engine is built.
-    (void)msg;
-    (void)wParam;
-    (void)lParam;
-}
-
 // Handlers with work of their own.
 
 void CCorvantaDoc::OnSetTables() {}        // does nothing: the item is offered by no logger

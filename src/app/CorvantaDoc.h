@@ -273,12 +273,12 @@ public:
         void operator()(CFetchProgressDialog* dialog) const;
     };
     std::unique_ptr<CFetchProgressDialog, FetchProgressDeleter> FetchProgress;
-    // The engine finished a download (0) or a daily download (1).
+    // The engine finished a download or a daily download and hands its channels over.
     // The download's data set is built; samples of damaged packets (shown as gaps) are told.
-    void OnDownloadComplete(int mode, DWORD gapSamples) override;
-    // One new data set with a plot per downloaded channel, shown at once; a daily download
-    // also goes into the day's project files.
-    void BuildDownloadedDataSets(BOOL daily);
+    void OnDownloadComplete(DownloadCompleteInfo& download) override;
+    // One new data set with a plot per downloaded channel (their arrays taken from the
+    // download), shown at once; a daily download also goes into the day's project files.
+    void BuildDownloadedDataSets(DownloadCompleteInfo& download);
     // Appends a daily download to a data set of the tree from the same logger and cradle
     // with the same interval and the same sensors; the data set that took the samples, or
     // nullptr (the new data set stays).
@@ -334,8 +334,9 @@ public:
     void OnAlarmPlotSelected();
 
     // ---- communication view
-    void OnCommViewTimer(UINT id) override;
-    void OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // WM_REALTIME_READING: the set-up dialog of the main model refreshes its alarm-level
+    // texts while it is open (none opens yet).
+    void RefreshSetupDialog() override {}
 
     // Command handlers.
     void OnFileNew();

@@ -64,9 +64,11 @@ void CCorvantaDoc::FetchProgressDeleter::operator()(CFetchProgressDialog* dialog
 
 // ---------------------------------------------------------------------------- completion
 
-void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
+void CCorvantaDoc::OnDownloadComplete(DownloadCompleteInfo& download)
 {
-    BuildDownloadedDataSets(mode == 1 ? TRUE : FALSE);
+    const bool daily = download.Kind == DOWNLOAD_KIND_DAILY;
+    const DWORD gapSamples = download.GapSamples;
+    BuildDownloadedDataSets(download);
     AwaitingFirstSamples = 1;
     if (MainFrame)
         MainFrame->EnableDataCommands(TRUE);
@@ -77,7 +79,7 @@ void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
     if (gapSamples > 0) {
         // The graph draws a straight line over them: the user must know they are not readings.
         const std::string text = std::to_string(gapSamples) + GAP_SAMPLES_TEXT;
-        if (mode == 1) {
+        if (daily) {
             // A daily download runs unattended: nobody is there to close a message box.
             SetStatusText(text);
             TraceLog(text);
@@ -87,20 +89,21 @@ void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
     }
 }
 
-void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
+void CCorvantaDoc::BuildDownloadedDataSets(DownloadCompleteInfo& download)
 {
     if (!AwaitingFirstSamples)
         return;
-    const int count = std::min<int>(Logger.GetChannelCount(), SAMPLE_MEMORY_CHANNELS);
-    const WORD interval = Logger.GetInterval();
+    const BOOL daily = download.Kind == DOWNLOAD_KIND_DAILY ? TRUE : FALSE;
+    const int count = std::min<int>(static_cast<int>(download.Channels.size()), SAMPLE_MEMORY_CHANNELS);
+    const WORD interval = download.Interval;
     if (count < 1)
         return;
     AwaitingFirstSamples = 0;
     if (GraphView)
         GraphView->SetProgressiveDisplay(FALSE);
 
-    const LoggerStatusInfo& status = Logger.LoggerStatus();
-    const CradleStatusInfo& cradle = Logger.CradleStatus();
+    const LoggerStatusInfo& status = download.Logger;
+    const CradleStatusInfo& cradle = download.Cradle;
 
     const std::string name = MakeUniqueDataSetName(status.Comment);
     if (DataTreeView)
@@ -112,7 +115,7 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         return;  // no data map: nothing can be added
     const DWORD dataSetId = dataSet->Id;
 
-    CPreciseTime start = Logger.GetStartTime();
+    CPreciseTime start = download.StartTime;
 
     // The views start from an empty graph and table.
     if (TableView) {
@@ -160,12 +163,15 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         for (int i = 0; i < count; ++i)
             GraphView->CreateGraph(nullptr, static_cast<short>(i));
 
-    // The channels are taken over from the engine (their arrays pass to the plots).
+    // The channels the engine handed over (their arrays pass to the plots).
     std::vector<ChannelInfo> channels(static_cast<std::size_t>(count));
     std::vector<bool> present(static_cast<std::size_t>(count), false);
-    for (int i = 0; i < count; ++i)
-        present[static_cast<std::size_t>(i)] =
-            Logger.GetChannelInfo(static_cast<short>(i), channels[static_cast<std::size_t>(i)], daily) != FALSE;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        if (download.Channels[i]) {
+            channels[i] = std::move(*download.Channels[i]);
+            present[i] = true;
+        }
+    }
 
     // Loggers of the time counted 29 February 2008 as 1 March: a recording that reaches
     // 1 March 2008 started one day earlier than the logger says. Once per recording.

@@ -22,6 +22,7 @@
 #include "logger/CradleLogs.h"
 #include "logger/DailyDownload.h"
 #include "logger/DeviceDetection.h"
+#include "logger/DownloadComplete.h"
 #include "logger/EngineMessages.h"
 #include "logger/EngineWindow.h"
 #include "logger/FrameParser.h"
@@ -463,6 +464,8 @@ private:
     // The status decoders (LoggerStatus.h, CradleStatus.h) work on the records through a
     // StatusContext built for each call.
     StatusContext MakeStatusContext();
+    // A finished download with its channels taken out of the sample memory.
+    DownloadCompleteInfo MakeDownloadComplete(WPARAM kind, DWORD gapSamples);
     bool MainDeviceFound() const;
     bool SmallLoggerHeaderCounts() const;
     // Shared by both echo checks: the verdict and its side effects ("OK" once, the status bar).

@@ -6,6 +6,8 @@
 #include "platform/Prompts.h"
 #include "storage/Settings.h"
 
+#include <algorithm>
+
 namespace {
 
 // Entries of the summary log while no settings are known (the settings' own default).
@@ -24,7 +26,9 @@ void CTarsenix::DownloadHostAdapter::ChannelsAllocated() { Engine.Window.Notify(
 
 void CTarsenix::DownloadHostAdapter::DownloadComplete(WPARAM kind, DWORD gapSamples)
 {
-    Engine.Window.Notify(WM_DOWNLOAD_COMPLETE, kind, static_cast<LPARAM>(gapSamples));
+    // The event hands the channels over: the document takes their arrays.
+    DownloadCompleteInfo download = Engine.MakeDownloadComplete(kind, gapSamples);
+    Engine.Window.Notify(WM_DOWNLOAD_COMPLETE, kind, reinterpret_cast<LPARAM>(&download));
 }
 
 void CTarsenix::DownloadHostAdapter::ShowDownloadMessage(const std::string& text) { ShowMessage(text, MSG_TYPE_OK); }
@@ -45,6 +49,27 @@ void CTarsenix::DownloadHostAdapter::StopDailyPoll() { Engine.Window.Stop(TIMER_
 BOOL CTarsenix::GetChannelInfo(short channel, ChannelInfo& out, BOOL daily)
 {
     return Memory.GetChannelInfo(MakeStatusContext(), channel, out, daily);
+}
+
+DownloadCompleteInfo CTarsenix::MakeDownloadComplete(WPARAM kind, DWORD gapSamples)
+{
+    DownloadCompleteInfo download;
+    download.Kind = kind;
+    download.GapSamples = gapSamples;
+    download.StartTime = GetStartTime();
+    download.Interval = GetInterval();
+    const BOOL daily = kind == DOWNLOAD_KIND_DAILY ? TRUE : FALSE;
+    const int count = std::min<int>(GetChannelCount(), SAMPLE_MEMORY_CHANNELS);
+    for (int i = 0; i < count; ++i) {
+        ChannelInfo channel;
+        if (GetChannelInfo(static_cast<short>(i), channel, daily))
+            download.Channels.emplace_back(std::move(channel));
+        else
+            download.Channels.emplace_back(std::nullopt);
+    }
+    download.Logger = Records.Logger();
+    download.Cradle = Records.Cradle();
+    return download;
 }
 
 CPreciseTime CTarsenix::GetStartTime() const { return Memory.GetStartTime(); }

@@ -145,7 +145,8 @@ TEST_F(DownloadDataSet, NothingIsBuiltWithoutChannelsOrWhileABuildIsNotAwaited)
 
     FillDownload(DownloadSpec());
     Doc().AwaitingFirstSamples = 0;
-    Doc().BuildDownloadedDataSets(FALSE);
+    DownloadCompleteInfo download = CEngineInternals::DownloadComplete(Engine(), DOWNLOAD_KIND_LOGGER, 0);
+    Doc().BuildDownloadedDataSets(download);
     EXPECT_EQ(DataSets().size(), 0u);
     EXPECT_TRUE(Prompts.Messages().empty());
 }

@@ -71,7 +71,9 @@ protected:
     void Download(const DownloadSpec& spec, int kind = 0, DWORD gapSamples = 0)
     {
         FillDownload(spec);
-        Doc().OnDownloadComplete(kind, gapSamples);
+        DownloadCompleteInfo download =
+            CEngineInternals::DownloadComplete(Engine(), static_cast<WPARAM>(kind), gapSamples);
+        Doc().OnDownloadComplete(download);
     }
 
     static std::vector<float> ValuesOf(const CDataTreeBranch* plot)

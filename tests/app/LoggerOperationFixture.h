@@ -39,10 +39,10 @@ public:
         Document.OnDeviceStatus(kind);
     }
     void RefreshSetupDialog() override { Document.RefreshSetupDialog(); }
-    void OnDownloadComplete(int kind, DWORD gapSamples) override
+    void OnDownloadComplete(DownloadCompleteInfo& download) override
     {
-        DownloadsCompleted.push_back(kind);
-        Document.OnDownloadComplete(kind, gapSamples);
+        DownloadsCompleted.push_back(static_cast<int>(download.Kind));
+        Document.OnDownloadComplete(download);
     }
     void ShowFetchProgress(int action, int value) override { Document.ShowFetchProgress(action, value); }
     BOOL IsCommandPending() override { return Document.IsCommandPending(); }

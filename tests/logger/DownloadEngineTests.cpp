@@ -98,6 +98,7 @@ protected:
     void Download(std::uint64_t maxMs = 20000)
     {
         Document.Calls.clear();
+        Document.Downloads.clear();
         Engine->Download();
         Clock.AdvanceUntil([&] { return !Completions().empty() || !Prompts.Messages().empty(); }, maxMs, 20);
     }
@@ -113,12 +114,18 @@ protected:
     }
     std::vector<Call> Progress() const { return Document.Named("ShowFetchProgress"); }
 
-    TakenChannel Take(short channel, BOOL daily = FALSE)
+    // A channel as the last download-complete event handed it to the document (the event
+    // of a daily download carries the cradle-contact channel as such).
+    TakenChannel Take(short channel)
     {
-        ChannelInfo info;
         TakenChannel out;
-        if (!Engine->GetChannelInfo(channel, info, daily))
+        if (Document.Downloads.empty())
             return out;
+        const DownloadCompleteInfo& download = Document.Downloads.back();
+        if (channel < 0 || static_cast<std::size_t>(channel) >= download.Channels.size() ||
+            !download.Channels[static_cast<std::size_t>(channel)])
+            return out;
+        const ChannelInfo& info = *download.Channels[static_cast<std::size_t>(channel)];
         if (info.Times)
             out.Times = *info.Times;
         if (info.Values)
@@ -137,14 +144,13 @@ protected:
 
     // Every channel holds sample numbers 0..n-1 and the converted raw values, outside the
     // gaps given; the gap lists are exactly those given.
-    void ExpectChannels(const std::vector<std::vector<WORD>>& raw, const Runs& gaps = {},
-                        BOOL daily = FALSE)
+    void ExpectChannels(const std::vector<std::vector<WORD>>& raw, const Runs& gaps = {})
     {
         ASSERT_EQ(Engine->GetChannelCount(), raw.size());
         for (std::size_t c = 0; c < raw.size(); ++c) {
             SCOPED_TRACE("channel " + std::to_string(c));
             const BYTE type = Engine->LoggerStatus().ChannelSensorTypes[c];
-            const TakenChannel taken = Take(static_cast<short>(c), daily);
+            const TakenChannel taken = Take(static_cast<short>(c));
             ASSERT_EQ(taken.Times.size(), raw[c].size());
             ASSERT_EQ(taken.Values.size(), raw[c].size());
             EXPECT_EQ(taken.SensorType, type);
@@ -240,6 +246,16 @@ TEST_P(LoggerImages, ChannelsHoldExactlyTheLoggersSamples)
     EXPECT_EQ(Engine->GetInterval(), 30);
     const CPreciseTime last(2026, 3, 9, 9, 0, 0);
     EXPECT_EQ(Engine->GetStartTime(), last - SecondsSpan(30 * static_cast<std::int64_t>(c.Samples - 1)));
+    // The event handed all of it over, with the records the data set takes its fields from;
+    // the engine keeps no array of its own.
+    const DownloadCompleteInfo& download = Document.Downloads.back();
+    EXPECT_EQ(download.Interval, 30);
+    EXPECT_EQ(download.StartTime, Engine->GetStartTime());
+    EXPECT_EQ(download.Logger.SerialNumber, Engine->LoggerStatus().SerialNumber);
+    EXPECT_EQ(download.Logger.Comment, Engine->LoggerStatus().Comment);
+    EXPECT_EQ(download.Channels.size(), static_cast<std::size_t>(Engine->GetChannelCount()));
+    for (const ChannelDataInfo& kept : Engine->SampleMemory().Channels)
+        EXPECT_FALSE(kept.Values.has_value());
 
     // The progress window opened, stepped and closed; one set of channels was allocated.
     const std::vector<Call> progress = Progress();
@@ -624,7 +640,7 @@ TEST_P(DailyDownloads, GapsOnExactlyThePacketsThatDidNotArrive)
     EXPECT_EQ(Engine->DailyDownload().DailyPacketCount, 15);
     EXPECT_EQ(Engine->DailyDownload().DailyLastPacketBytes, 15);
     std::vector<WORD> raw = s.DailySamples.Temperature;
-    ExpectChannels({raw}, c.Gaps, TRUE);
+    ExpectChannels({raw}, c.Gaps);
     EXPECT_EQ(Progress().front(), (Call{"ShowFetchProgress", static_cast<int>(FETCH_PROGRESS_OPEN), 15}));
     EXPECT_EQ(Progress().back(), (Call{"ShowFetchProgress", static_cast<int>(FETCH_PROGRESS_CLOSE), 0}));
 

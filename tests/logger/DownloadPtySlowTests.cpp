@@ -64,12 +64,15 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
     EXPECT_EQ(Document.Named("OnDownloadComplete"), (std::vector<CRecordingDocument::Call>{{"OnDownloadComplete", 0}}));
     EXPECT_TRUE(Prompts.Messages().empty());
 
+    // The channels as the download-complete event handed them over.
     ASSERT_EQ(Engine->GetChannelCount(), 2);
+    ASSERT_EQ(Document.Downloads.size(), 1u);
+    ASSERT_EQ(Document.Downloads[0].Channels.size(), 2u);
     const std::vector<WORD>* raw[] = {&s.Samples.Temperature, &s.Samples.Humidity};
     for (short c = 0; c < 2; ++c) {
         SCOPED_TRACE(c);
-        ChannelInfo info;
-        ASSERT_TRUE(Engine->GetChannelInfo(c, info, FALSE));
+        ASSERT_TRUE(Document.Downloads[0].Channels[static_cast<std::size_t>(c)]);
+        const ChannelInfo& info = *Document.Downloads[0].Channels[static_cast<std::size_t>(c)];
         ASSERT_TRUE(info.Values && info.Times);
         ASSERT_EQ(info.Values->size(), 600u);
         EXPECT_TRUE(info.Gaps.empty());

@@ -63,10 +63,13 @@ public:
         }
     }
     void RefreshSetupDialog() override { Calls.push_back({"RefreshSetupDialog"}); }
-    void OnDownloadComplete(int kind, DWORD gapSamples) override
+    void OnDownloadComplete(DownloadCompleteInfo& download) override
     {
-        Calls.push_back({"OnDownloadComplete", kind, static_cast<int>(gapSamples)});
+        Calls.push_back({"OnDownloadComplete", static_cast<int>(download.Kind), static_cast<int>(download.GapSamples)});
+        Downloads.push_back(std::move(download));
     }
+    // The downloads handed over, channels and all.
+    std::vector<DownloadCompleteInfo> Downloads;
     void ShowFetchProgress(int action, int value) override { Calls.push_back({"ShowFetchProgress", action, value}); }
     BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
     void ClearCommandPending() override

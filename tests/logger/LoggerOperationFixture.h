@@ -125,7 +125,10 @@ public:
         Operations.OnDeviceStatus(kind);
     }
     void RefreshSetupDialog() override {}
-    void OnDownloadComplete(int kind, DWORD) override { DownloadsCompleted.push_back(kind); }
+    void OnDownloadComplete(DownloadCompleteInfo& download) override
+    {
+        DownloadsCompleted.push_back(static_cast<int>(download.Kind));
+    }
     void ShowFetchProgress(int, int) override {}
     BOOL IsCommandPending() override { return Operations.IsCommandPending(); }
     void ClearCommandPending() override { Operations.ClearCommandPending(); }

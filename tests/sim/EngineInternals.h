@@ -39,6 +39,12 @@ public:
         if (index >= 0)
             engine.Window.RunningFlags[static_cast<std::size_t>(index)] = running;
     }
+    // The download-complete event the engine would send now, its channels taken out of the
+    // sample memory.
+    static DownloadCompleteInfo DownloadComplete(CTarsenix& engine, WPARAM kind, DWORD gapSamples)
+    {
+        return engine.MakeDownloadComplete(kind, gapSamples);
+    }
     // The decoders' context over the engine's records.
     static StatusContext Context(CTarsenix& engine) { return engine.MakeStatusContext(); }
     static CCommandDispatcher& Dispatcher(CTarsenix& engine) { return engine.Dispatcher; }
