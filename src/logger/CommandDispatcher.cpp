@@ -62,8 +62,8 @@ BOOL CCommandDispatcher::SendCommandList(BOOL bKeepCopy)
         }
     }
     ListFailedFlag = 0;
-    StepFailedFlag = 0;
-    LastStepFailedFlag = 0;
+    StepFailedFlag = false;
+    LastStepFailedFlag = false;
     return RunDispatcher();
 }
 
@@ -83,7 +83,7 @@ BOOL CCommandDispatcher::RunDispatcher()
 
 void CCommandDispatcher::OnLineFree()
 {
-    WaitingForLine = 0;
+    WaitingForLine = false;
     // The next try comes a full period after the packet has left.
     if (!StopWaiting)
         Host.RestartDispatchTimer();
@@ -95,7 +95,7 @@ void CCommandDispatcher::OnCommandTimer()
 {
     if (StopWaiting) {
         // The second after an acknowledged Stop is over: the list ends now.
-        StopWaiting = 0;
+        StopWaiting = false;
         FinishCommandList();
         if (!Queue.empty())
             SendCommandList(FALSE);   // commands queued during the wait
@@ -104,10 +104,10 @@ void CCommandDispatcher::OnCommandTimer()
 
     if (Host.OutputWaiting()) {
         // The last packet has not left yet: a try counts from the moment it has.
-        WaitingForLine = 1;
+        WaitingForLine = true;
         return;
     }
-    WaitingForLine = 0;
+    WaitingForLine = false;
 
     if (TryCount < 0xFF)
         ++TryCount;
@@ -147,10 +147,10 @@ void CCommandDispatcher::OnCommandTimer()
         } else {
             Host.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_STEP_DONE, head);
         }
-        LastStepFailedFlag = 0;
+        LastStepFailedFlag = false;
     } else {
         Host.Notify(WM_COMMAND_PROGRESS, STATUS_DLG_STEP_FAILED, head);
-        LastStepFailedFlag = 1;
+        LastStepFailedFlag = true;
         const bool wakeUpFollows = Queue.size() > 1 && Queue[1].CommandCode == CMD_WAKE_UP;
         if (LastSentCode != CMD_LOOK_FOR_CRADLE && !(LastSentCode == CMD_GET_STATUS && wakeUpFollows))
             MarkStepFailed(LastSentCode);
@@ -163,7 +163,7 @@ void CCommandDispatcher::OnCommandTimer()
     if (acknowledged && !Queue.empty() && LastSentCode == CMD_GET_STATUS) {
         // The logger answered: a failure of the wake-up preamble no longer counts (a real
         // failure earlier in the list still does), and it is awake.
-        ListFailedFlag = StepFailedFlag;
+        ListFailedFlag = StepFailedFlag ? 1 : 0;
         Current = Queue.front();
         if (Queue.front().CommandCode == CMD_WAKE_UP)
             Queue.erase(Queue.begin());
@@ -182,7 +182,7 @@ void CCommandDispatcher::MarkStepFailed(BYTE code)
 {
     ListFailedFlag = 1;
     if (code != CMD_GET_STATUS)
-        StepFailedFlag = 1;
+        StepFailedFlag = true;
 }
 
 void CCommandDispatcher::SendHeadTry()
@@ -224,7 +224,7 @@ void CCommandDispatcher::SendHeadTry()
         return;
     case CMD_RESTORE_DEFAULT_RH_CALIBRATION:
         if (firstTry)
-            ListFailedFlag = StepFailedFlag;   // only this step's outcome may add to the list's
+            ListFailedFlag = StepFailedFlag ? 1 : 0;   // only this step's outcome may add to the list's
         WriteCommandPacket(record);
         return;
     case CMD_SET_TABLE_STRING:
@@ -287,7 +287,7 @@ void CCommandDispatcher::EndCommandList(BOOL acknowledgedStop)
         // own timer and ends the list on the next tick.
         Lines.ShowBar(TEXT_STOPPED);
         if (Host.SetDispatchPeriod(STOP_SETTLE_MS)) {
-            StopWaiting = 1;
+            StopWaiting = true;
             return;
         }
     }

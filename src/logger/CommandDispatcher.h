@@ -86,13 +86,13 @@ public:
     BYTE LastSentCommandCode() const { return LastSentCode; }
     BYTE ListFailed() const { return ListFailedFlag; }
     // A step other than the wake-up preamble (Get status) was given up in this list.
-    BYTE StepFailed() const { return StepFailedFlag; }
+    bool StepFailed() const { return StepFailedFlag; }
     // The step removed last was given up.
-    BYTE LastStepFailed() const { return LastStepFailedFlag; }
+    bool LastStepFailed() const { return LastStepFailedFlag; }
     // The second after an acknowledged Stop is running (the next tick ends the list).
-    BYTE StopWaitPending() const { return StopWaiting; }
+    bool StopWaitPending() const { return StopWaiting; }
     // A tick found the port's output queue still sending: no try was counted or sent.
-    BYTE DispatchWaitingForLine() const { return WaitingForLine; }
+    bool DispatchWaitingForLine() const { return WaitingForLine; }
     // A Get status written outside the queue: the next status is checked as its echo.
     void ExpectStatusEcho() { Current.CommandCode = command_codes::CMD_GET_STATUS; }
 
@@ -130,8 +130,8 @@ private:
     BYTE Received = 0;
     BYTE LastSentCode = 0;
     BYTE ListFailedFlag = 0;
-    BYTE StepFailedFlag = 0;
-    BYTE LastStepFailedFlag = 0;
-    BYTE StopWaiting = 0;
-    BYTE WaitingForLine = 0;
+    bool StepFailedFlag = false;
+    bool LastStepFailedFlag = false;
+    bool StopWaiting = false;
+    bool WaitingForLine = false;
 };

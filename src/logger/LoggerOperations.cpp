@@ -43,7 +43,7 @@ CLoggerOperations::~CLoggerOperations()
 void CLoggerOperations::End()
 {
     RunAfterStopTimer.KillTimer(RUN_AFTER_STOP_TIMER);
-    RunPending = 0;
+    RunPending = false;
     SearchWindow.reset();
     ListWindow.reset();
     if (CCommView* view = Host.CommView())
@@ -191,7 +191,7 @@ void CLoggerOperations::RunAfterStop()
     // A second call while the Run is still to come keeps the states held by the first.
     if (!RunPending)
         Host.HoldLoggerCommands();
-    RunPending = 1;
+    RunPending = true;
     if (!RunAfterStopTimer.SetTimer(RUN_AFTER_STOP_TIMER, RUN_AFTER_STOP_MS)) {
         // No Run follows: the logger stays stopped and the commands come back.
         ShowMessage(SET_TIMER_FAILED_MESSAGE, MSG_TYPE_OK);
@@ -213,7 +213,7 @@ void CLoggerOperations::RestoreLoggerCommands()
 {
     if (!RunPending)
         return;
-    RunPending = 0;
+    RunPending = false;
     Host.RestoreLoggerCommands();
 }
 

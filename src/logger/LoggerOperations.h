@@ -207,7 +207,7 @@ public:
     double LastSeenFirmware() const { return SeenFirmware; }
     DWORD LastSeenSerial() const { return SeenSerial; }
     // The Run of RunAfterStop is still to come.
-    BYTE RunAfterStopPending() const { return RunPending; }
+    bool RunAfterStopPending() const { return RunPending; }
     DWORD SerialNumberToSet() const { return SerialToSet; }
     BYTE SerialNumberExParameter() const { return SerialExParameter; }
     // The two progress windows, while open.
@@ -253,7 +253,7 @@ private:
     UINT TimerPeriod = 0;
     double SeenFirmware = 255.0;
     DWORD SeenSerial = 0;
-    BYTE RunPending = 0;
+    bool RunPending = false;
     DWORD SerialToSet = 0;
     BYTE SerialExParameter = 0;
     DWORD EngineStatusBarSeen = 0;   // the engine's status-bar changes shown so far

@@ -235,10 +235,10 @@ public:
     BYTE LastSentCommandCode() const { return Dispatcher.LastSentCommandCode(); }
     BYTE Tries() const { return Dispatcher.Tries(); }
     BYTE ListFailed() const { return Dispatcher.ListFailed(); }
-    BYTE StepFailed() const { return Dispatcher.StepFailed(); }
-    BYTE LastStepFailed() const { return Dispatcher.LastStepFailed(); }
-    BYTE StopWaitPending() const { return Dispatcher.StopWaitPending(); }
-    BYTE DispatchWaitingForLine() const { return Dispatcher.DispatchWaitingForLine(); }
+    bool StepFailed() const { return Dispatcher.StepFailed(); }
+    bool LastStepFailed() const { return Dispatcher.LastStepFailed(); }
+    bool StopWaitPending() const { return Dispatcher.StopWaitPending(); }
+    bool DispatchWaitingForLine() const { return Dispatcher.DispatchWaitingForLine(); }
 
     // Starts the queue: the port made ready (FALSE, queue kept, when it vanished), the try
     // state cleared and, with bKeepCopy, the list kept for "Resend" and the status window

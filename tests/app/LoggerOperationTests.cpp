@@ -261,7 +261,7 @@ TEST_F(LoggerProgram, ThePollAndTheDelayedRunEndWithTheProgram)
     Prompts.MessageAnswers = {IDYES};
     Frame().OnCommand(ID_LOGGER_RUN);
     ASSERT_EQ(Doc().Operations.CommandTimerRunning(), 1);
-    ASSERT_EQ(Doc().Operations.RunAfterStopPending(), 1);
+    ASSERT_TRUE(Doc().Operations.RunAfterStopPending());
     Doc().CommView->Document = &Doc();
     App->ExitInstance();
     App.reset();

@@ -85,7 +85,7 @@ TEST_F(LineStall, ATryCountsFromTheMomentItsPacketHasLeft)
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine->SerialPort().OutputWaiting(); }, 5000, 1));
     const std::uint64_t left = Clock.MonotonicMs();
     EXPECT_EQ(Engine->Tries(), 0);
-    EXPECT_EQ(Engine->DispatchWaitingForLine(), 0);
+    EXPECT_FALSE(Engine->DispatchWaitingForLine());
     EXPECT_EQ(logger->ZeroBytesHeard(), 4000u);
     EXPECT_TRUE(logger->Requests().empty());
 

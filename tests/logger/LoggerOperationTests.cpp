@@ -403,7 +403,7 @@ TEST_F(LoggerOperationTest, ADelayedRunThatCannotBeTimedGivesTheCommandsBack)
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"SetTimer failed"});
     EXPECT_EQ(Host.Holds, 1);
     EXPECT_EQ(Host.Restores, 1);
-    EXPECT_EQ(Operations->RunAfterStopPending(), 0);
+    EXPECT_FALSE(Operations->RunAfterStopPending());
 }
 
 TEST_F(LoggerOperationTest, OnlyAnExplicitYesStartsARun)
@@ -429,7 +429,7 @@ TEST_F(LoggerOperationTest, OnlyAnExplicitYesStartsARun)
                   c.LoggingState == LOGGING_RUNNING ? std::string("Logger is already running. ") + NEW_SESSION
                                                     : std::string(NEW_SESSION));
         EXPECT_EQ(Operations->CurrentLoggerOperation(), c.Operation);
-        EXPECT_EQ(Operations->RunAfterStopPending(), 0);
+        EXPECT_FALSE(Operations->RunAfterStopPending());
         EXPECT_FALSE(Host.LoggerCommandsHeld);
         Clock.Advance(RUN_AFTER_STOP_MS + 100);
         EXPECT_EQ(Operations->CurrentLoggerOperation(), c.Operation);
@@ -785,7 +785,7 @@ TEST_F(LoggerOperationTest, ThePollAndTheDelayedRunEndWithTheOperations)
     Prompts.MessageAnswers = {IDYES};
     Operations->Run();
     ASSERT_EQ(Operations->CommandTimerRunning(), 1);
-    ASSERT_EQ(Operations->RunAfterStopPending(), 1);
+    ASSERT_TRUE(Operations->RunAfterStopPending());
     Operations->End();
     const int ticks = PollTicks();
     Clock.Advance(RUN_AFTER_STOP_MS * 2);

@@ -34,7 +34,7 @@ TEST_F(SetupRoundTrip, IntervalSetUpIsAppliedAndConfirmedByTheNextStatus)
     EXPECT_EQ(logger->State().SensorByte, 0x02);
     EXPECT_EQ(logger->State().Comment, std::string("Cold Room") + std::string(23, ' '));
     EXPECT_TRUE(Engine->CommandQueue().empty());
-    EXPECT_EQ(Engine->LastStepFailed(), 0);
+    EXPECT_FALSE(Engine->LastStepFailed());
     bool done = false;
     for (const auto& call : Document.Named("StatusDialog")) {
         EXPECT_NE(call.A, STATUS_DLG_STEP_FAILED) << "step " << call.B;

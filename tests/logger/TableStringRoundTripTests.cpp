@@ -28,7 +28,7 @@ TEST_P(TableStringRoundTrip, EveryStringIsTakenAndConfirmed)
     Clock.Advance(20000);
 
     EXPECT_TRUE(Engine->CommandQueue().empty());
-    EXPECT_EQ(Engine->LastStepFailed(), 0);
+    EXPECT_FALSE(Engine->LastStepFailed());
     int confirmed = 0;
     for (const auto& call : Document.Named("StatusDialog")) {
         EXPECT_NE(call.A, STATUS_DLG_STEP_FAILED);
