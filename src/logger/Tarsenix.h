@@ -67,6 +67,30 @@ public:
     const CSensorsDefinition& SensorsDefinition() const { return SensorStore; }
     // Start-up: the user sensors' scale and raw limits from their stored gain and offset.
     void RecomputeUserSensors() { SensorStore.RecomputeAll(); }
+    // The calibration store's operations (SensorCalibration.h), for the calibration dialog:
+    // a logger's record (an unknown logger's default record is added and saved), a record
+    // stored (the caller saves a record it overwrote), a sensor type's row or its defaults.
+    CTarsenixSensorsCalibrationInfo LoggerCalibration(int loggerId) { return CalibrationStore.GetLoggerCalibration(loggerId); }
+    void SetLoggerCalibration(int loggerId, const CTarsenixSensorsCalibrationInfo& record)
+    {
+        CalibrationStore.SetLoggerCalibration(loggerId, record);
+    }
+    void SetSensorTypeCalibration(BYTE type, const SensorTypeCalibrationStruct& row);
+    void SetSensorTypeDefaults(BYTE type) { CalibrationStore.SetSensorTypeDefaults(type); }
+    void SaveSensorCalibration() { CalibrationStore.Save(); }
+    // The user-sensor store's operations (SensorsDefinition.h), for the user-defined sensor
+    // dialog; the sensor types the set-up offers are rebuilt by the caller.
+    BYTE AddUserSensor(const std::string& name) { return SensorStore.AddSensor(name); }
+    void SetUserSensor(WORD slot, const std::string& name, const std::string& unit, BYTE baseType, double baseValue1,
+                       double baseValue2, double value1, double value2, const std::string& openText,
+                       const std::string& closeText, BYTE iconIndex)
+    {
+        SensorStore.SetSensor(slot, name, unit, baseType, baseValue1, baseValue2, value1, value2, openText, closeText,
+                              iconIndex);
+    }
+    void RemoveUserSensor(BYTE slot) { SensorStore.RemoveSensor(slot); }
+    void SaveUserSensors() { SensorStore.Save(); }
+    void ReloadUserSensors() { SensorStore.Load(); }
     const CSerialPort& SerialPort() const { return Port; }
     // Closes the port when it is open (the end of the program).
     void ClosePort();

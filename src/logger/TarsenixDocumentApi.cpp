@@ -75,6 +75,12 @@ void CTarsenix::ClearLoggerFound()
     Records.Found().Brisolane = 0;
 }
 
+void CTarsenix::SetSensorTypeCalibration(BYTE type, const SensorTypeCalibrationStruct& row)
+{
+    if (type < SENSOR_TYPE_ROW_COUNT)
+        CalibrationStore.TypeCalibrations[type] = row;
+}
+
 void CTarsenix::ApplySummaryLogSettings(UINT maxEntries, const CSettings& settings)
 {
     Logs.SummaryLog.ApplySettings(maxEntries, settings);

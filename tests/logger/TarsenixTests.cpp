@@ -174,3 +174,35 @@ TEST_F(Tarsenix, NewNotifyWindowTakesOverFromTheOld)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tarsenix, TheStoresChangeThroughTheEnginesOperations)
+{
+    // The calibration store: a logger's record, a stored record, a sensor type's row.
+    CTarsenixSensorsCalibrationInfo record = Engine->LoggerCalibration(4711);
+    record.Gains[1] = 1.25f;
+    Engine->SetLoggerCalibration(4711, record);
+    Engine->SetSensorTypeCalibration(1, SensorTypeCalibrationStruct{-20.0f, 40.0f, 1.5f, 0.5f});
+    Engine->SetSensorTypeCalibration(SENSOR_TYPE_ROW_COUNT, SensorTypeCalibrationStruct{});   // no such row
+    Engine->SaveSensorCalibration();
+    CSensorCalibration reloaded;
+    ASSERT_EQ(reloaded.Loggers.size(), 2u);   // the default logger's record and this one
+    EXPECT_FLOAT_EQ(reloaded.GetLoggerCalibration(4711).Gains[1], 1.25f);
+    EXPECT_FLOAT_EQ(reloaded.TypeCalibrations[1].Gain, 1.5f);
+    Engine->SetSensorTypeDefaults(1);
+    EXPECT_FLOAT_EQ(Engine->SensorCalibration().TypeCalibrations[1].Gain, 1.0f);
+
+    // The user sensors: added, set, saved, removed.
+    const BYTE slot = Engine->AddUserSensor("Door");
+    ASSERT_LT(slot, DEFINED_SENSOR_SLOTS);
+    Engine->SetUserSensor(slot, "Door", "", 5, 0.0, 1.0, 0.0, 1.0, "Shut", "Ajar", 1);
+    Engine->SaveUserSensors();
+    EXPECT_TRUE(CSensorsDefinition().SlotUsed(slot));
+    Engine->RemoveUserSensor(slot);
+    EXPECT_FALSE(Engine->SensorsDefinition().SlotUsed(slot));
+    Engine->ReloadUserSensors();
+    EXPECT_EQ(Engine->SensorsDefinition().GetSensor(slot)->CloseText, "Ajar");
+}
+
+} // namespace
