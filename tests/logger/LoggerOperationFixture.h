@@ -11,6 +11,7 @@
 #include "platform/VirtualClock.h"
 #include "sim/EngineInternals.h"
 #include "sim/QuickSettings.h"
+#include "sim/OperationDevices.h"
 #include "sim/SimCradle.h"
 #include "sim/SimLogger.h"
 #include "sim/SimSerial.h"
@@ -187,14 +188,7 @@ protected:
 
     std::shared_ptr<CSimLogger> AttachLogger(double firmware = 10.0, int com = Com)
     {
-        auto logger = std::make_shared<CSimLogger>(firmware);
-        logger->SetClock(&Clock);
-        // Eight temperatures in memory, the last one an hour ago.
-        SimLoggerState& state = logger->State();
-        state.SensorByte = 0x02;
-        state.Samples.Temperature = {100, 110, 120, 130, 140, 150, 160, 170};
-        state.Interval = 60;
-        state.LastSampleTime = SimDateTime{2026, 1, 5, 11, 0, 0};
+        auto logger = MakeEightTemperatureLogger(Clock, firmware);
         Serial.Attach(com, logger);
         return logger;
     }
@@ -217,13 +211,7 @@ protected:
     int PollTicks() const { return Client ? Client->CommandTicks : 0; }
 
     // The codes of the queued commands.
-    std::vector<BYTE> QueuedCodes() const
-    {
-        std::vector<BYTE> codes;
-        for (const CommandParametersStruct& record : Engine->CommandQueue())
-            codes.push_back(record.CommandCode);
-        return codes;
-    }
+    std::vector<BYTE> QueuedCodes() const { return QueuedCodesOf(*Engine); }
 
     const std::string& StatusBar() const { return Host.StatusBar; }
 
