@@ -132,7 +132,7 @@ void CFrameParser::ParseAvailable()
     try {
         CBusyFlag busy(ParseRunning);
         if (Host.ModemReplies()) {
-            CountCall(ENTRY_MODEM_REPLIES);
+            CountCall(FrameEntry::ModemReplies);
             Host.ParseModemReplies();
         } else {
             ParseReceived();
@@ -366,7 +366,7 @@ bool CFrameParser::OnBrisolaneLength()
         return false;
     if (length < 2) {
         // Not even room for the type byte and the checksum.
-        Drop(ENTRY_BRISOLANE_STATUS);
+        Drop(FrameEntry::BrisolaneStatus);
         EnterHunt();
         return true;
     }
@@ -380,7 +380,7 @@ bool CFrameParser::OnBrisolaneLength()
 bool CFrameParser::OnLoggerStatus()
 {
     const BYTE type = PendingType;
-    const FrameEntry entry = type < 0x20 ? ENTRY_LOGGER_STATUS : ENTRY_LOGGER_STATUS_LONG;
+    const FrameEntry entry = type < 0x20 ? FrameEntry::LoggerStatus : FrameEntry::LoggerStatusLong;
     DWORD sum = 0;
     std::optional<std::vector<BYTE>> body = ReadRingBytes(Needed, &sum);
     if (!body) {
@@ -425,7 +425,7 @@ bool CFrameParser::OnDownloadPacket()
 {
     const int length = Needed;
     const bool current = Host.CurrentDownloadForm();
-    const FrameEntry entry = current ? ENTRY_DOWNLOAD_PACKET : ENTRY_DOWNLOAD_PACKET_LEGACY;
+    const FrameEntry entry = current ? FrameEntry::DownloadPacket : FrameEntry::DownloadPacketLegacy;
     // From firmware 10.0 the checksum starts at EB + 93 (also for the first packet, which
     // comes without the header); below, it continues the status frame's running sum.
     const DWORD preset = current ? DOWNLOAD_CHECKSUM_PRESET : static_cast<DWORD>(RunningSum);
@@ -447,14 +447,14 @@ bool CFrameParser::OnRealTimeReading()
     DWORD sum = 0;
     std::optional<std::vector<BYTE>> record = ReadRingBytes(length, &sum);
     if (!record) {
-        Drop(ENTRY_REALTIME_READING);
+        Drop(FrameEntry::RealTimeReading);
         EnterHunt();
         return true;
     }
     // Short form: three raw bytes from byte 7; long form: three words from byte 13.
     const std::size_t at = length == REALTIME_SHORT_LENGTH ? 7 : 13;
     const std::size_t size = length == REALTIME_SHORT_LENGTH ? REALTIME_READING_SHORT_SIZE : REALTIME_READING_LONG_SIZE;
-    Deliver(ENTRY_REALTIME_READING, record->data() + at, size);
+    Deliver(FrameEntry::RealTimeReading, record->data() + at, size);
     Host.OnRealTimeReading(std::span<const BYTE>(record->data() + at, size));
     EnterHunt();
     return true;
@@ -477,7 +477,7 @@ bool CFrameParser::OnCradleStatus()
 {
     const BYTE type = PendingType;
     const CradleForm form = CradleFormOf(type);
-    const FrameEntry entry = form.Model < 4 ? ENTRY_CRADLE_STATUS : ENTRY_CRADLE_STATUS_LONG;
+    const FrameEntry entry = form.Model < 4 ? FrameEntry::CradleStatus : FrameEntry::CradleStatusLong;
     DWORD sum = 0;
     std::optional<std::vector<BYTE>> body = ReadRingBytes(Needed, &sum);
     if (!body || body->empty()) {
@@ -510,11 +510,11 @@ bool CFrameParser::OnDailyPacket()
     RunningSum = DAILY_PACKET_PRESET;
     std::vector<BYTE> packet;
     if (!ReadPacket(length, DAILY_PACKET_PRESET, packet)) {
-        Drop(ENTRY_DAILY_DOWNLOAD_PACKET);
+        Drop(FrameEntry::DailyDownloadPacket);
         EnterHunt();
         return true;
     }
-    Deliver(ENTRY_DAILY_DOWNLOAD_PACKET, packet.data(), packet.size());
+    Deliver(FrameEntry::DailyDownloadPacket, packet.data(), packet.size());
     Host.OnDailyPacket(Whole(packet));
     EnterHunt();
     return true;
@@ -526,7 +526,7 @@ bool CFrameParser::OnWirelessStatus()
     std::optional<std::vector<BYTE>> body = ReadRingBytes(Needed, &sum);
     if (!body || body->size() != WIRELESS_STATUS_SIZE) {
         Host.SetWirelessUnitFlag(WirelessFlagBeforeFrame);
-        Drop(ENTRY_WIRELESS_STATUS);
+        Drop(FrameEntry::WirelessStatus);
         EnterHunt();
         return false;
     }
@@ -535,10 +535,10 @@ bool CFrameParser::OnWirelessStatus()
     RunningSum += static_cast<int>(sum);
     if (static_cast<BYTE>((RunningSum - last) & 0xFF) != last) {
         Host.SetWirelessUnitFlag(WirelessFlagBeforeFrame);
-        Drop(ENTRY_WIRELESS_STATUS);
+        Drop(FrameEntry::WirelessStatus);
         return true;
     }
-    Deliver(ENTRY_WIRELESS_STATUS, body->data(), body->size());
+    Deliver(FrameEntry::WirelessStatus, body->data(), body->size());
     Host.OnWirelessStatus(Whole(*body));
     return true;
 }
@@ -551,7 +551,7 @@ bool CFrameParser::OnBrisolaneStatus()
     const int length = Needed;
     std::optional<std::vector<BYTE>> body = ReadRingBytes(length, &sum);
     if (!body || body->empty()) {
-        Drop(ENTRY_BRISOLANE_STATUS);
+        Drop(FrameEntry::BrisolaneStatus);
         EnterHunt();
         return false;
     }
@@ -559,16 +559,16 @@ bool CFrameParser::OnBrisolaneStatus()
     const BYTE last = body->back();
     RunningSum += static_cast<int>(sum - last);   // the body but its checksum
     if (static_cast<BYTE>(RunningSum & 0xFF) != last) {
-        Drop(ENTRY_BRISOLANE_STATUS);
+        Drop(FrameEntry::BrisolaneStatus);
         return true;
     }
     if (const std::optional<std::string> fault = BrisolaneStatusFault(*body)) {
         TraceLog("Logger status dropped: " + *fault);
-        Drop(ENTRY_BRISOLANE_STATUS);
+        Drop(FrameEntry::BrisolaneStatus);
         return true;
     }
     const BYTE type = body->front();
-    Deliver(ENTRY_BRISOLANE_STATUS, body->data(), body->size());
+    Deliver(FrameEntry::BrisolaneStatus, body->data(), body->size());
     Host.OnBrisolaneStatus(type, Whole(*body));
     switch (LowNibble(type)) {
     case 1:
@@ -589,11 +589,11 @@ bool CFrameParser::OnBrisolanePacket()
     const int length = Needed;
     std::vector<BYTE> packet;
     if (!ReadPacket(length, BRISOLANE_CHECKSUM_PRESET, packet)) {
-        Drop(ENTRY_BRISOLANE_DOWNLOAD_PACKET);
+        Drop(FrameEntry::BrisolaneDownloadPacket);
         EnterHunt();
         return true;
     }
-    Deliver(ENTRY_BRISOLANE_DOWNLOAD_PACKET, packet.data(), packet.size());
+    Deliver(FrameEntry::BrisolaneDownloadPacket, packet.data(), packet.size());
     Host.OnBrisolanePacket(Whole(packet));
     EnterHunt();
     return true;

@@ -57,24 +57,24 @@ constexpr int DAILY_PACKET_PRESET = 0xBE + 0xA5;
 constexpr int BRISOLANE_STATUS_PRESET = 0xE5 + 0xA5 + 0x5A;
 
 // Where the parser hands a frame, and the other entry points whose calls it counts.
-enum FrameEntry : int {
-    ENTRY_LOGGER_STATUS,            // DecodeLoggerStatus: EB 90, type below 0x20
-    ENTRY_LOGGER_STATUS_LONG,       // DecodeLoggerStatusLong: EB 90, type 0x20 and above
-    ENTRY_DOWNLOAD_PACKET,          // OnDownloadPacket: firmware 10.0 and later
-    ENTRY_DOWNLOAD_PACKET_LEGACY,   // OnDownloadPacketLegacy: firmware below 10.0
-    ENTRY_WIRELESS_STATUS,          // DecodeWirelessUnitStatus: EB 80
-    ENTRY_REALTIME_READING,         // DecodeRealTimeReading: FF 55 AA/BB, cradle kind 5
-    ENTRY_CRADLE_STATUS,            // DecodeCradleStatus: BE 09, models 0-3
-    ENTRY_CRADLE_STATUS_LONG,       // DecodeCradleStatusLong: BE 09, model 4
-    ENTRY_DAILY_DOWNLOAD_PACKET,    // OnDailyDownloadPacket: BE A5
-    ENTRY_BRISOLANE_STATUS,         // DecodeBrisolaneStatus: E5 A5 5A
-    ENTRY_BRISOLANE_DOWNLOAD_PACKET,// OnBrisolaneDownloadPacket: E5 A5 6B
-    ENTRY_LOGGER_ECHO,              // CheckLoggerEcho
-    ENTRY_CRADLE_ECHO,              // CheckCradleEcho
-    ENTRY_MODEM_REPLIES,            // ParseModemReplies
-    ENTRY_CRADLE_LOG,               // WriteCradleLog
-    FRAME_ENTRY_COUNT
+enum class FrameEntry : int {
+    LoggerStatus,               // DecodeLoggerStatus: EB 90, type below 0x20
+    LoggerStatusLong,           // DecodeLoggerStatusLong: EB 90, type 0x20 and above
+    DownloadPacket,             // OnDownloadPacket: firmware 10.0 and later
+    DownloadPacketLegacy,       // OnDownloadPacketLegacy: firmware below 10.0
+    WirelessStatus,             // DecodeWirelessUnitStatus: EB 80
+    RealTimeReading,            // DecodeRealTimeReading: FF 55 AA/BB, cradle kind 5
+    CradleStatus,               // DecodeCradleStatus: BE 09, models 0-3
+    CradleStatusLong,           // DecodeCradleStatusLong: BE 09, model 4
+    DailyDownloadPacket,        // OnDailyDownloadPacket: BE A5
+    BrisolaneStatus,            // DecodeBrisolaneStatus: E5 A5 5A
+    BrisolaneDownloadPacket,    // OnBrisolaneDownloadPacket: E5 A5 6B
+    LoggerEcho,                 // CheckLoggerEcho
+    CradleEcho,                 // CheckCradleEcho
+    ModemReplies,               // ParseModemReplies
+    CradleLog,                  // WriteCradleLog
 };
+constexpr std::size_t FRAME_ENTRY_COUNT = static_cast<std::size_t>(FrameEntry::CradleLog) + 1;
 
 // What the parser did with each kind: frames (or calls) delivered to the entry point, the
 // frames of that kind it dropped (cut by a new header, bad checksum, too short, or a
@@ -85,7 +85,12 @@ struct FrameEntryTally {
     std::vector<BYTE> Last;
 };
 
-using FrameEntryTallies = std::array<FrameEntryTally, FRAME_ENTRY_COUNT>;
+// One tally per entry point.
+struct FrameEntryTallies {
+    std::array<FrameEntryTally, FRAME_ENTRY_COUNT> Tallies;
+    FrameEntryTally& operator[](FrameEntry entry) { return Tallies[static_cast<std::size_t>(entry)]; }
+    const FrameEntryTally& operator[](FrameEntry entry) const { return Tallies[static_cast<std::size_t>(entry)]; }
+};
 
 // The engine's side of the framing: what the states read of the engine, and the handler of
 // each frame kind. Every span is the whole checked frame (without its header) and valid for

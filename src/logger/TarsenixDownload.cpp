@@ -89,7 +89,7 @@ void CTarsenix::StopCradleLogging() { Logs.StopLogging(); }
 
 void CTarsenix::WriteCradleLog(short cradleId, const std::string& text)
 {
-    Parser.Deliver(ENTRY_CRADLE_LOG, reinterpret_cast<const BYTE*>(text.data()), text.size());
+    Parser.Deliver(FrameEntry::CradleLog, reinterpret_cast<const BYTE*>(text.data()), text.size());
     const UINT maxEntries = EngineSettings ? static_cast<UINT>(EngineSettings->SummaryLogMaxEntries) : SUMMARY_LOG_ENTRIES_WITHOUT_SETTINGS;
     Logs.WriteCradleLog(cradleId, text, maxEntries);
 }

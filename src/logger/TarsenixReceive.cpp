@@ -117,7 +117,7 @@ void CTarsenix::FrameHostAdapter::SetShortFormat(BYTE shortFormat)
 void CTarsenix::FrameHostAdapter::OnLoggerStatus(BYTE type, FrameEntry entry, std::span<const BYTE> body)
 {
     Engine.Records.Logger().LoggerType = type;
-    if (entry == ENTRY_LOGGER_STATUS)
+    if (entry == FrameEntry::LoggerStatus)
         Engine.DecodeLoggerStatus(body.data(), body.size());
     else
         Engine.DecodeLoggerStatusLong(body.data(), body.size());
@@ -134,7 +134,7 @@ void CTarsenix::FrameHostAdapter::OnDownloadAnnounced()
     // This status is the logger's answer to Download: without the acknowledgement the
     // dispatcher would send Download again while the memory is on its way.
     if (Engine.Dispatcher.CurrentCommand().CommandCode == CMD_DOWNLOAD) {
-        Engine.Parser.CountCall(ENTRY_LOGGER_ECHO);
+        Engine.Parser.CountCall(FrameEntry::LoggerEcho);
         Engine.CheckLoggerEcho();
     }
 }
@@ -142,7 +142,7 @@ void CTarsenix::FrameHostAdapter::OnDownloadAnnounced()
 void CTarsenix::FrameHostAdapter::OnLoggerAnswer()
 {
     Engine.Detection.SetDetectionState(DetectionStep::TarsenixFound);
-    Engine.Parser.CountCall(ENTRY_LOGGER_ECHO);
+    Engine.Parser.CountCall(FrameEntry::LoggerEcho);
     Engine.CheckLoggerEcho();
 }
 
@@ -191,7 +191,7 @@ void CTarsenix::FrameHostAdapter::OnCradleStatus(BYTE type, BYTE model, FrameEnt
         Engine.Records.Found().Receiver = 1;
         Engine.Records.Logger().HumidityAvailable = 1;
     }
-    if (entry == ENTRY_CRADLE_STATUS)
+    if (entry == FrameEntry::CradleStatus)
         Engine.DecodeCradleStatus(body.data(), body.size());
     else
         Engine.DecodeCradleStatusLong(body.data(), body.size());
@@ -200,17 +200,17 @@ void CTarsenix::FrameHostAdapter::OnCradleStatus(BYTE type, BYTE model, FrameEnt
     if (LowNibble(type) == 2) {
         Engine.Records.Found().Cradle = 1;
         Engine.Detection.SetDetectionState(DetectionStep::CradleFound);
-        Engine.Parser.CountCall(ENTRY_CRADLE_ECHO);
+        Engine.Parser.CountCall(FrameEntry::CradleEcho);
         Engine.CheckCradleEcho();
     } else if (LowNibble(type) == 5) {
         // The reading inside the status; a body too short to hold it gives none.
         const std::size_t size =
             Engine.Records.Logger().ShortFormat ? REALTIME_READING_SHORT_SIZE : REALTIME_READING_LONG_SIZE;
         if (body.size() >= CRADLE_REALTIME_OFFSET + size) {
-            Engine.Parser.Deliver(ENTRY_REALTIME_READING, body.data() + CRADLE_REALTIME_OFFSET, size);
+            Engine.Parser.Deliver(FrameEntry::RealTimeReading, body.data() + CRADLE_REALTIME_OFFSET, size);
             Engine.DecodeRealTimeReading(body.data() + CRADLE_REALTIME_OFFSET, size);
         } else {
-            Engine.Parser.Drop(ENTRY_REALTIME_READING);
+            Engine.Parser.Drop(FrameEntry::RealTimeReading);
         }
     }
 }
@@ -252,7 +252,7 @@ void CTarsenix::FrameHostAdapter::OnBrisolaneAnswer(BYTE kind)
             return;
         }
     }
-    Engine.Parser.CountCall(ENTRY_LOGGER_ECHO);
+    Engine.Parser.CountCall(FrameEntry::LoggerEcho);
     Engine.CheckLoggerEcho();
 }
 

@@ -34,7 +34,7 @@ TEST_F(CommView, SerialPollTickRunsThePoll)
     ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
     Serial.Inject(Com, LoggerStatusFrame(0x05));
     View->OnTimer(TIMER_SERIAL_POLL);
-    EXPECT_EQ(Engine->FrameEntries()[ENTRY_LOGGER_STATUS].Calls, 1u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::LoggerStatus].Calls, 1u);
     EXPECT_EQ(Document.Calls, (Calls{{"OnDeviceStatus", 0}}));
 }
 

@@ -373,8 +373,8 @@ TEST_F(DownloadEngine, StallEndsInDownloadFailedThreeToFourSecondsAfterTheLastPa
     logger->SetFrameFilter([](SimFrame& f) { return f.Kind != ESimFrame::DownloadPacket || f.Number < 3; });
 
     Engine->Download();
-    Clock.AdvanceUntil([&] { return Engine->FrameEntries()[ENTRY_DOWNLOAD_PACKET].Calls == 3; }, 2000, 20);
-    ASSERT_EQ(Engine->FrameEntries()[ENTRY_DOWNLOAD_PACKET].Calls, 3u);
+    Clock.AdvanceUntil([&] { return Engine->FrameEntries()[FrameEntry::DownloadPacket].Calls == 3; }, 2000, 20);
+    ASSERT_EQ(Engine->FrameEntries()[FrameEntry::DownloadPacket].Calls, 3u);
     Clock.Advance(2900);
     EXPECT_TRUE(Prompts.Messages().empty());
     Clock.Advance(1100);
@@ -439,8 +439,8 @@ TEST_F(DownloadEngine, SampleBytesThatLookLikeHeadersAreData)
         Serial.Inject(Com, replay);
         Clock.Advance(1000);
     }
-    EXPECT_EQ(Engine->FrameEntries()[ENTRY_LOGGER_STATUS].Calls, 0u);
-    EXPECT_EQ(Engine->FrameEntries()[ENTRY_LOGGER_STATUS_LONG].Calls, 1u + 1u + 2u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::LoggerStatus].Calls, 0u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::LoggerStatusLong].Calls, 1u + 1u + 2u);
     EXPECT_EQ(Completions(), std::vector<int>{0});
 }
 
@@ -456,7 +456,7 @@ TEST_F(DownloadEngine, PacketTailsArrivingLateAreWaitedFor)
     ASSERT_EQ(Completions(), std::vector<int>{0});
     EXPECT_TRUE(Prompts.Messages().empty());
     ExpectChannels(ChannelRaw(logger->State()));
-    EXPECT_EQ(Engine->FrameEntries()[ENTRY_DOWNLOAD_PACKET].Dropped, 0u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::DownloadPacket].Dropped, 0u);
 }
 
 TEST_F(DownloadEngine, RelayedPacketsCountAndReadSeventyFiveDataBytes)
@@ -702,7 +702,7 @@ TEST_F(CradleLogging, StatusFramesAreLoggedPerCradleWhileCsvLoggingIsOn)
     EXPECT_EQ(Lines(folder / "Cradle ID 0.csv").size(), 1u);
     EXPECT_EQ(Lines(folder / "Cradle ID 0.csv")[0].size(), 9u + 3 * 61);
     EXPECT_TRUE(fs::exists(LogRoot() / "March-09-2026 10.15 Summary Log.csv"));
-    EXPECT_EQ(Engine->FrameEntries()[ENTRY_CRADLE_LOG].Calls, 3u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::CradleLog].Calls, 3u);
 
     // Logging off: the files close; on again a minute later: a new folder.
     Settings->SummaryLogEnabled = 0;

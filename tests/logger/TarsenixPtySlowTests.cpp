@@ -92,18 +92,18 @@ TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
     engine.WriteBytes(BuildGetStatusPacket());
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (engine.FrameEntries()[ENTRY_LOGGER_STATUS].Calls == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (engine.FrameEntries()[FrameEntry::LoggerStatus].Calls == 0 && std::chrono::steady_clock::now() < deadline) {
         engine.OnSerialPollTimer();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    ASSERT_EQ(engine.FrameEntries()[ENTRY_LOGGER_STATUS].Calls, 1u);
-    const Bytes& body = engine.FrameEntries()[ENTRY_LOGGER_STATUS].Last;
+    ASSERT_EQ(engine.FrameEntries()[FrameEntry::LoggerStatus].Calls, 1u);
+    const Bytes& body = engine.FrameEntries()[FrameEntry::LoggerStatus].Last;
     ASSERT_EQ(body.size(), 49u);
     EXPECT_EQ(body.front(), 0x02);
     EXPECT_EQ(body.back(), 0x30 + 48);
     EXPECT_EQ(engine.DetectionState(), DetectionStep::TarsenixFound);
-    EXPECT_EQ(engine.FrameEntries()[ENTRY_LOGGER_ECHO].Calls, 1u);
+    EXPECT_EQ(engine.FrameEntries()[FrameEntry::LoggerEcho].Calls, 1u);
     EXPECT_EQ(engine.RingBytesAvailable(), 0);
     {
         std::lock_guard<std::mutex> guard(logger->Lock);
