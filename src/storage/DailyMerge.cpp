@@ -4,7 +4,6 @@
 #include "storage/DailyMerge.h"
 
 #include "core/CommonHelpers.h"
-#include "logger/CommView.h"
 #include "storage/CorvantaFile.h"
 #include "storage/DownloadTextLog.h"
 #include "storage/OwnTimes.h"
@@ -196,7 +195,8 @@ BOOL CCorvantaFile::MergeDailyDownload(const std::string& fileName, CDataTreeBra
                     r->Values->push_back((*p->Values)[static_cast<std::size_t>(i)]);
                 }
             }
-            ClipGapRanges(r->Gaps, first, last);
+            // The gaps of the samples taken: a range past the plot's end takes fewer.
+            ClipGapRanges(r->Gaps, first, first + static_cast<int>(r->Values->size()) - 1);
             NewBranches.push_back(std::move(r));
         }
 

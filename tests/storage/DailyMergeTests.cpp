@@ -195,6 +195,32 @@ TEST_F(DailyMergeTest, FirstDownloadOfTheDayWritesANewFileWithTheSamplesAsked)
     EXPECT_EQ(PlotsOf(set)[0]->Gaps.size(), 1u);
 }
 
+// The day's file keeps the gaps of the samples taken, so that it loads again: samples asked
+// for past the end of a plot or an empty range leave no gap outside the samples.
+TEST_F(DailyMergeTest, GapsStayInsideTheSamplesTaken)
+{
+    const struct {
+        int First;
+        int Last;
+        FloatArray Values;
+        std::vector<std::pair<int, int>> Gaps;
+    } cases[] = {
+        {2, 30, {12, 13, 14, 15, 16, 17, 18, 19}, {{0, 1}, {5, 7}}},
+        {6, 2, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First);
+        std::filesystem::remove(DayFile);
+        CDataTreeBranch* set = Download(TEN, 10);
+        PlotsOf(set)[0]->Gaps = {{1, 3}, {7, 12}};   // the second reaches past the last sample
+        ASSERT_TRUE(Merge(set, c.First, c.Last));
+        CDataTreeList& stored = Stored();
+        ASSERT_EQ(stored.GetCount(), 3);
+        EXPECT_EQ(*stored.GetAt(1)->Values, c.Values);
+        EXPECT_EQ(AsPairs(stored.GetAt(1)->Gaps), c.Gaps);
+    }
+}
+
 TEST_F(DailyMergeTest, ALaterDownloadIsAppendedWithFillersForTheMissingPositions)
 {
     ASSERT_TRUE(Merge(Download(TEN, 10), 0, 9));            // positions 0-9

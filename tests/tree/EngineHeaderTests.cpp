@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#ifndef CORVANTA_SOURCE_DIR
-#error "CORVANTA_SOURCE_DIR names the source tree"
+#ifndef CORVANTA_SOURCE_TREE
+#error "CORVANTA_SOURCE_TREE names the folder src/ of the source tree"
 #endif
 
 namespace {
 
 // The engine's façade, its parts, and the logger operations over them.
 const char* const ENGINE_HEADERS[] = {
-    "src/logger/Tarsenix.h",         "src/logger/ReceiveRing.h",      "src/logger/FrameParser.h",
-    "src/logger/CommandDispatcher.h", "src/logger/DeviceDetection.h", "src/logger/ModemLink.h",
-    "src/logger/StatusRecords.h",    "src/logger/StatusLine.h",       "src/logger/EngineWindow.h",
-    "src/logger/LoggerOperations.h",
+    "logger/Tarsenix.h",         "logger/ReceiveRing.h",      "logger/FrameParser.h",
+    "logger/CommandDispatcher.h", "logger/DeviceDetection.h", "logger/ModemLink.h",
+    "logger/StatusRecords.h",    "logger/StatusLine.h",       "logger/EngineWindow.h",
+    "logger/LoggerOperations.h",
 };
 
 // The text without comments, string and character literals, and preprocessor lines.
@@ -253,7 +253,7 @@ std::string ReadFile(const std::filesystem::path& path)
 
 TEST(EngineHeaders, PublicSectionsHoldNoDataMember)
 {
-    const std::filesystem::path root(CORVANTA_SOURCE_DIR);
+    const std::filesystem::path root(CORVANTA_SOURCE_TREE);
     for (const char* header : ENGINE_HEADERS) {
         SCOPED_TRACE(header);
         const std::filesystem::path path = root / header;
