@@ -11,7 +11,6 @@
 #include "logger/dialogs/DailyStatusDialog.h"
 #include "logger/dialogs/DefineNewSensor.h"
 #include "logger/dialogs/IRPrintSettingsDialog.h"
-#include "logger/dialogs/LoggerReadings.h"
 #include "logger/dialogs/PasswordDialog.h"
 #include "logger/dialogs/RepeaterSetupDialog.h"
 #include "logger/dialogs/TarsenixDetectionDialog.h"
@@ -21,8 +20,6 @@
 #include <QPointer>
 
 namespace {
-
-constexpr const char* TEXT_PRO_ONLY = "This is a Tarsenix Pro feature.\nPlease connect Tarsenix Pro and try again.";
 
 // The detection window as the document drives it. It may be closed from inside its own
 // Work offline handler, so it is deleted once that handler has returned.
@@ -84,25 +81,26 @@ std::unique_ptr<IDetectionWindow> CCorvantaDoc::MakeDetectionWindow()
 void CCorvantaDoc::OnPortArrival(int com)
 {
     // Nothing before the engine reports to the communication view.
-    if (!readings::HasNotifyWindow(Logger))
+    if (!Logger.NotifyWnd())
         return;
     // Several adapters at once: the quiet search of the first tries the others after it.
-    if (readings::DetectionActive(Logger) && readings::QuietDetection(Logger)) {
+    if (Logger.DetectionActive() && Logger.QuietDetection()) {
         Logger.AddCandidatePort(static_cast<DWORD>(com));
         return;
     }
     // Nothing while a port is open (a search with its window, or a device in use).
-    if (readings::PortOpen(Logger))
+    if (Logger.SerialPort().IsOpen())
         return;
     Logger.AddCandidatePort(static_cast<DWORD>(com));
-    Logger.StartCandidateSearch(TRUE);
+    Logger.ProbeSmallLoggerFirst();
+    Logger.StartDetection(TRUE);
 }
 
 void CCorvantaDoc::OnPortRemoval(int com)
 {
-    if (!readings::PortOpen(Logger) || readings::PortName(Logger) != PortName(com))
+    if (!Logger.SerialPort().IsOpen() || Logger.SerialPort().PortName != PortName(com))
         return;
-    Logger.ClosePort();
+    Logger.PortRemoved();
 }
 
 // ---------------------------------------------------------------- commands
@@ -116,9 +114,9 @@ void CCorvantaDoc::OnComSetup()
 void CCorvantaDoc::OnDefineNewSensors()
 {
     // The bases come from the engine's sensor-type list, which the first logger builds.
-    if (readings::SensorTypeIds(Logger).empty())
+    if (Logger.SensorTypeIds().empty())
         Logger.RebuildSensorTypeList();
-    CDefineNewSensor dialog(Logger.SensorsDefinition, Logger, Logger.SensorCalibration, Settings, MainFrame);
+    CDefineNewSensor dialog(Logger, Settings, MainFrame);
     if (dialog.DoModal() == IDOK)
         Logger.RebuildSensorTypeList();
 }
@@ -161,7 +159,7 @@ void CCorvantaDoc::OpenCalibration()
     if (const std::optional<std::string>& changed = password.GetChangedPassword())
         Settings.SetCalibrationPassword(*changed);
 
-    CCalibrateSensorsDialog dialog(Logger, Logger.SensorCalibration, Settings, MainFrame);
+    CCalibrateSensorsDialog dialog(Logger, Settings, MainFrame);
     dialog.OnCalibrated = [this] {
         if (CommView)
             CommView->AddAuditTrailEntry(AUDIT_CALIBRATION, -1, "", -1, "", "");
@@ -171,12 +169,8 @@ void CCorvantaDoc::OpenCalibration()
 
 void CCorvantaDoc::OpenIRPrintSettings()
 {
-    const LoggerStatusInfo& status = readings::LoggerStatus(Logger);
-    if (status.ShortFormat) {
-        ShowMessage(TEXT_PRO_ONLY, MSG_TYPE_OK);
-        return;
-    }
-    CIRPrintSettingsDialog dialog(status, MainFrame);
+    // The operation has refused the short status form already.
+    CIRPrintSettingsDialog dialog(Logger.LoggerStatus(), MainFrame);
     if (dialog.DoModal() == IDOK)
         Logger.IRPrintSetup(dialog.PrintFormat1, dialog.Lines);
 }

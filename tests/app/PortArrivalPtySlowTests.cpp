@@ -43,8 +43,8 @@ TEST_F(PortArrivalPtySlow, ALoggerPluggedInIsFoundQuietlyAndItsRemovalClosesTheP
     engine.CancelDetection();
     QCoreApplication::processEvents();
     ASSERT_FALSE(DetectionBoxShown());
-    ASSERT_EQ(engine.Connected, 0);
-    ASSERT_FALSE(engine.SerialPort.IsOpen());
+    ASSERT_EQ(engine.Connected(), 0);
+    ASSERT_FALSE(engine.SerialPort().IsOpen());
 
     // The adapter is plugged in: its pseudo-terminal joins the port table.
     Pty.emplace();
@@ -57,21 +57,21 @@ TEST_F(PortArrivalPtySlow, ALoggerPluggedInIsFoundQuietlyAndItsRemovalClosesTheP
     bool boxShown = false;
     ASSERT_TRUE(RunUntil(
         [&] {
-            quiet = quiet || (engine.DetectionActive && engine.QuietDetection);
+            quiet = quiet || (engine.DetectionActive() && engine.QuietDetection());
             boxShown = boxShown || DetectionBoxShown();
-            return engine.Connected && !engine.DetectionActive;
+            return engine.Connected() && !engine.DetectionActive();
         },
         std::chrono::seconds(8)))
-        << engine.StatusText;
+        << engine.StatusText();
     EXPECT_TRUE(quiet);
     EXPECT_FALSE(boxShown);
-    EXPECT_EQ(engine.CurrentPort, Com);
-    EXPECT_EQ(engine.TarsenixFound, 1);
+    EXPECT_EQ(engine.CurrentPort(), Com);
+    EXPECT_EQ(engine.TarsenixFound(), 1);
     EXPECT_EQ(App->MainFrame->GetMessageText(), "Cold store was detected");
 
     // Pulled out: the port is closed and nothing is connected.
     Runner->Unplug();
-    ASSERT_TRUE(RunUntil([&] { return !engine.Connected && !engine.SerialPort.IsOpen(); }, std::chrono::seconds(4)));
+    ASSERT_TRUE(RunUntil([&] { return !engine.Connected() && !engine.SerialPort().IsOpen(); }, std::chrono::seconds(4)));
     EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front();
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/CommonHelpers.h"
 #include "logger/SetupPackets.h"
-#include "logger/dialogs/LoggerReadings.h"
+#include "logger/Tarsenix.h"
 #include "platform/Prompts.h"
 #include "storage/SensorCalibration.h"
 #include "storage/SensorTypes.h"
@@ -77,9 +77,8 @@ BYTE LowByte(DWORD value)
 
 }  // namespace
 
-CCalibrateSensorsDialog::CCalibrateSensorsDialog(CTarsenix& logger, CSensorCalibration& store, CSettings& settings,
-                                                 QWidget* parent)
-    : CLoggerDialog(IDD_CALIBRATE_SENSORS, parent), Logger(logger), Store(store), Settings(settings)
+CCalibrateSensorsDialog::CCalibrateSensorsDialog(CTarsenix& logger, CSettings& settings, QWidget* parent)
+    : CLoggerDialog(IDD_CALIBRATE_SENSORS, parent), Logger(logger), Settings(settings)
 {
     BuildControls();
 }
@@ -134,12 +133,12 @@ void CCalibrateSensorsDialog::BuildControls()
 
 const LoggerStatusInfo& CCalibrateSensorsDialog::Status() const
 {
-    return readings::LoggerStatus(Logger);
+    return Logger.LoggerStatus();
 }
 
 bool CCalibrateSensorsDialog::Brisolane() const
 {
-    return readings::BrisolaneFound(Logger);
+    return Logger.BrisolaneFound() != 0;
 }
 
 void CCalibrateSensorsDialog::OnInitDialog()
@@ -165,7 +164,7 @@ void CCalibrateSensorsDialog::OnInitDialog()
         FactoryButton->hide();
     }
 
-    CalibrationInfo = Store.GetLoggerCalibration(static_cast<int>(status.SerialNumber));
+    CalibrationInfo = Logger.LoggerCalibration(static_cast<int>(status.SerialNumber));
 
     const QSignalBlocker blocker(SensorList);
     const bool brisolane = Brisolane();
@@ -210,7 +209,7 @@ void CCalibrateSensorsDialog::ShowValues()
         SetEditText(Edits[3], "76");
         FactoryButton->setEnabled(status.FirmwareVersion >= FIRMWARE_FACTORY_DEFAULT);
     } else {
-        const SensorTypeCalibrationStruct& row = Store.TypeCalibrations[SensorType];
+        const SensorTypeCalibrationStruct& row = Logger.SensorCalibration().TypeCalibrations[SensorType];
         const bool calibrated = SensorType < CALIBRATION_TYPE_COUNT;
         const double gain = calibrated ? CalibrationInfo.Gains[SensorType] : 1.0;
         const double offset = calibrated ? CalibrationInfo.Offsets[SensorType] : 0.0;
@@ -449,8 +448,8 @@ bool CCalibrateSensorsDialog::CalibrateOther()
 
 void CCalibrateSensorsDialog::StoreInProgram()
 {
-    Store.SetLoggerCalibration(static_cast<int>(Status().SerialNumber), CalibrationInfo);
-    Store.Save();
+    Logger.SetLoggerCalibration(static_cast<int>(Status().SerialNumber), CalibrationInfo);
+    Logger.SaveSensorCalibration();
     Logger.LoadSensorCalibration();
 }
 
@@ -475,9 +474,9 @@ void CCalibrateSensorsDialog::OnDefault()
     } else if (SensorType < CALIBRATION_TYPE_COUNT) {
         CalibrationInfo.Gains[SensorType] = 1.0f;
         CalibrationInfo.Offsets[SensorType] = 0.0f;
-        Store.SetSensorTypeDefaults(SensorType);
+        Logger.SetSensorTypeDefaults(SensorType);
         if (OnLongForm(SensorType, status)) {
-            Store.Save();
+            Logger.SaveSensorCalibration();
             SendInLogger([&] {
                 if (SensorType == SENSOR_EXTERNAL_TEMPERATURE)
                     Logger.CalibrateExternalTemperature(UNIT_GAIN, 0);

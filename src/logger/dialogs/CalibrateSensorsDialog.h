@@ -21,7 +21,6 @@
 #include <optional>
 #include <string>
 
-class CSensorCalibration;
 class CSettings;
 class CTarsenix;
 struct LoggerStatusInfo;
@@ -62,8 +61,8 @@ class CCalibrateSensorsDialog : public CLoggerDialog {
 public:
     // The engine of the connected logger, the calibration store and the settings (unit and
     // factory humidity values).
-    CCalibrateSensorsDialog(CTarsenix& logger, CSensorCalibration& store, CSettings& settings,
-                            QWidget* parent = nullptr);
+    // The calibration store is read and changed through the engine.
+    CCalibrateSensorsDialog(CTarsenix& logger, CSettings& settings, QWidget* parent = nullptr);
 
     float Reference1 = 0.0f;
     float LoggerValue1 = 0.0f;
@@ -122,7 +121,6 @@ private:
     void StoreInProgram();
 
     CTarsenix& Logger;
-    CSensorCalibration& Store;
     CSettings& Settings;
     CFocusHooks Focus{this};
     QLabel* ChooseLabel = nullptr;

@@ -1,7 +1,7 @@
 #include "logger/dialogs/ComSetup.h"
 
 #include "core/CommonHelpers.h"
-#include "logger/dialogs/LoggerReadings.h"
+#include "logger/Tarsenix.h"
 #include "platform/Prompts.h"
 #include "platform/SerialDevice.h"
 #include "storage/Settings.h"
@@ -79,10 +79,10 @@ void CComSetup::OnInitDialog()
 
 std::string CComSetup::ConnectedLine(int port) const
 {
-    if (readings::BrisolaneFound(Logger))
+    if (Logger.BrisolaneFound())
         return Format(" COM%d: %s", port, "Brisolane is connected");
-    if (readings::WirelessUnitFound(Logger)) {
-        const WirelessUnitStatusInfo& unit = readings::WirelessStatus(Logger);
+    if (Logger.WirelessUnitFound()) {
+        const WirelessUnitStatusInfo& unit = Logger.WirelessStatus();
         const char* kind = unit.UnitKind == WIRELESS_RECEIVER      ? "Receiver is connected"
                            : unit.UnitKind == WIRELESS_TRANSMITTER ? "Transmitter is connected"
                                                                    : "Repeater is connected";
@@ -90,12 +90,12 @@ std::string CComSetup::ConnectedLine(int port) const
             unit.FirmwareVersion > 1.0 ? "(v." + FormatNumber(unit.FirmwareVersion, 3) + ")" : std::string();
         return Format(" COM%d: %s %s", port, kind, version);
     }
-    if (readings::ReceiverFound(Logger))
+    if (Logger.ReceiverFound())
         return Format(" COM%d: %s", port, "Receiver is connected");
-    if (readings::CradleFound(Logger))
+    if (Logger.CradleFound())
         return Format(" COM%d: %s", port,
-                      readings::TarsenixFound(Logger) ? "Cradle with a Tarsenix is connected" : "Cradle is connected");
-    if (readings::TarsenixFound(Logger))
+                      Logger.TarsenixFound() ? "Cradle with a Tarsenix is connected" : "Cradle is connected");
+    if (Logger.TarsenixFound())
         return Format(" COM%d: %s", port, "Tarsenix is connected");
     return Format(" COM%d: %s", port, "Cradle is connected");
 }
@@ -104,13 +104,13 @@ void CComSetup::FillPortList()
 {
     PortList->clear();
     ListPorts.clear();
-    const bool portOpen = readings::PortOpen(Logger);
+    const bool portOpen = Logger.SerialPort().IsOpen() != FALSE;
     // The system is asked once which ports have a device, not once for each number.
     const std::vector<int> present = SerialDevices().PresentPorts();
     for (int port = 0; port <= LAST_LISTED_PORT; ++port) {
         const bool inUse = portOpen && Settings.ComPort == port;
         std::string line;
-        if (inUse && readings::Connected(Logger))
+        if (inUse && Logger.Connected())
             line = ConnectedLine(port);
         else if (inUse || Logger.IsPortAvailable(static_cast<WORD>(port), &present))
             line = Format(" COM%d", port);
@@ -133,10 +133,11 @@ void CComSetup::StoreOptions(bool gsm)
 
 void CComSetup::OnOK()
 {
-    if (readings::ModemConnected(Logger)) {
+    if (Logger.ModemConnected()) {
         // The modem line stays: the search starts again on it.
         StoreOptions(false);
-        Logger.RestartProbing();
+        Logger.SetStatusText("");
+        Logger.StartProbing(1);
         done(IDOK);
         return;
     }
@@ -154,7 +155,8 @@ void CComSetup::OnOK()
         Logger.AddCandidatePort(port);
     // Stored before the search starts: it reads both options.
     StoreOptions(true);
-    Logger.StartCandidateSearch(FALSE);
+    Logger.ProbeSmallLoggerFirst();
+    Logger.StartDetection(FALSE);
     done(IDOK);
 }
 

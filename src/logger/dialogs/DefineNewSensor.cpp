@@ -1,7 +1,7 @@
 #include "logger/dialogs/DefineNewSensor.h"
 
 #include "core/CommonHelpers.h"
-#include "logger/dialogs/LoggerReadings.h"
+#include "logger/Tarsenix.h"
 #include "platform/Prompts.h"
 #include "storage/SensorCalibration.h"
 #include "storage/SensorTypes.h"
@@ -47,10 +47,9 @@ std::string QuantisedBaseText(double value, BYTE base)
 
 }  // namespace
 
-CDefineNewSensor::CDefineNewSensor(CSensorsDefinition& definitions, const CTarsenix& logger,
-                                   const CSensorCalibration& calibration, const CSettings& settings, QWidget* parent)
-    : CLoggerDialog(IDD_DEFINE_NEW_SENSOR, parent), Definitions(definitions), Logger(logger), Calibration(calibration),
-      Settings(settings)
+CDefineNewSensor::CDefineNewSensor(CTarsenix& logger, const CSettings& settings, QWidget* parent)
+    : CLoggerDialog(IDD_DEFINE_NEW_SENSOR, parent), Logger(logger), Definitions(logger.SensorsDefinition()),
+      Calibration(logger.SensorCalibration()), Settings(settings)
 {
     BuildControls();
 }
@@ -163,7 +162,7 @@ void CDefineNewSensor::OnInitDialog()
 
     // The bases among the engine's sensor types, in its order (after "Empty").
     const QSignalBlocker baseBlocker(BaseList);
-    const std::vector<BYTE>& types = readings::SensorTypeIds(Logger);
+    const std::vector<BYTE>& types = Logger.SensorTypeIds();
     for (std::size_t i = 1; i < types.size(); ++i)
         if (types[i] < SENSOR_USER_DEFINED_FIRST && IsBase(types[i]))
             BaseTypes.push_back(types[i]);
@@ -209,7 +208,7 @@ int CDefineNewSensor::BasePosition(BYTE type) const
     return found == BaseTypes.end() ? 0 : static_cast<int>(found - BaseTypes.begin());
 }
 
-DefinedSensorStruct* CDefineNewSensor::EditedSensor()
+const DefinedSensorStruct* CDefineNewSensor::EditedSensor() const
 {
     if (SelectedIndex >= ListSlots.size())
         return nullptr;
@@ -263,7 +262,7 @@ void CDefineNewSensor::OnBaseChange()
 {
     if (!ListSlots.empty())
         SelectedBase = static_cast<BYTE>(std::max(0, BaseList->currentIndex()));
-    const bool noIcon = ChosenBase() == SENSOR_EXTERNAL_CONTACT || readings::LoggerStatus(Logger).ShortFormat;
+    const bool noIcon = ChosenBase() == SENSOR_EXTERNAL_CONTACT || Logger.LoggerStatus().ShortFormat;
     IconLabel->setVisible(!noIcon);
     IconList->setVisible(!noIcon);
     if (noIcon)
@@ -353,7 +352,7 @@ BOOL CDefineNewSensor::StoreSensor()
         }
     }
     const BYTE icon = static_cast<BYTE>(std::max(0, IconList->currentIndex()));
-    Definitions.SetSensor(ListSlots[SelectedIndex], name, unit, base, base1, base2, value1, value2, openText,
+    Logger.SetUserSensor(ListSlots[SelectedIndex], name, unit, base, base1, base2, value1, value2, openText,
                           closeText, icon);
     return TRUE;
 }
@@ -382,7 +381,7 @@ void CDefineNewSensor::OnAdd()
     const bool wasEmpty = ListSlots.empty();
     if (!wasEmpty)
         StoreSensor();
-    const BYTE slot = Definitions.AddSensor(NEW_SENSOR_NAME);
+    const BYTE slot = Logger.AddUserSensor(NEW_SENSOR_NAME);
     if (slot == NO_FREE_SENSOR_SLOT || slot >= DEFINED_SENSOR_SLOTS)
         return;
     if (wasEmpty)
@@ -395,7 +394,10 @@ void CDefineNewSensor::OnAdd()
     SelectedIndex = static_cast<BYTE>(ListSlots.size() - 1);
     SelectRow(SelectedIndex);
     NameEdit->setText(NEW_SENSOR_NAME);
-    Definitions.GetSensor(slot)->BaseType = ChosenBase();
+    // The new record takes the base chosen; its other fields stay as they were added.
+    const DefinedSensorStruct& added = *Definitions.GetSensor(slot);
+    Logger.SetUserSensor(slot, added.Name, added.Unit, ChosenBase(), added.BaseValue1, added.BaseValue2, added.Value1,
+                         added.Value2, added.OpenText, added.CloseText, added.IconIndex);
     LoadFromStore = FALSE;
     OnBaseChange();
 }
@@ -404,7 +406,7 @@ void CDefineNewSensor::OnRemove()
 {
     if (ListSlots.empty() || SelectedIndex >= ListSlots.size())
         return;
-    Definitions.RemoveSensor(ListSlots[SelectedIndex]);
+    Logger.RemoveUserSensor(ListSlots[SelectedIndex]);
     {
         const QSignalBlocker blocker(SensorList);
         delete SensorList->takeItem(SelectedIndex);
@@ -425,7 +427,7 @@ void CDefineNewSensor::OnOK()
         SelectRow(SelectedIndex);
         return;
     }
-    Definitions.Save();
+    Logger.SaveUserSensors();
     Closing = true;
     done(IDOK);
 }
@@ -434,7 +436,7 @@ void CDefineNewSensor::OnCancel()
 {
     // Every change since the file was last written goes, additions and removals included;
     // leaving an edit as the dialog closes stores nothing any more.
-    Definitions.Load();
+    Logger.ReloadUserSensors();
     Closing = true;
     done(IDCANCEL);
 }

@@ -3,7 +3,8 @@
 // logger's external inputs (its base: contact, current 0-20 mA or voltage 0-10 V) with a
 // name, a unit, an icon and two points that map base readings to the sensor's values (a
 // contact base has two state texts instead). Every edit goes straight into the store's
-// records in memory; OK writes the file, Cancel reads it again (dropping every change).
+// records in memory, through the engine's operations on its store; OK writes the file,
+// Cancel reads it again (dropping every change).
 // The caller rebuilds the engine's sensor-type list after OK.
 //
 // Controls by objectName: the base list "1189", the sensor list "1057", the buttons "1102"
@@ -48,8 +49,7 @@ class CDefineNewSensor : public CLoggerDialog {
 public:
     // The store edited, the engine whose sensor-type list and status it reads, the
     // calibration store (the default points of the bases) and the settings (their names).
-    CDefineNewSensor(CSensorsDefinition& definitions, const CTarsenix& logger, const CSensorCalibration& calibration,
-                     const CSettings& settings, QWidget* parent = nullptr);
+    CDefineNewSensor(CTarsenix& logger, const CSettings& settings, QWidget* parent = nullptr);
 
     BOOL LoadFromStore = FALSE;
     BYTE SelectedIndex = SENSOR_NO_SELECTION;
@@ -93,14 +93,15 @@ private:
     BYTE ChosenBase() const;
     // The base-list position of a type (0 when not offered).
     int BasePosition(BYTE type) const;
-    DefinedSensorStruct* EditedSensor();
+    const DefinedSensorStruct* EditedSensor() const;
     void EnableEdits(bool enable);
     void SelectRow(int position);
     // The icon and base of the edited record chosen, and the record shown.
     void ShowEditedRecord();
 
-    CSensorsDefinition& Definitions;
-    const CTarsenix& Logger;
+    // The store is read here and changed through the engine's operations.
+    CTarsenix& Logger;
+    const CSensorsDefinition& Definitions;
     const CSensorCalibration& Calibration;
     const CSettings& Settings;
     CFocusHooks Focus{this};

@@ -1,8 +1,8 @@
 #include "logger/dialogs/RepeaterSetupDialog.h"
 
 #include "core/CommonHelpers.h"
+#include "logger/Tarsenix.h"
 #include "logger/dialogs/EditNumbers.h"
-#include "logger/dialogs/LoggerReadings.h"
 #include "platform/Prompts.h"
 
 #include <QButtonGroup>
@@ -93,7 +93,7 @@ void CRepeaterSetupDialog::OnInitDialog()
     SendButton->setText("Send");
     CancelButton->setText("Cancel");
 
-    const WirelessUnitStatusInfo& unit = readings::WirelessStatus(Logger);
+    const WirelessUnitStatusInfo& unit = Logger.WirelessStatus();
     VersionEdit->setText(QString::fromStdString(FormatNumber(unit.FirmwareVersion, 3)));
     IdEdit->setText(QString::fromStdString(FormatNumber(unit.UnitId, 3)));
     (unit.CelsiusUnits ? Celsius : Fahrenheit)->setChecked(true);

@@ -192,9 +192,9 @@ TEST_F(GraphView, ContactAxisShowsOpenAndCloseAndANumberAxisLosesThem)
 
 TEST_F(GraphView, AUserDefinedContactSensorsAxisShowsItsOwnTexts)
 {
-    CSensorsDefinition& sensors = Doc().Logger.SensorsDefinition;
-    const BYTE slot = sensors.AddSensor("Door");
-    sensors.SetSensor(slot, "Door", "", SENSOR_EXTERNAL_CONTACT, 0, 1, 0, 1, "Shut", "Ajar", 0);
+    CTarsenix& engine = Doc().Logger;
+    const BYTE slot = engine.AddUserSensor("Door");
+    engine.SetUserSensor(slot, "Door", "", SENSOR_EXTERNAL_CONTACT, 0, 1, 0, 1, "Shut", "Ajar", 0);
     CDataTreeBranch* set = AddRecording("Fridge", July4(), 60, {Spec("Door", 5, {0, 1, 0}), Spec("Lid", 5, {1, 0})});
     const std::vector<CDataTreeBranch*> plots = PlotsOf(set);
     plots[0]->SensorIndex = slot;   // the second has no user-defined sensor

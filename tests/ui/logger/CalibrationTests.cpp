@@ -19,6 +19,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace command_codes;
+
 namespace {
 
 constexpr int REFERENCE1 = 0;
@@ -56,7 +58,7 @@ protected:
 
     std::unique_ptr<CCalibrateSensorsDialog> OpenDialog()
     {
-        auto dialog = std::make_unique<CCalibrateSensorsDialog>(Engine(), Engine().SensorCalibration, Doc().Settings);
+        auto dialog = std::make_unique<CCalibrateSensorsDialog>(Engine(), Doc().Settings);
         dialog->OnCalibrated = [this] { ++Audits; };
         dialog->show();
         return dialog;
@@ -197,15 +199,15 @@ TEST_F(Calibration, PhFromLoggerValues41And69AgainstReferences40And70)
     EnterValues(*dialog, "4.0", "4.1", "7.0", "6.9");
     Calibrate(*dialog);
 
-    const DWORD serial = Engine().LoggerStatus.SerialNumber;
-    const CTarsenixSensorsCalibrationInfo stored = Engine().SensorCalibration.GetLoggerCalibration(serial);
+    const DWORD serial = Engine().LoggerStatus().SerialNumber;
+    const CTarsenixSensorsCalibrationInfo stored = Engine().LoggerCalibration(serial);
     EXPECT_NEAR(stored.Gains[SENSOR_PH], 3.0 / 2.8, 1e-6);
     EXPECT_NEAR(stored.Offsets[SENSOR_PH], (7.0 * 4.1 - 4.0 * 6.9) / (4.1 - 6.9), 1e-6);
     EXPECT_EQ(Prompts.Messages(), (std::vector<std::string>{TEXT_RECALIBRATE_QUESTION, TEXT_CALIBRATION_UPDATED}));
     EXPECT_EQ(Audits, 1);
     EXPECT_TRUE(QueuedCodes().empty());   // nothing goes to the logger
     // The engine converts with it at once, and the file holds it.
-    EXPECT_NEAR(Engine().CalibrationInfo.Gains[SENSOR_PH], 3.0 / 2.8, 1e-6);
+    EXPECT_NEAR(Engine().CalibrationInfo().Gains[SENSOR_PH], 3.0 / 2.8, 1e-6);
     CSensorCalibration reread;
     EXPECT_NEAR(reread.GetLoggerCalibration(static_cast<int>(serial)).Gains[SENSOR_PH], 3.0 / 2.8, 1e-6);
 }
@@ -249,21 +251,21 @@ TEST_F(Calibration, RefusedAndIgnoredCalibrationsStoreAndSendNothing)
         {1, {"20", "20", "120", "21"}, {TEXT_CALIBRATION_REFUSED}},
     };
     StartWith(10.0);
-    const DWORD serial = Engine().LoggerStatus.SerialNumber;
+    const DWORD serial = Engine().LoggerStatus().SerialNumber;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Values[0]);
         auto dialog = OpenDialog();
         dialog->SensorList->setCurrentIndex(c.Position);
         for (int i = 0; i < 4; ++i)
             dialog->Edits[static_cast<std::size_t>(i)]->setText(c.Values[i]);
-        const CTarsenixSensorsCalibrationInfo before = Engine().SensorCalibration.GetLoggerCalibration(serial);
+        const CTarsenixSensorsCalibrationInfo before = Engine().LoggerCalibration(serial);
         Calibrate(*dialog);
         std::vector<std::string> expected{TEXT_RECALIBRATE_QUESTION};
         expected.insert(expected.end(), c.Messages.begin(), c.Messages.end());
         EXPECT_EQ(Prompts.Messages(), expected);
         EXPECT_TRUE(QueuedCodes().empty());
         EXPECT_EQ(Audits, 0);
-        const CTarsenixSensorsCalibrationInfo after = Engine().SensorCalibration.GetLoggerCalibration(serial);
+        const CTarsenixSensorsCalibrationInfo after = Engine().LoggerCalibration(serial);
         EXPECT_EQ(after.Gains[SENSOR_PH], before.Gains[SENSOR_PH]);
     }
     // No on the question: nothing either.
@@ -284,7 +286,7 @@ TEST_F(Calibration, DefaultPutsAProgramCalibrationBackToGainOneOffsetZero)
 
     dialog->DefaultButton->click();
     const CTarsenixSensorsCalibrationInfo stored =
-        Engine().SensorCalibration.GetLoggerCalibration(static_cast<int>(Engine().LoggerStatus.SerialNumber));
+        Engine().LoggerCalibration(static_cast<int>(Engine().LoggerStatus().SerialNumber));
     EXPECT_EQ(stored.Gains[SENSOR_PH], 1.0f);
     EXPECT_EQ(stored.Offsets[SENSOR_PH], 0.0f);
     EXPECT_EQ(dialog->Edits[REFERENCE1]->text(), dialog->Edits[LOGGER1]->text());
@@ -310,8 +312,8 @@ TEST_F(Calibration, HumidityIsShownAtTheLoggersResolution)
     StartWith(10.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Firmware) + " " + c.Typed);
-        Engine().LoggerStatus.FirmwareVersion = c.Firmware;
-        CCalibrateSensorsDialog dialog(Engine(), Engine().SensorCalibration, Doc().Settings);
+        CEngineInternals::Records(Engine()).Logger().FirmwareVersion = c.Firmware;
+        CCalibrateSensorsDialog dialog(Engine(), Doc().Settings);
         dialog.show();
         ASSERT_EQ(dialog.SensorType, SENSOR_HUMIDITY);
         EXPECT_EQ(dialog.Edits[REFERENCE1]->text(), "33");
@@ -339,7 +341,7 @@ TEST_F(Calibration, HumidityGoesOutInTheFormOfTheLoggersFirmware)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
         Engine().WorkOffline();   // the list of the case before goes
-        LoggerStatusInfo& status = Engine().LoggerStatus;
+        LoggerStatusInfo& status = CEngineInternals::Records(Engine()).Logger();
         status.FirmwareVersion = c.Firmware;
         status.HumidityFactoryA = 128;   // the one-byte factors of 7.2 to 9.x and from 13
         auto dialog = OpenDialog();
@@ -365,7 +367,7 @@ TEST_F(Calibration, DefaultAndFactoryDefaultOfHumidityByFirmware)
         {10.0, CMD_SET_RH_CALIBRATION_LOW, CMD_SET_RH_CALIBRATION_LOW},
     };
     StartWith(10.0);
-    LoggerStatusInfo& status = Engine().LoggerStatus;
+    LoggerStatusInfo& status = CEngineInternals::Records(Engine()).Logger();
     // The factory pair the document kept when the logger was first seen.
     ASSERT_TRUE(Doc().Settings.FindHumidityCalibrationFactoryDefaults(status.SerialNumber));
     const HumidityCalibrationFactoryDefaultsStruct factory = Doc().Settings.LastHumidityFactoryDefaults;
@@ -377,13 +379,13 @@ TEST_F(Calibration, DefaultAndFactoryDefaultOfHumidityByFirmware)
         dialog->DefaultButton->click();
         ASSERT_EQ(QueuedCodes(), (std::vector<BYTE>{CMD_GET_STATUS, CMD_WAKE_UP, CMD_STOP, c.Default, CMD_RUN}));
         if (c.Default != CMD_RESTORE_DEFAULT_RH_CALIBRATION) {
-            EXPECT_EQ(Engine().CommandQueue[3].HumidityGain, 128);
+            EXPECT_EQ(Engine().CommandQueue()[3].HumidityGain, 128);
         }
 
         Engine().WorkOffline();
         dialog->FactoryButton->click();
         ASSERT_EQ(QueuedCodes(), (std::vector<BYTE>{CMD_GET_STATUS, CMD_WAKE_UP, CMD_STOP, c.Factory, CMD_RUN}));
-        const CommandParametersStruct& sent = Engine().CommandQueue[3];
+        const CommandParametersStruct& sent = Engine().CommandQueue()[3];
         if (c.Factory == CMD_SET_RH_CALIBRATION_LEGACY) {
             EXPECT_EQ(sent.HumidityFactorA, factory.FactorA);
             EXPECT_EQ(sent.HumidityFactorB, factory.FactorB);
@@ -425,7 +427,7 @@ TEST_F(Calibration, TemperatureOfTheLongFormGoesToTheLoggerInEitherUnit)
         Engine().WorkOffline();
         Doc().Settings.Celsius = celsius ? 1 : 0;
         Engine().StartDetection(FALSE);
-        ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 20000));
+        ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 20000));
         auto dialog = OpenDialog();
         dialog->SensorList->setCurrentIndex(1);
         EXPECT_EQ(dialog->SensorList->currentText(), "Internal Temperature");
@@ -437,7 +439,7 @@ TEST_F(Calibration, TemperatureOfTheLongFormGoesToTheLoggerInEitherUnit)
         Calibrate(*dialog);
         ASSERT_EQ(QueuedCodes(),
                   (std::vector<BYTE>{CMD_GET_STATUS, CMD_WAKE_UP, CMD_STOP, CMD_CALIBRATE_INTERNAL_TEMPERATURE, CMD_RUN}));
-        const CommandParametersStruct& command = Engine().CommandQueue[3];
+        const CommandParametersStruct& command = Engine().CommandQueue()[3];
         EXPECT_EQ(command.InternalGain, 128);
         EXPECT_EQ(command.InternalOffset, 10);
     }
@@ -470,7 +472,7 @@ TEST_F(Calibration, TheSmallLoggerGetsATemperatureOffsetOnly)
     small->SetClock(&Clock);
     Serial.Attach(Com, small);
     ASSERT_TRUE(StartAndDetect());
-    ASSERT_EQ(Engine().BrisolaneFound, 1);
+    ASSERT_EQ(Engine().BrisolaneFound(), 1);
 
     auto dialog = OpenDialog();
     EXPECT_EQ(dialog->SensorList->currentText(), "Temperature");
@@ -487,7 +489,7 @@ TEST_F(Calibration, TheSmallLoggerGetsATemperatureOffsetOnly)
     TypeAndLeave(dialog->Edits[LOGGER1], "20");
     Calibrate(*dialog);
     ASSERT_EQ(QueuedCodes(), (std::vector<BYTE>{CMD_GET_STATUS, CMD_STOP, CMD_SET_TEMPERATURE_OFFSET}));
-    EXPECT_NEAR(Engine().CommandQueue[2].TemperatureOffset, 0.5, 1e-6);
+    EXPECT_NEAR(Engine().CommandQueue()[2].TemperatureOffset, 0.5, 1e-6);
     EXPECT_EQ(Audits, 1);
 }
 
@@ -519,14 +521,14 @@ TEST_F(Calibration, LoggerCalibrationOfHumidityIsConfirmedByTheLoggersStatus)
     };
     Frame().OnCommand(ID_LOGGER_CALIBRATION);
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return Script.Opened.size() == 2; }, 10000));
-    Clock.AdvanceUntil([&] { return !Engine().DispatcherRunning; }, 10000);
+    Clock.AdvanceUntil([&] { return !Engine().DispatcherRunning(); }, 10000);
 
     EXPECT_EQ(Prompts.Messages(),
               (std::vector<std::string>{TEXT_RECALIBRATE_QUESTION, "Tarsenix Humidity was calibrated"}));
     // The logger holds the new factors, and its status reports them.
     EXPECT_NE(logger->State().HumidityFactorA, before.HumidityFactorA);
-    EXPECT_EQ(Engine().LoggerStatus.HumidityFactoryAltA, logger->State().HumidityFactorA);
-    EXPECT_EQ(Engine().LoggerStatus.HumidityFactoryAltB, logger->State().HumidityFactorB);
+    EXPECT_EQ(Engine().LoggerStatus().HumidityFactoryAltA, logger->State().HumidityFactorA);
+    EXPECT_EQ(Engine().LoggerStatus().HumidityFactoryAltB, logger->State().HumidityFactorB);
     // The progress window of the calibration came and went, its watchdog with it.
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(Doc().FetchProgress, nullptr);

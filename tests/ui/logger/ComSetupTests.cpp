@@ -90,13 +90,14 @@ TEST_F(LoggerDialogs, TheLineOfThePortInUseNamesWhatAnswered)
     CComSetup dialog(Doc().Settings, Engine());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
-        Engine().BrisolaneFound = c.Brisolane;
-        Engine().WirelessUnitFound = c.Wireless;
-        Engine().WirelessStatus.UnitKind = c.Kind;
-        Engine().WirelessStatus.FirmwareVersion = c.Version;
-        Engine().ReceiverFound = c.Receiver;
-        Engine().CradleFound = c.Cradle;
-        Engine().TarsenixFound = c.Tarsenix;
+        CStatusRecords& records = CEngineInternals::Records(Engine());
+        records.Found().Brisolane = c.Brisolane;
+        records.Found().WirelessUnit = c.Wireless;
+        records.Wireless().UnitKind = c.Kind;
+        records.Wireless().FirmwareVersion = c.Version;
+        records.Found().Receiver = c.Receiver;
+        records.Found().Cradle = c.Cradle;
+        records.Found().Tarsenix = c.Tarsenix;
         EXPECT_EQ(dialog.ConnectedLine(3), c.Line);
     }
 }
@@ -107,7 +108,7 @@ TEST_F(LoggerDialogs, TryToConnectStoresTheOptionsAndSearchesOnlyTheTickedPorts)
     auto second = AttachLogger(10.0, 5);
     second->State().Comment = "Second";
     ASSERT_TRUE(StartAndDetect());
-    ASSERT_EQ(Engine().CurrentPort, 3);
+    ASSERT_EQ(Engine().CurrentPort(), 3);
 
     Script.Handlers[IDD_COM_SETUP] = [](QDialog& dialog) {
         TickOnly(dialog, {5});
@@ -118,15 +119,15 @@ TEST_F(LoggerDialogs, TryToConnectStoresTheOptionsAndSearchesOnlyTheTickedPorts)
     EXPECT_EQ(Script.Opened, std::vector<int>{IDD_COM_SETUP});
     // Stored and saved before the search starts; the search has its window.
     EXPECT_EQ(CSettings().SearchReceiverAndCradle, 0u);
-    EXPECT_EQ(Engine().Connected, 0);
-    EXPECT_EQ(Engine().DetectionActive, 1);
-    EXPECT_EQ(Engine().QuietDetection, 0);
+    EXPECT_EQ(Engine().Connected(), 0);
+    EXPECT_EQ(Engine().DetectionActive(), 1);
+    EXPECT_EQ(Engine().QuietDetection(), 0);
     EXPECT_NE(ShownDetectionBox(), nullptr);
 
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 20000));
-    EXPECT_EQ(Engine().Connected, 1);
-    EXPECT_EQ(Engine().CurrentPort, 5);
-    EXPECT_EQ(Engine().LoggerStatus.Comment.substr(0, 6), "Second");
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 20000));
+    EXPECT_EQ(Engine().Connected(), 1);
+    EXPECT_EQ(Engine().CurrentPort(), 5);
+    EXPECT_EQ(Engine().LoggerStatus().Comment.substr(0, 6), "Second");
     EXPECT_FALSE(Serial.IsOpen(3));
 }
 
@@ -141,9 +142,9 @@ TEST_F(LoggerDialogs, TryToConnectWithNoPortTickedChangesNothing)
     };
     Doc().OnComSetup();
     EXPECT_EQ(Doc().Settings.SearchReceiverAndCradle, 1u);
-    EXPECT_EQ(Engine().Connected, 1);
+    EXPECT_EQ(Engine().Connected(), 1);
     EXPECT_TRUE(Serial.IsOpen(3));
-    EXPECT_EQ(Engine().DetectionActive, 0);
+    EXPECT_EQ(Engine().DetectionActive(), 0);
 
     // Cancel stores nothing either.
     Script.Handlers[IDD_COM_SETUP] = [](QDialog& dialog) {
@@ -159,7 +160,7 @@ TEST_F(LoggerDialogs, TryToConnectOverAModemLineProbesTheLineAgain)
 {
     AttachLogger(10.0, 3);
     ASSERT_TRUE(StartAndDetect());
-    Engine().ModemConnected = 1;   // the line to a distant logger is up
+    CEngineInternals::SetModemConnected(Engine(), 1);   // the line to a distant logger is up
     Script.Handlers[IDD_COM_SETUP] = [](QDialog& dialog) {
         Control<QCheckBox>(dialog, IDC_COM_SEARCH_RECEIVER)->setChecked(false);
         Control<QCheckBox>(dialog, IDC_COM_GSM_ONLY)->setChecked(true);
@@ -170,9 +171,9 @@ TEST_F(LoggerDialogs, TryToConnectOverAModemLineProbesTheLineAgain)
     EXPECT_EQ(reread.SearchReceiverAndCradle, 0u);
     EXPECT_EQ(reread.GsmLoggerModeOnly, 0u);   // only the search option is taken
     EXPECT_TRUE(Serial.IsOpen(3));
-    EXPECT_EQ(Engine().DetectionState, 3);     // probing the logger on the line
-    EXPECT_EQ(Engine().DetectionTimerRunning, 1);
-    Engine().ModemConnected = 0;
+    EXPECT_EQ(Engine().DetectionState(), DetectionStep::LoggerProbe);   // probing the logger on the line
+    EXPECT_EQ(Engine().DetectionTimerRunning(), 1);
+    CEngineInternals::SetModemConnected(Engine(), 0);
 }
 
 TEST_F(LoggerDialogs, WorkOfflineDuringADownloadClosesThePortForGood)
@@ -182,7 +183,7 @@ TEST_F(LoggerDialogs, WorkOfflineDuringADownloadClosesThePortForGood)
     ASSERT_TRUE(StartAndDetect());
     Doc().Settings.SearchReceiverAndCradle = 0;
     Frame().OnCommand(ID_LOGGER_DOWNLOAD);
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine().SampleMemory.DownloadIdle == 0; }, 5000));
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine().SampleMemory().DownloadIdle == 0; }, 5000));
 
     Script.Handlers[IDD_COM_SETUP] = [](QDialog& dialog) {
         Control<QCheckBox>(dialog, IDC_COM_GSM_ONLY)->setChecked(true);
@@ -190,8 +191,8 @@ TEST_F(LoggerDialogs, WorkOfflineDuringADownloadClosesThePortForGood)
     };
     Doc().OnComSetup();
     EXPECT_FALSE(Serial.IsOpen(3));
-    EXPECT_EQ(Engine().Connected, 0);
-    EXPECT_TRUE(Engine().CommandQueue.empty());
+    EXPECT_EQ(Engine().Connected(), 0);
+    EXPECT_TRUE(Engine().CommandQueue().empty());
     EXPECT_EQ(CSettings().GsmLoggerModeOnly, 1u);
 
     // Nothing opens the port again by itself; the download that stopped is told.
@@ -222,14 +223,14 @@ TEST_F(LoggerDialogs, TheDetectionBoxFollowsTheSearchAndOkHidesItOnceFound)
     box->SetText(line);
     EXPECT_GE(box->width(), Control<QLabel>(*box, IDC_DETECTION_TEXT)->sizeHint().width());
 
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 20000));
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 20000));
     ASSERT_EQ(ShownDetectionBox(), box);
     EXPECT_EQ(Control<QLabel>(*box, IDC_DETECTION_TEXT)->text(), "Simulated Tarsenix\nwas detected ");
     EXPECT_TRUE(ok->isVisible());
     EXPECT_FALSE(offline->isVisible());
     ok->click();
     EXPECT_EQ(ShownDetectionBox(), nullptr);
-    EXPECT_EQ(Engine().Connected, 1);   // OK only hides the box
+    EXPECT_EQ(Engine().Connected(), 1);   // OK only hides the box
 }
 
 TEST_F(LoggerDialogs, WorkOfflineAndEnterBeforeAFindGiveTheSearchUp)
@@ -243,21 +244,21 @@ TEST_F(LoggerDialogs, WorkOfflineAndEnterBeforeAFindGiveTheSearchUp)
             Engine().StartDetection(FALSE);
         QPointer<CTarsenixDetectionDialog> box = ShownDetectionBox();
         ASSERT_FALSE(box.isNull());
-        ASSERT_EQ(Engine().DetectionActive, 1);
+        ASSERT_EQ(Engine().DetectionActive(), 1);
         if (enter) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QCoreApplication::sendEvent(box.data(), &press);
         } else {
             Control<QPushButton>(*box, IDCANCEL)->click();
         }
-        EXPECT_EQ(Engine().DetectionActive, 0);
+        EXPECT_EQ(Engine().DetectionActive(), 0);
         EXPECT_FALSE(Serial.IsOpen(3));
         EXPECT_EQ(ShownDetectionBox(), nullptr);
         // The box goes once its own handler has returned.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(box.isNull());
         Clock.Advance(5000);
-        EXPECT_EQ(Engine().Connected, 0);
+        EXPECT_EQ(Engine().Connected(), 0);
     }
 }
 
@@ -269,8 +270,8 @@ TEST_F(LoggerDialogs, EscapeAfterAFindStillCancels)
     ASSERT_NE(box, nullptr);
     box->reject();
     EXPECT_FALSE(Serial.IsOpen(3));
-    EXPECT_EQ(Engine().TarsenixFound, 0);
-    EXPECT_EQ(Engine().Connected, 0);
+    EXPECT_EQ(Engine().TarsenixFound(), 0);
+    EXPECT_EQ(Engine().Connected(), 0);
 }
 
 // ---------------------------------------------------------------- ports coming and going
@@ -284,15 +285,15 @@ TEST_F(LoggerDialogs, APortArrivingWithNoPortOpenIsSearchedQuietly)
     Frame().SetMessageText("");
 
     AttachLogger(10.0, 12);   // a USB adapter plugged in
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine().DetectionActive != 0; }, 1500));
-    EXPECT_EQ(Engine().QuietDetection, 1);
-    EXPECT_EQ(Engine().DetectionState, DETECTION_SMALL_LOGGER_PROBE);
-    EXPECT_EQ(Engine().CurrentPort, 12);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine().DetectionActive() != 0; }, 1500));
+    EXPECT_EQ(Engine().QuietDetection(), 1);
+    EXPECT_EQ(Engine().DetectionState(), DetectionStep::SmallLoggerProbe);
+    EXPECT_EQ(Engine().CurrentPort(), 12);
     EXPECT_EQ(ShownDetectionBox(), nullptr);
 
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 20000));
-    EXPECT_EQ(Engine().Connected, 1);
-    EXPECT_EQ(Engine().TarsenixFound, 1);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 20000));
+    EXPECT_EQ(Engine().Connected(), 1);
+    EXPECT_EQ(Engine().TarsenixFound(), 1);
     EXPECT_EQ(StatusBar(), "Simulated Tarsenix was detected");
     EXPECT_EQ(ShownDetectionBox(), nullptr);
     EXPECT_TRUE(Prompts.Messages().empty());
@@ -303,11 +304,11 @@ TEST_F(LoggerDialogs, TwoAdaptersPluggedInAtOnceAreBothSearched)
     ASSERT_FALSE(StartAndDetect());
     Serial.SetPresent(12, true);   // nothing answers on this one
     AttachLogger(10.0, 13);
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine().DetectionActive != 0; }, 1500));
-    EXPECT_EQ(Engine().CurrentPort, 12);
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 30000));
-    EXPECT_EQ(Engine().Connected, 1);
-    EXPECT_EQ(Engine().CurrentPort, 13);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine().DetectionActive() != 0; }, 1500));
+    EXPECT_EQ(Engine().CurrentPort(), 12);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 30000));
+    EXPECT_EQ(Engine().Connected(), 1);
+    EXPECT_EQ(Engine().CurrentPort(), 13);
 }
 
 TEST_F(LoggerDialogs, OnlyTheOpenPortGoingAwayClosesIt)
@@ -319,10 +320,10 @@ TEST_F(LoggerDialogs, OnlyTheOpenPortGoingAwayClosesIt)
     // A port that arrives while one is open, and then goes, changes nothing.
     AttachLogger(10.0, 12);
     Clock.Advance(1500);
-    EXPECT_EQ(Engine().DetectionActive, 0);
+    EXPECT_EQ(Engine().DetectionActive(), 0);
     Serial.SetPresent(12, false);
     Clock.Advance(1500);
-    EXPECT_EQ(Engine().Connected, 1);
+    EXPECT_EQ(Engine().Connected(), 1);
     EXPECT_TRUE(Serial.IsOpen(3));
     EXPECT_EQ(Serial.OpenCount(3), opens);
 
@@ -330,5 +331,5 @@ TEST_F(LoggerDialogs, OnlyTheOpenPortGoingAwayClosesIt)
     Serial.SetPresent(3, false);
     Clock.Advance(1500);
     EXPECT_FALSE(Serial.IsOpen(3));
-    EXPECT_EQ(Engine().Connected, 0);
+    EXPECT_EQ(Engine().Connected(), 0);
 }

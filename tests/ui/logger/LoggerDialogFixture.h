@@ -8,6 +8,7 @@
 
 #include "logger/dialogs/TarsenixDetectionDialog.h"
 #include "platform/qt/ModalRunner.h"
+#include "sim/EngineInternals.h"
 
 #include <QApplication>
 #include <QCoreApplication>

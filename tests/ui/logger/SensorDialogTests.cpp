@@ -46,10 +46,10 @@ protected:
         AttachLogger(firmware);
         ASSERT_TRUE(StartAndDetect());
     }
-    CSensorsDefinition& Store() { return Engine().SensorsDefinition; }
+    const CSensorsDefinition& Store() { return Engine().SensorsDefinition(); }
     std::unique_ptr<CDefineNewSensor> OpenDialog()
     {
-        auto dialog = std::make_unique<CDefineNewSensor>(Store(), Engine(), Engine().SensorCalibration, Doc().Settings);
+        auto dialog = std::make_unique<CDefineNewSensor>(Engine(), Doc().Settings);
         dialog->show();
         return dialog;
     }
@@ -225,7 +225,7 @@ TEST_F(UserSensors, RemoveShowsTheNextSensorAndCancelUndoesEverything)
 TEST_F(UserSensors, TheShortStatusFormHasNoIcons)
 {
     StartWith(9.0);
-    ASSERT_EQ(Engine().LoggerStatus.ShortFormat, 1);
+    ASSERT_EQ(Engine().LoggerStatus().ShortFormat, 1);
     auto dialog = OpenDialog();
     Add(*dialog, VOLTAGE);
     EXPECT_FALSE(dialog->IconList->isVisible());
@@ -246,9 +246,9 @@ TEST_F(UserSensors, DefineNewSensorsAddsTheSensorToTheSelectableTypes)
         return Press(dialog, IDOK);
     };
     ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DEFINE_NEW_SENSORS));
-    const std::vector<BYTE>& ids = Engine().SensorTypeIds;
+    const std::vector<BYTE>& ids = Engine().SensorTypeIds();
     const auto found = std::find(ids.begin(), ids.end(), SENSOR_USER_DEFINED_FIRST);
     ASSERT_NE(found, ids.end());
-    EXPECT_EQ(Engine().SensorTypeNames[static_cast<std::size_t>(found - ids.begin())], "Tank");
+    EXPECT_EQ(Engine().SensorTypeNames()[static_cast<std::size_t>(found - ids.begin())], "Tank");
     EXPECT_NEAR(Store().GetSensor(0)->Gain, 50.0, 1e-9);
 }

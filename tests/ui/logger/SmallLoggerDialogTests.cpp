@@ -22,6 +22,8 @@
 
 #include <filesystem>
 
+using namespace command_codes;
+
 namespace {
 
 QLineEdit* Edit(QDialog& dialog, int id)
@@ -80,8 +82,8 @@ TEST_F(Repeater, RepeaterSetupOpensOnTheRepeaterAndSendsWhatWasChosen)
     // The repeater takes it and its status shows it.
     ASSERT_TRUE(Clock.AdvanceUntil([&] { return unit->State().UnitId == 7; }, 5000));
     EXPECT_EQ(unit->State().Flags, UNIT_FLAG_FAHRENHEIT | UNIT_FLAG_BEEPER_OFF | UNIT_FLAG_TRANSMISSIONS_OFF);
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DispatcherRunning; }, 5000));
-    EXPECT_EQ(Engine().WirelessStatus.UnitId, 7);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DispatcherRunning(); }, 5000));
+    EXPECT_EQ(Engine().WirelessStatus().UnitId, 7);
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
@@ -107,8 +109,8 @@ TEST_F(Repeater, AnOlderRepeaterKeepsItsTransmissionsBitAndBadIdsAreRefused)
     Edit(dialog, IDC_REPEATER_ID)->setText("255");
     EXPECT_EQ(Press(dialog, IDC_REPEATER_SEND), IDOK);
     ASSERT_EQ(QueuedCodes(), std::vector<BYTE>{CMD_REPEATER_RECEIVER_SETUP});
-    EXPECT_EQ(Engine().CommandQueue[0].UnitId, 255);
-    EXPECT_EQ(Engine().CommandQueue[0].UnitFlags, UNIT_FLAG_TRANSMISSIONS_OFF);
+    EXPECT_EQ(Engine().CommandQueue()[0].UnitId, 255);
+    EXPECT_EQ(Engine().CommandQueue()[0].UnitFlags, UNIT_FLAG_TRANSMISSIONS_OFF);
 
     // Cancel sends nothing.
     Engine().WorkOffline();
@@ -144,9 +146,9 @@ TEST_F(LoggerDialogs, InfraredPrintSettingsOpenOnTheLoggersSettingAndSendTheChoi
     ASSERT_TRUE(NextPollTick());
     EXPECT_EQ(Script.Opened, std::vector<int>{IDD_IR_PRINT_SETTINGS});
     ASSERT_EQ(QueuedCodes(), std::vector<BYTE>{CMD_IR_PRINT_SETUP});
-    EXPECT_EQ(Engine().CommandQueue[0].IRPrintEnabled, 1);
-    EXPECT_EQ(Engine().CommandQueue[0].IRPrintInterval, 127);
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DispatcherRunning; }, 5000));
+    EXPECT_EQ(Engine().CommandQueue()[0].IRPrintEnabled, 1);
+    EXPECT_EQ(Engine().CommandQueue()[0].IRPrintInterval, 127);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return !Engine().DispatcherRunning(); }, 5000));
     EXPECT_EQ(logger->State().IRPrintByte, 127);   // bit 7 clear: printing in format 1
 }
 
@@ -154,7 +156,7 @@ TEST_F(LoggerDialogs, TheLineCountIsHeldTo1To127)
 {
     AttachLogger(10.0);
     ASSERT_TRUE(StartAndDetect());
-    CIRPrintSettingsDialog dialog(Engine().LoggerStatus);
+    CIRPrintSettingsDialog dialog(Engine().LoggerStatus());
     dialog.show();
     EXPECT_TRUE(Radio(dialog, IDC_IR_PRINT_FORMAT2)->isChecked());   // the simulated logger prints in format 2
     const std::pair<const char*, const char*> cases[] = {{"200", "127"}, {"0", "1"},   {"abc", "1"},
