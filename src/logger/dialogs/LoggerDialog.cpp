@@ -19,13 +19,12 @@ void CLoggerDialog::InitialiseOnce()
         return;
     Initialised = true;
     OnInitDialog();
-    PadButtons();
+    PadButtons(*this);
 }
 
-void CLoggerDialog::PadButtons()
+void PadButtons(QWidget& window)
 {
-    // A text as wide as the style's smallest button would touch the button's edges.
-    for (QPushButton* button : findChildren<QPushButton*>()) {
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
         const int padding = 2 * button->fontMetrics().averageCharWidth();
         button->setMinimumWidth(button->sizeHint().width() + padding);
     }

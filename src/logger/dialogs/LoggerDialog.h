@@ -14,6 +14,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// Room either side of the text of each button of the window, once the texts are set (a text
+// as wide as the style's smallest button would touch the button's edges).
+void PadButtons(QWidget& window);
+
 class CLoggerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -43,7 +47,5 @@ protected:
 
 private:
     void InitialiseOnce();
-    // Room either side of each button's text, once the texts are set.
-    void PadButtons();
     bool Initialised = false;
 };

@@ -1,6 +1,7 @@
 #include "logger/dialogs/TarsenixDetectionDialog.h"
 
 #include "logger/Tarsenix.h"
+#include "logger/dialogs/LoggerDialog.h"
 #include "platform/Prompts.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,7 @@ void CTarsenixDetectionDialog::OnInitDialog()
 {
     OfflineButton->setText("Work offline");
     OkButton->setText("OK");
+    PadButtons(*this);
     OfflineButton->setEnabled(true);
     OfflineButton->show();
     OfflineButton->setDefault(true);
