@@ -62,11 +62,12 @@ QuantisedHumidity QuantiseHumidity(double value, double firmware)
     else if (value > 0.0)
         raw = static_cast<WORD>(std::trunc(value * (tenths ? 10.0 : 2.0) + 0.5));
     // Shown from the code itself, so that no rounding of the division shows.
-    std::string text;
-    if (tenths)
-        text = std::to_string(raw / 10) + (raw % 10 ? "." + std::to_string(raw % 10) : "");
-    else
-        text = std::to_string(raw / 2) + (raw % 2 ? ".5" : "");
+    const WORD steps = tenths ? 10 : 2;
+    std::string text = std::to_string(raw / steps);
+    if (raw % steps != 0) {
+        text.push_back('.');
+        text.append(std::to_string(raw % steps * (10 / steps)));
+    }
     return {raw, text};
 }
 
