@@ -194,6 +194,11 @@ public:
     void DataMapReady(CDataTreeView& view);
     void PlotShownChanged(DWORD plotId, BYTE shown) override;
     void AlarmLevelsHidden() override;
+    const CSensorsDefinition* GetDefinedSensors() const override { return &Logger.SensorsDefinition; }
+    // The table scrolls to the sample under the graph's cursor 1.
+    void CursorSampleChanged(DWORD plotId, int sample) override;
+    void OpenGraphProperties() override { OnGraphProperties(); }
+    void ShownDataChanged() override { DataChanged = 1; }
 
     // Lays the data map, graph and table frames out in a client area of cx x cy.
     void ArrangeViews(int cx, int cy);

@@ -3,15 +3,20 @@
 #include "app/ViewDocumentInterface.h"
 #include "app/ViewFrameInterface.h"
 #include "core/CommonHelpers.h"
+#include "graph/GraphBarImages.h"
+#include "graph/GraphFrame.h"
 #include "graph/control/GraphControl.h"
 #include "platform/Prompts.h"
+#include "storage/ContactTexts.h"
 #include "storage/Settings.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -50,16 +55,21 @@ void ResetSlot(GraphPlotInfo& slot, short k)
 
 }  // namespace
 
-CGraphView::CGraphView(IViewDocument* document, QWidget* parent) : QWidget(parent), Document(document)
+CGraphView::CGraphView(IViewDocument* document, QWidget* parent)
+    : QWidget(parent), Document(document), ZoomPointer(ZoomModeCursor())
 {
     GraphCtrl = new CGraphControl(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(GraphCtrl);
+    Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(GraphCtrl, 1);
     ResetLineFormats(TRUE, 0);
     for (short k = 0; k < MAX_PLOTS; ++k)
         Plots[k].GridLines = k == 0 ? 1 : 0;
     TimeAxisInfo.GridLines = 1;
+    InfoBarFont = QFont("Tahoma");
+    InfoBarFont.setPointSizeF(8.5);
+    ConnectControl();
 }
 
 CGraphView::~CGraphView()
@@ -75,6 +85,11 @@ const CSettings* CGraphView::Settings() const
 IViewFrame* CGraphView::Frame() const
 {
     return Document ? Document->GetViewFrame() : nullptr;
+}
+
+CGraphFrame* CGraphView::ParentFrame() const
+{
+    return qobject_cast<CGraphFrame*>(parentWidget());
 }
 
 BOOL CGraphView::Celsius() const
@@ -98,6 +113,10 @@ void CGraphView::OnInitialUpdate()
         UpdateDisplayProperties(static_cast<short>(settings->TemperatureDecimals),
                                 static_cast<short>(settings->HumidityDecimals),
                                 static_cast<short>(settings->ExternalDecimals), TRUE);
+    if (CGraphFrame* frame = ParentFrame()) {
+        frame->InfoBar->SpareStatic->setFont(InfoBarFont);
+        frame->InfoBar->PositionStatic->setFont(InfoBarFont);
+    }
     // The document keeps the view, places the main window and lays the views out.
     if (Document)
         Document->GraphViewReady(*this);
@@ -143,7 +162,7 @@ void CGraphView::MarkPlotShown(DWORD plotId, BYTE shown)
         Document->PlotShownChanged(plotId, shown);
 }
 
-short CGraphView::FindSlot(DWORD plotId) const
+short CGraphView::FindPlotSlot(DWORD plotId) const
 {
     for (short k = 0; k < PlotCount; ++k)
         if (Plots[k].Branch && Plots[k].Branch->Id == plotId)
@@ -265,8 +284,7 @@ void CGraphView::ClearGraph(BOOL resetSlots)
 {
     SetTimeAxisFormat(CPreciseTime::GetCurrentTime(), 10);
     EnableGraphCommands(FALSE);
-    CursorCount = 0;
-    CursorPlots[0] = CursorPlots[1] = -1;
+    RemoveCursors();
     for (short k = 0; k < PlotCount; ++k)
         if (Plots[k].Branch)
             MarkPlotShown(Plots[k].Branch->Id, 0);
@@ -296,10 +314,12 @@ void CGraphView::ClearGraph(BOOL resetSlots)
     graph.SetCaption("");
     Caption.clear();
 
+    ShowAlarmLevels(0, FALSE);
     if (Document)
         Document->AlarmLevelsHidden();
     ShownAxis = 3;
     ActiveAxis = 3;
+    ClearDrawnAnnotations();
 }
 
 void CGraphView::LoadGraphTemplate(BOOL barGraph)
@@ -313,8 +333,7 @@ void CGraphView::LoadGraphTemplate(BOOL barGraph)
     Graph().ImportStyle(folder + (barGraph ? "\\BarGraph.cwx" : "\\StdGraph.cwx"));
     BarGraphMode = barGraph ? 1 : 0;
     if (!barGraph) {
-        CursorCount = 0;
-        CursorPlots[0] = CursorPlots[1] = -1;
+        RemoveCursors();
         if (CGraphCursor* cursor = Graph().Cursors().Item(1)) {
             cursor->SetX(0.0);
             cursor->SetY(0.0);
@@ -365,7 +384,7 @@ short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
     if (BarGraphMode && PlotCount > 0)
         ClearGraph(TRUE);  // a histogram is always alone on the graph
     if (plot) {
-        const short shown = FindSlot(plot->Id);
+        const short shown = FindPlotSlot(plot->Id);
         if (shown >= 0)
             return shown;
     }
@@ -422,7 +441,7 @@ void CGraphView::AddPlotFromDocument(CDataTreeBranch** plots, short count)
 {
     if (!plots)
         return;
-    CursorCount = 0;
+    RemoveCursors();
     ClearTimeAxisFormat();
     for (short k = 0; k < PlotCount; ++k) {
         GraphPlotInfo& slot = Plots[k];
@@ -498,6 +517,7 @@ void CGraphView::AddPlot(short slot, BOOL fitTime)
     AutoscaleAxis(axisNumber, info.ScannedCount, plot->ValueCount());
     FillAlarmPlotCombo();
     ApplyPlotFormat(slot + 1);
+    RedrawPlotGaps();
     SetTemperatureUnit(Celsius(), -1);
 }
 
@@ -549,10 +569,23 @@ void CGraphView::ApplyPlotFormat(int slotFrom1)
 
 void CGraphView::RemovePlot(DWORD plotId, short slot)
 {
+    // One cursor shown: it comes back on the same plot and sample afterwards.
+    short cursorPlot = -1;
+    int cursorPoint = 0;
+    if (CursorCount == 1) {
+        if (const CGraphCursor* cursor = Graph().Cursors().Item(1); cursor && cursor->Plot()) {
+            cursorPlot = static_cast<short>(std::atoi(cursor->Plot()->Name().c_str()));
+            cursorPoint = cursor->PointIndex();
+        }
+    }
     if (slot < 0)
-        slot = FindSlot(plotId);
+        slot = FindPlotSlot(plotId);
     if (slot < 0 || slot >= PlotCount)
         return;
+    if (slot == cursorPlot - 3)
+        cursorPlot = -1;  // the cursor was on the plot taken away
+    else if (cursorPlot > 3 && slot < cursorPlot - 3)
+        --cursorPlot;
 
     bool rebuildDewPairs = true;
     const short partner = Plots[slot].DewPartner;
@@ -609,7 +642,13 @@ void CGraphView::RemovePlot(DWORD plotId, short slot)
     }
     EnableGraphCommands(PlotCount > 0 ? TRUE : FALSE);
     FillAlarmPlotCombo();
+    if (cursorPlot >= 3 && cursorPlot - 3 < PlotCount) {
+        CursorStartPlot = cursorPlot;
+        CursorStartPoint = cursorPoint;
+        CycleCursors();
+    }
     RestoreCaptionFromSlot0();
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::RestoreCaptionFromSlot0()
@@ -622,7 +661,20 @@ void CGraphView::EnableGraphCommands(BOOL enable)
 {
     if (IViewFrame* frame = Frame())
         frame->EnableViewCommand(ViewCommand::GraphProperties, enable);
+    if (CGraphFrame* frame = ParentFrame()) {
+        frame->AutoscaleEnabled = enable;
+        frame->PropertiesEnabled = enable;
+        frame->PanEnabled = enable;
+        frame->ZoomEnabled = enable;
+        frame->CursorEnabled = enable;
+    }
     UpdateDewPointCommands();
+}
+
+BOOL CGraphView::GraphPropertiesOffered() const
+{
+    const IViewFrame* frame = Frame();
+    return frame && frame->IsViewCommandOffered(ViewCommand::GraphProperties) ? TRUE : FALSE;
 }
 
 void CGraphView::FillAlarmPlotCombo()
@@ -644,11 +696,6 @@ void CGraphView::FillAlarmPlotCombo()
     }
     if (IViewFrame* frame = Frame())
         frame->SetAlarmPlotNames(names);
-}
-
-void CGraphView::ShowAlarmLevelsForSensor(DWORD plotId)
-{
-    AlarmLevelsDataSetId = plotId;
 }
 
 void CGraphView::SetGraphCaption(const std::string& caption)
@@ -756,16 +803,10 @@ void CGraphView::SetAxisValuePairs(int slot)
         axis->Ticks().SetAutoDivisions(true);
         return;
     }
-    std::string open;
-    std::string close;
-    const CSettings* settings = Settings();
-    if (settings && plot.SensorType < SENSOR_TYPE_COUNT) {
-        const SensorTypeStruct& row = settings->SensorTypes[plot.SensorType];
-        open = row.OpenText;
-        close = row.CloseText;
-    }
-    axis->AddValuePair(open, 0.0);
-    axis->AddValuePair(close, 1.0);
+    const ContactTextsStruct texts =
+        GetPlotContactTexts(plot, Settings(), Document ? Document->GetDefinedSensors() : nullptr);
+    axis->AddValuePair(texts.OpenText, 0.0);
+    axis->AddValuePair(texts.CloseText, 1.0);
     axis->Ticks().SetMajorDivisions(0);
 }
 
@@ -790,6 +831,9 @@ void CGraphView::SetTemperatureUnit(BOOL celsius, short slot)
             info.FormatText = FAHRENHEIT_FORMAT_TEXT;
         }
     }
+    if (CursorCount > 0)
+        UpdateCursorReadout();
+    emit TemperatureUnitChanged();
 }
 
 void CGraphView::UpdateDisplayProperties(short temperatureDecimals, short humidityDecimals, short otherDecimals,
@@ -798,6 +842,8 @@ void CGraphView::UpdateDisplayProperties(short temperatureDecimals, short humidi
     TemperatureDecimals = temperatureDecimals;
     HumidityDecimals = humidityDecimals;
     OtherDecimals = otherDecimals;
+    if (apply && CursorCount > 0)
+        UpdateCursorReadout();
     if (apply && PlotCount > 0) {
         if (const CDataTreeBranch* plot = Plots[0].Branch)
             SetTimeAxisFormat(plot->StartTime, plot->IntervalSeconds);
@@ -819,6 +865,7 @@ void CGraphView::UpdateTimeAxis(BOOL force)
     }
     if (force && PlotCount > 0 && Plots[0].Branch)
         SetTimeAxisFormat(Plots[0].Branch->StartTime, Plots[0].Branch->IntervalSeconds);
+    RedrawPlotGaps();
 }
 
 void CGraphView::RefreshPlotData(GraphPlotInfo slotCopy, short slot)
@@ -899,6 +946,9 @@ void CGraphView::AutoscaleAxis(short axis, int first, int end)
         return;
     GraphPlotInfo& info = Plots[s];
     CDataTreeBranch& plot = *info.Branch;
+    // A plot without samples has nothing to scale to: its axis keeps its range.
+    if (plot.ValueCount() == 0)
+        return;
     float lo = plot.ScaleMinimum;
     float hi = plot.ScaleMaximum;
     if (end == 0)
@@ -924,7 +974,26 @@ void CGraphView::AutoscaleAxis(short axis, int first, int end)
     double bottom = lo > 0 ? lo * upperFactor : lo / upperFactor;
     if (!BarGraphMode && bottom == 0.0)
         bottom = -std::fabs(top * lowerFactor);
+    if (!std::isfinite(bottom) || !std::isfinite(top))
+        return;
+    // A range of no width (or turned round) is widened around its middle.
+    if (!(top > bottom)) {
+        const double middle = (top + bottom) / 2.0;
+        const double half = middle == 0.0 ? 1.0 : std::fabs(middle) * 0.1;
+        bottom = middle - half;
+        top = middle + half;
+    }
     SetAxisRange(axis, bottom, top);
+}
+
+void CGraphView::AutoscaleAll()
+{
+    for (short k = 0; k < PlotCount; ++k) {
+        Plots[k].Autoscale = 1;
+        AutoscaleAxis(static_cast<short>(k + 2), 0, 0);
+    }
+    TimeAxisInfo.Autoscale = 1;
+    FitTimeAxis();
 }
 
 void CGraphView::FitTimeAxis()
@@ -948,6 +1017,7 @@ void CGraphView::FitTimeAxis()
     TimeAxisInfo.Minimum = lo;
     TimeAxisInfo.Maximum = hi;
     SetAxisRange(1, lo, hi);
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::SetAxisRange(short axis, double min, double max)
@@ -960,6 +1030,8 @@ void CGraphView::SetAxisRange(short axis, double min, double max)
     if (axis == 1) {
         TimeAxisInfo.Minimum = min;
         TimeAxisInfo.Maximum = max;
+        RedrawAnnotationsAndGaps();
+        emit ShownRangeChanged();
         return;
     }
     const int s = axis - 2;
@@ -976,6 +1048,34 @@ void CGraphView::SetAxisRange(short axis, double min, double max)
             other->SetMinMax(min, max);
         }
     }
+    RedrawAnnotationsAndGaps();
+}
+
+void CGraphView::SetAxisMaximum(short axis, double max)
+{
+    if (CGraphAxis* item = Graph().Axes().Item(axis)) {
+        item->SetAutoscale(false);
+        item->SetMaximum(max);
+    }
+    if (axis == 1) {
+        TimeAxisInfo.Maximum = max;
+        RedrawAnnotationsAndGaps();
+        emit ShownRangeChanged();
+        return;
+    }
+    const int s = axis - 2;
+    if (s < 0 || s >= MAX_PLOTS)
+        return;
+    Plots[s].Maximum = max;
+    const short partner = Plots[s].DewPartner;
+    if (partner >= 0 && partner < PlotCount) {
+        Plots[partner].Maximum = max;
+        if (CGraphAxis* other = Graph().Axes().Item(static_cast<short>(partner + 2))) {
+            other->SetAutoscale(false);
+            other->SetMaximum(max);
+        }
+    }
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::ApplyScale(int slotFrom1)
@@ -1001,4 +1101,5 @@ void CGraphView::ApplyScale(int slotFrom1)
     }
     if (y)
         y->Ticks().SetGridLines(info.GridLines != 0);
+    RedrawAnnotationsAndGaps();
 }

@@ -29,8 +29,11 @@ public:
     void EnableViewCommand(ViewCommand command, BOOL enable) override { Enabled[command] = enable; }
     void CheckViewCommand(ViewCommand command, BOOL check) override { Checked[command] = check; }
     void SetAlarmPlotNames(const std::vector<std::string>& names) override { AlarmPlots = names; }
+    void SelectAlarmPlot(int index) override { SelectedAlarmPlot = index; }
+    BOOL IsViewCommandOffered(ViewCommand) const override { return TRUE; }
 
     std::map<ViewCommand, BOOL> Enabled;
+    int SelectedAlarmPlot = -1;
     std::map<ViewCommand, BOOL> Checked;
     std::vector<std::string> AlarmPlots;
 };
@@ -45,6 +48,10 @@ public:
     void TableViewReady(CTableView& view) override { ReadyTable = &view; }
     void PlotShownChanged(DWORD plotId, BYTE shown) override { Shown.emplace_back(plotId, shown); }
     void AlarmLevelsHidden() override { ++AlarmLevelsHiddenCount; }
+    const CSensorsDefinition* GetDefinedSensors() const override { return nullptr; }
+    void CursorSampleChanged(DWORD plotId, int sample) override { CursorSamples.emplace_back(plotId, sample); }
+    void OpenGraphProperties() override {}
+    void ShownDataChanged() override {}
 
     CSettings Settings;
     CDataTreeList Tree;
@@ -53,6 +60,7 @@ public:
     CTableView* ReadyTable = nullptr;
     std::vector<std::pair<DWORD, BYTE>> Shown;
     int AlarmLevelsHiddenCount = 0;
+    std::vector<std::pair<DWORD, int>> CursorSamples;
 };
 
 const CPreciseTime& July4() {
