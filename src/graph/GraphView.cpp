@@ -70,6 +70,7 @@ CGraphView::CGraphView(IViewDocument* document, QWidget* parent)
     InfoBarFont = QFont("Tahoma");
     InfoBarFont.setPointSizeF(8.5);
     ConnectControl();
+    GraphCtrl->installEventFilter(this);
 }
 
 CGraphView::~CGraphView()

@@ -377,6 +377,10 @@ public:
     // of the slots go to exportToText with the absolute path chosen.
     void ExportToCSV(CSettings& settings, const std::string& openedFileName, const GraphTextExporter& exportToText);
 
+protected:
+    // The control changed size: the captions are placed again at their pixel offsets.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The time axis labelled from start and interval (the bar graph: "*1"), and emptied.
     void SetTimeAxisFormat(const CPreciseTime& start, WORD intervalSeconds);

@@ -14,6 +14,8 @@
 #include "platform/qt/ModalRunner.h"
 #include "storage/SensorTypes.h"
 
+#include <QEvent>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -202,6 +204,13 @@ void CGraphView::DrawPlotGap(short slot, int first, int last)
     const auto b = static_cast<std::size_t>(last);
     mark->Shape().SetCoordinates({(*plot.Times)[a], (*plot.Times)[b]}, {(*plot.Values)[a], (*plot.Values)[b]});
     mark->SetVisible(true);
+}
+
+bool CGraphView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GraphCtrl && event->type() == QEvent::Resize)
+        RedrawAnnotationsAndGaps();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------- commands

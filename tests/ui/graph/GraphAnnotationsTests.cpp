@@ -69,6 +69,16 @@ TEST_F(GraphAnnotations, ANewCaptionSitsFiftyPixelsUpAndRightOfItsSampleWhatever
         EXPECT_NEAR(offset.y(), -35.36, 0.5) << z.XLo;
     }
 
+    // A resize keeps the pixel offset; a control too small for a plot area draws none.
+    Resize(560, 400);
+    ASSERT_EQ(DrawnCaptions().size(), 1u);
+    EXPECT_NEAR(CaptionOffset(*DrawnCaptions()[0]).x(), 35.36, 0.5);
+    Resize(560, 90);
+    ASSERT_LE(H(), 45);
+    EXPECT_TRUE(DrawnCaptions().empty());
+    Resize(760, 520);
+    EXPECT_EQ(DrawnCaptions().size(), 1u);
+
     // Cancel stores nothing.
     {
         CModalHandlerScope answer(CaptionAnswer("unused", false));
