@@ -6,7 +6,6 @@
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
 #include "graph/GraphView.h"
-#include "graph/control/GraphControl.h"
 #include "platform/Desktop.h"
 #include "platform/Locale.h"
 #include "platform/ProgramFolder.h"
@@ -697,22 +696,14 @@ void CCorvantaDoc::OnMoveAnnotations()
 // an alarm line they do nothing.
 void CCorvantaDoc::OnEditAnnotationCaption()
 {
-    if (!GraphView || GraphView->CursorPlots[0] == -1)
-        return;
-    const short slot = GraphView->CursorSlot();
-    const CGraphCursor* cursor = GraphView->Graph().Cursors().Item(1);
-    if (slot >= 0 && cursor)
-        GraphView->EditAnnotationCaption(slot, static_cast<DWORD>(cursor->PointIndex()));
+    if (const int point = GraphView ? GraphView->CursorIndex(1) : -1; point >= 0)
+        GraphView->EditAnnotationCaption(GraphView->CursorSlot(), static_cast<DWORD>(point));
 }
 
 void CCorvantaDoc::OnDeleteAnnotation()
 {
-    if (!GraphView || GraphView->CursorPlots[0] == -1)
-        return;
-    const short slot = GraphView->CursorSlot();
-    const CGraphCursor* cursor = GraphView->Graph().Cursors().Item(1);
-    if (slot >= 0 && cursor)
-        GraphView->DeleteAnnotation(slot, static_cast<DWORD>(cursor->PointIndex()));
+    if (const int point = GraphView ? GraphView->CursorIndex(1) : -1; point >= 0)
+        GraphView->DeleteAnnotation(GraphView->CursorSlot(), static_cast<DWORD>(point));
 }
 
 void CCorvantaDoc::OnShowAlarmLevels()

@@ -1054,29 +1054,8 @@ void CGraphView::SetAxisRange(short axis, double min, double max)
 
 void CGraphView::SetAxisMaximum(short axis, double max)
 {
-    if (CGraphAxis* item = Graph().Axes().Item(axis)) {
-        item->SetAutoscale(false);
-        item->SetMaximum(max);
-    }
-    if (axis == 1) {
-        TimeAxisInfo.Maximum = max;
-        RedrawAnnotationsAndGaps();
-        emit ShownRangeChanged();
-        return;
-    }
-    const int s = axis - 2;
-    if (s < 0 || s >= MAX_PLOTS)
-        return;
-    Plots[s].Maximum = max;
-    const short partner = Plots[s].DewPartner;
-    if (partner >= 0 && partner < PlotCount) {
-        Plots[partner].Maximum = max;
-        if (CGraphAxis* other = Graph().Axes().Item(static_cast<short>(partner + 2))) {
-            other->SetAutoscale(false);
-            other->SetMaximum(max);
-        }
-    }
-    RedrawAnnotationsAndGaps();
+    // The minimum stays as the axis shows it.
+    SetAxisRange(axis, GetAxisMinimum(axis), max);
 }
 
 void CGraphView::ApplyScale(int slotFrom1)
