@@ -115,6 +115,18 @@ TEST_F(GraphAnnotations, ACaptionDraggedLeftOfItsSampleStaysThereAfterAZoom)
     EXPECT_NEAR(offset.x(), -84.64, 1.0);
     EXPECT_NEAR(offset.y(), -15.36, 1.0);
 
+    // Straight above its sample: stored as a steep slope, drawn there again.
+    CGraphAnnotation& caption = *Ctrl().Annotations().Item(static_cast<short>(Ctrl().Annotations().Count()));
+    caption.Caption().SetX(10.0);
+    caption.Caption().SetY(60.0);
+    Graph().OnAnnotationChange(Ctrl().Annotations().Count(), false);
+    EXPECT_EQ(plot.Annotations[0].LeftOfPoint, 0u);
+    EXPECT_GT(plot.Annotations[0].Slope, 1.0e6);
+    const QPointF above = CaptionOffset(*DrawnCaptions().at(0));
+    EXPECT_NEAR(above.x(), 0.0, 0.01);
+    EXPECT_LT(above.y(), 0.0);
+    EXPECT_NEAR(above.y(), -plot.Annotations[0].Distance / 2.0, 0.5);
+
     // Leaving the mode goes back to the cursors the tool bar shows.
     GraphBar(ID_GRAPHBAR_MOVE_ANNOTATION);
     EXPECT_EQ(Ctrl().TrackMode(), GRAPH_TRACK_CURSORS);

@@ -113,6 +113,15 @@ TEST_F(GraphCursors, ADoubleClickOnAPlotPointCyclesNoneOneTwoNone)
     // Away from every point nothing is shown.
     DoubleClick(QPointF(W() / 2, 20));
     EXPECT_EQ(Graph().CursorCount, 0);
+
+    // With no sample after cursor 1 in the window shown, cursor 2 stays hidden.
+    DoubleClick(SamplePixel(0, 3));
+    ASSERT_EQ(Graph().CursorCount, 1);
+    Graph().SetAxisRange(1, 50.0, 60.0);
+    Graph().CycleCursors();
+    EXPECT_EQ(Graph().CursorCount, 1);
+    EXPECT_FALSE(Ctrl().Cursors().Item(2)->Visible());
+    EXPECT_EQ(Graph().CursorIndex(2), -1);
 }
 
 TEST_F(GraphCursors, CursorStartPointIsTheMiddleSampleInsideTheWindowShown)
