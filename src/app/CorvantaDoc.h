@@ -3,15 +3,17 @@
 // the four views, lays the views out inside the main window, and handles every command of
 // the main menu and the main tool bar (CMainFrame routes them here).
 //
-// It owns the protocol engine (Logger) and runs the logger operations on it. The logger
-// set-up dialogs and the USB port window join the document as their own work lands; until
-// then the commands that need them are shown disabled by the main frame.
+// It owns the protocol engine (Logger) and runs the logger operations on it, with the two
+// logger set-up dialogs and the setup status window. The USB port window joins the
+// document as its own work lands; until then the commands that need it are shown disabled
+// by the main frame.
 #include "app/LoggerOperations.h"
 #include "app/MsgDialog.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
 #include "logger/Tarsenix.h"
+#include "logger/dialogs/StatusDialog.h"
 #include "platform/Types.h"
 #include "storage/DataSetSink.h"
 #include "storage/Settings.h"
@@ -34,6 +36,8 @@ class CDataTreeView;
 class CFetchProgressDialog;
 class CGraphView;
 class CMainFrame;
+class CSetupBrisolaneDialog;
+class CSetupDialog;
 class CTableView;
 
 // One electronic signature of a report.
@@ -306,6 +310,19 @@ public:
     std::function<std::unique_ptr<IStatusWindow>()> CreateStatusWindow;
     std::unique_ptr<IDetectionWindow> DetectionWindow;
     std::unique_ptr<IStatusWindow> StatusWindow;
+    // The "Set Cradle" row of every status window of the run follows these.
+    StatusCradleFlags StatusCradle;
+
+    // ---- the set-up dialogs (CorvantaDocSetup.cpp)
+    // Logger > Setup, once the logger answered: the set-up dialog of the model found, filled
+    // from the engine's records. TRUE when the dialog queued its command list (the caller
+    // starts it, with a copy for Resend after the main model's dialog).
+    BOOL RunLoggerSetupDialog();
+    // WM_REALTIME_READING: the open set-up dialog shows the new readings.
+    void RefreshSetupDialog() override;
+    // Built on first use, kept for the whole run (each opening refills them).
+    std::unique_ptr<CSetupDialog> SetupDialog;
+    std::unique_ptr<CSetupBrisolaneDialog> SetupBrisolaneDialog;
 
 private:
     BOOL ArmCommandTimer(UINT periodMs);

@@ -236,10 +236,13 @@ void CCorvantaDoc::RunAnsweredOperation()
 {
     switch (CurrentLoggerOperation) {
     case LOGGER_OP_RUN: Logger.Run(TRUE); break;
-    case LOGGER_OP_SETUP:
-        // The set-up dialog of the model found opens here and sends its command list; the
-        // dialogs are not built yet, so the operation ends without a command.
+    case LOGGER_OP_SETUP: {
+        // The main model's list is kept for Resend and followed in the status window.
+        const BOOL keepCopy = Logger.BrisolaneFound ? FALSE : TRUE;
+        if (RunLoggerSetupDialog())
+            Logger.SendCommandList(keepCopy);
         break;
+    }
     case LOGGER_OP_STOP: Logger.Stop(TRUE); break;
     case LOGGER_OP_DOWNLOAD:
         if (!(GraphView && GraphView->ProgressiveDisplay))

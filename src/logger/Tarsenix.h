@@ -467,6 +467,18 @@ public:
     void AddSetCradleComment(const std::string& comment);
     // FALSE, nothing queued, for an offset the hundredths pair cannot carry.
     BOOL AddSetTemperatureOffset(double offset);
+    // A copy of a record the caller filled (the set-up dialogs build theirs field by field).
+    void AddCommand(const CommandParametersStruct& record);
+
+    // ---- what the set-up dialogs need besides the queue (TarsenixSetup.cpp)
+    // Raw word to value and value to raw word in the connected logger's encoding, with its
+    // calibration and the sensor definitions; nothing of the engine changes.
+    float ConvertRawToValue(BYTE sensorType, short raw, int flag) const;
+    WORD ConvertValueToRaw(BYTE sensorType, double value) const;
+    // The user-defined sensor slot of the external input (0xFF: a built-in type) becomes the
+    // connected logger's: its status and its calibration record take it, and the record is
+    // stored in the calibration store, which is saved.
+    void SetUserSensorSlot(BYTE slot);
 
     // Dispatcher state beyond the try counter: a step other than the wake-up preamble (Get
     // status) was given up in this list; the step removed last was given up; the second
@@ -512,7 +524,7 @@ public:
 
     // The sensor byte of a set-up for the three channel types (0 when two external inputs
     // are chosen). With bSend, from firmware 10.0, the external-sensor definition the list
-    // needs is queued as well.
+    // needs is queued as well; nothing is started (the set-up starts its whole list once).
     BYTE SetupExternalSensors(const BYTE types[3], BOOL bSend);
     // Queues the definition of a built-in external type (4, 6-14) from the sensor-type table,
     // without starting the dispatcher.

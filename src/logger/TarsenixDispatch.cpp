@@ -451,10 +451,10 @@ BOOL CTarsenix::SetRHCalibration(WORD a1, WORD a2, WORD a3, WORD a4, BOOL bStart
     }
 
     EngineStatusScope scope(*this);
-    const double h1 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a1), RAW_READING);
-    const double h2 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a2), RAW_READING);
-    const double t1 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a3), RAW_READING);
-    const double t2 = ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a4), RAW_READING);
+    const double h1 = ::ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a1), RAW_READING);
+    const double h2 = ::ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a2), RAW_READING);
+    const double t1 = ::ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a3), RAW_READING);
+    const double t2 = ::ConvertRawToValue(scope.Ctx, 2, static_cast<short>(a4), RAW_READING);
     const double fa = static_cast<double>(LoggerStatus.HumidityFactoryAltA);
     const double fb = static_cast<double>(LoggerStatus.HumidityFactoryAltB);
     // Two equal readings leave the line through them undefined; a zero factor divides by 0.
