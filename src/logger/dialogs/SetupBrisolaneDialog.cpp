@@ -103,6 +103,7 @@ void CSetupBrisolaneDialog::BuildControls()
     TimerDatePicker = Make<QDateEdit>(SetupGroup, TIMER_DATE);
     TimerDatePicker->setCalendarPopup(true);
     TimerDatePicker->setDisplayFormat("dd/MM/yyyy");
+    TimerDatePicker->setMinimumWidth(TimerDatePicker->fontMetrics().horizontalAdvance("00/00/00000") + 40);
     TimerTimePicker = Make<QTimeEdit>(SetupGroup, TIMER_TIME);
     TimerTimePicker->setDisplayFormat("HH:mm:ss");
     CyclicRunBox = Make<QCheckBox>(SetupGroup, CYCLIC_RUN);

@@ -148,6 +148,7 @@ void CStatusDialog::BuildControls()
     StatusLine->setFrameShape(QFrame::StyledPanel);
     StatusLine->setFrameShadow(QFrame::Sunken);
     StatusLine->setMinimumWidth(fontMetrics().horizontalAdvance("Setting Cradle's Sensors & Interval.........") + 12);
+    StatusLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(StatusLine);
 
     connect(CloseButton, &QPushButton::clicked, this, [this] { OnOK(); });
