@@ -368,7 +368,7 @@ TEST_F(LoggerProgram, StartChecksRefuseWithTheirMessageAndTouchNothing)
         Engine().LoggerStatus.BrisolaneMode = c.SmallModel ? 1 : 0;
         Engine().SampleMemory.DownloadIdle = c.Downloading ? 0 : 1;
         Doc().GraphView->ProgressiveDisplay = c.Replay ? 1 : 0;
-        Doc().OnCommand(c.Command);   // Setup is disabled in the frame until its dialog exists
+        Doc().OnCommand(c.Command);
         EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{c.Message});
         EXPECT_EQ(Doc().CommandTimerRunning, 0);
         EXPECT_TRUE(logger->Requests().empty());

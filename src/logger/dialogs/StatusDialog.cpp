@@ -4,6 +4,7 @@
 #include "logger/Tarsenix.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -78,7 +79,8 @@ public:
     void AppendLoggerText(const std::string& text) override { Dialog->AppendLoggerText(text); }
     void BringToTop() override
     {
-        if (Dialog->isVisible())
+        // The offscreen platform has no stacking of windows to change.
+        if (Dialog->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
             Dialog->raise();
     }
 
