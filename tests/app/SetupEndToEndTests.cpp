@@ -64,6 +64,8 @@ struct ProfileCase {
     std::array<int, 7> Icons;
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.Name; }
+
 class SetupOfEachProfile : public SetupProgram, public ::testing::WithParamInterface<ProfileCase> {};
 
 TEST_P(SetupOfEachProfile, IsSentConfirmedAndTicked)
@@ -164,12 +166,19 @@ TEST_F(SetupProgram, TheSmallLoggerIsSetUpWithoutAStatusWindow)
     EXPECT_TRUE(Engine().LastCommandList.empty());
 }
 
-TEST_F(SetupProgram, ALoggerInACradleIsSetUpWithItsCradle)
+// A logger of the older forms in a cradle of model 2; one of firmware 10 in a cradle of
+// model 4 with 10-bit samples (the status of an older cradle says firmware 6.0 for the
+// logger it holds).
+class SetupInACradle : public SetupProgram, public ::testing::WithParamInterface<double> {};
+
+TEST_P(SetupInACradle, TheLoggerIsSetUpWithItsCradle)
 {
-    auto logger = std::make_shared<CSimLogger>(7.2);
+    const bool newer = GetParam() >= 10.0;
+    auto logger = std::make_shared<CSimLogger>(GetParam());
     logger->SetClock(&Clock);
     logger->State().SensorByte = 0x02;
-    auto cradle = std::make_shared<CSimCradle>(2);
+    auto cradle = std::make_shared<CSimCradle>(newer ? 4 : 2);
+    cradle->State().TenBitSamples = newer;
     cradle->SetClock(&Clock);
     cradle->State().CradleId = 3;
     cradle->HoldLogger(logger);
@@ -188,8 +197,14 @@ TEST_F(SetupProgram, ALoggerInACradleIsSetUpWithItsCradle)
     EXPECT_EQ(cradle->State().CradleId, 5);
     const std::vector<CStatusDialog*> windows = StatusWindows();
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0]->RowIcon(5), DONE);   // "Set Cradle"
+    EXPECT_EQ(windows[0]->StatusLine->text().toStdString(), "Completed...");
+    if (newer)
+        EXPECT_EQ(Icons(*windows[0]), (std::array<int, 7>{DONE, PENDING, PENDING, DONE, DONE, DONE, PENDING}));
+    else
+        EXPECT_EQ(windows[0]->RowIcon(5), DONE);   // "Set Cradle"
 }
+
+INSTANTIATE_TEST_SUITE_P(Firmware, SetupInACradle, ::testing::Values(7.2, 10.0));
 
 TEST_F(SetupProgram, RealTimeReadingsOfTheLoggerReachTheOpenDialogOnly)
 {
