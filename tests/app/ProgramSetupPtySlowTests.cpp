@@ -3,49 +3,31 @@
 // the interval, the comment, the unit and the high temperature level and sends. The
 // logger then holds exactly those values, and a download that follows gives a data set of
 // the new interval and comment. Real time, kept to a few seconds.
-#include "DataFixture.h"
 #include "DialogFixture.h"
+#include "ProgramPtyFixture.h"
 
 #include "app/CommandIds.h"
 #include "core/CommonHelpers.h"
 #include "logger/dialogs/SetupDialog.h"
-#include "platform/PortTable.h"
-#include "platform/SerialDevice.h"
 #include "platform/qt/ModalRunner.h"
-#include "platform/qt/QtTimerService.h"
-#include "sim/PortsVariable.h"
-#include "sim/Pty.h"
-#include "sim/PtyDeviceRunner.h"
-#include "sim/QuickSettings.h"
 #include "sim/SimLogger.h"
-#include "storage/Settings.h"
 
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
 
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
 
 namespace {
 
 constexpr int Com = 214;
 
-class ProgramSetupPtySlow : public ::testing::TestWithParam<double> {
+class ProgramSetupPtySlow : public ProgramOnPty<::testing::TestWithParam<double>> {
 protected:
     void SetUp() override
     {
-        Ports.emplace(nullptr);
-        SetSerialDevices(nullptr);   // the termios device, as in the running program
-        Timers.Install();
-        Pty.emplace();
-        Pty->RegisterAsPort(Com);
-
         Logger = std::make_shared<CSimLogger>(GetParam());
         SimLoggerState& state = Logger->State();
         state.Comment = "Cold store";
@@ -54,38 +36,7 @@ protected:
         state.Interval = 60;
         state.Samples.Temperature = {100, 110, 120, 130, 140, 150};
         state.Samples.Humidity = {50, 51, 52, 53, 54, 55};
-        Runner.emplace(*Pty, Logger);
-
-        const std::unique_ptr<CSettings> settings = MakeQuickSettings();
-        settings->ComPort = Com;
-        settings->ComPortKnown = 1;
-        settings->SearchReceiverAndCradle = 0;
-        ASSERT_TRUE(settings->Save());
-
-        App = std::make_unique<CCorvantaApp>();
-        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
-    }
-
-    void TearDown() override
-    {
-        if (App)
-            App->ExitInstance();
-        App.reset();
-        Runner.reset();
-        Pty.reset();
-        Ports.reset();
-    }
-
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        Prepare(Com, Logger, [](CSettings& settings) { settings.SearchReceiverAndCradle = 0; });
     }
 
     // The simulated logger's state, read while its runner leaves it alone.
@@ -96,19 +47,7 @@ protected:
         return copy;
     }
 
-    CCorvantaDoc& Doc() { return *App->Document; }
-
-    ProgramFolderScope Home;
-    CQtTimerService Timers;
-    CScriptedPrompts Prompts;
-    CPromptsScope PromptsInstalled{&Prompts};
-    CRecordingDesktop Desktop;
-    CDesktopScope DesktopInstalled{&Desktop};
-    std::optional<CPortsVariable> Ports;
-    std::optional<CPtyPair> Pty;
     std::shared_ptr<CSimLogger> Logger;
-    std::optional<CPtyDeviceRunner> Runner;
-    std::unique_ptr<CCorvantaApp> App;
 };
 
 void Leave(QLineEdit* box)
@@ -156,15 +95,16 @@ TEST_P(ProgramSetupPtySlow, SetupIsWrittenToTheLoggerAndTheNextDownloadShowsIt)
     EXPECT_FALSE(state.Celsius());
     EXPECT_EQ(state.SensorByte, 0x06);
     // 86 F is 30 C: word 600 of the 10-bit scale; the older logger keeps the word's low byte.
-    if (GetParam() >= 10.0)
+    if (GetParam() >= 10.0) {
         EXPECT_EQ(temperatureHigh, 600);
+    }
     EXPECT_EQ(state.AlarmWords[SIM_TEMPERATURE_HIGH], temperatureHigh & (GetParam() >= 10.0 ? 0xFFFF : 0xFF));
 
     // Logger > Download: the data set has the new interval and comment.
     ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DOWNLOAD));
-    ASSERT_TRUE(RunUntil([&] { return !DataSetsOf(Doc().DataTree).empty(); }, std::chrono::seconds(8)))
+    ASSERT_TRUE(RunUntil([&] { return !DataSets().empty(); }, std::chrono::seconds(8)))
         << engine.StatusText;
-    const CDataTreeBranch* set = DataSetsOf(Doc().DataTree)[0];
+    const CDataTreeBranch* set = DataSets()[0];
     EXPECT_EQ(set->Name, "Walk-in 3");
     EXPECT_EQ(set->IntervalSeconds, 120);
     const std::vector<CDataTreeBranch*> plots = PlotsOf(Doc().DataTree, set);

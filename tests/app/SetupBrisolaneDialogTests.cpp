@@ -9,14 +9,6 @@ using namespace brisolaneid;
 
 namespace {
 
-template <class T>
-T* C(QWidget& dialog, int id)
-{
-    T* control = Control<T>(dialog, id);
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return control;
-}
-
 SimBrisolaneState SmallLogger()
 {
     SimBrisolaneState state;

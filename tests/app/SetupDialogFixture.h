@@ -32,6 +32,15 @@
 #include <string>
 #include <vector>
 
+// The control of that id, which the test needs to exist.
+template <class T>
+T* C(QWidget& dialog, int id)
+{
+    T* control = Control<T>(dialog, id);
+    EXPECT_NE(control, nullptr) << "control " << id;
+    return control;
+}
+
 // Types a text into a box and leaves it, as a user tabbing on.
 inline void TypeInto(QLineEdit* box, const std::string& text)
 {

@@ -14,14 +14,6 @@ using namespace setupid;
 
 namespace {
 
-template <class T>
-T* C(QWidget& dialog, int id)
-{
-    T* control = Control<T>(dialog, id);
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return control;
-}
-
 QLineEdit* Box(CSetupDialog& d, int i) { return d.AlarmBoxes[static_cast<std::size_t>(i)]; }
 
 } // namespace

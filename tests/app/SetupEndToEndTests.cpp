@@ -198,10 +198,11 @@ TEST_P(SetupInACradle, TheLoggerIsSetUpWithItsCradle)
     const std::vector<CStatusDialog*> windows = StatusWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->StatusLine->text().toStdString(), "Completed...");
-    if (newer)
+    if (newer) {
         EXPECT_EQ(Icons(*windows[0]), (std::array<int, 7>{DONE, PENDING, PENDING, DONE, DONE, DONE, PENDING}));
-    else
+    } else {
         EXPECT_EQ(windows[0]->RowIcon(5), DONE);   // "Set Cradle"
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, SetupInACradle, ::testing::Values(7.2, 10.0));

@@ -7,9 +7,7 @@
 #include "logger/dialogs/SetupDialog.h"
 #include "logger/dialogs/SetupShared.h"
 #include "platform/Prompts.h"
-#include "platform/qt/ModalRunner.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -27,24 +25,16 @@
 
 namespace {
 
-template <class T>
-T* Make(QWidget* parent, int id)
-{
-    T* control = new T(parent);
-    control->setObjectName(QString::number(id));
-    return control;
-}
-
 constexpr double LOWEST_LEVEL = -40.0;
 constexpr double HIGHEST_CELSIUS = 80.0;
 constexpr double HIGHEST_FAHRENHEIT = 176.0;
 
 } // namespace
 
-CSetupBrisolaneDialog::CSetupBrisolaneDialog(QWidget* parent) : QDialog(parent)
+CSetupBrisolaneDialog::CSetupBrisolaneDialog(QWidget* parent)
+    : CSetupDialogBase(IDD_SETUP_BRISOLANE, "Brisolane", parent)
 {
-    setObjectName(QString::number(IDD_SETUP_BRISOLANE));
-    Focus = new CFocusWatcher(this);
+    BuildCommonControls();
     BuildControls();
     SetCaptions();
 }
@@ -54,71 +44,30 @@ CSetupBrisolaneDialog::~CSetupBrisolaneDialog() = default;
 void CSetupBrisolaneDialog::BuildControls()
 {
     using namespace brisolaneid;
-    InfoGroup = Make<QGroupBox>(this, INFO_GROUP);
-    auto* info = new QGridLayout(InfoGroup);
-    CommentLabel = Make<QLabel>(InfoGroup, COMMENT_LABEL);
-    CommentBox = Make<QLineEdit>(InfoGroup, COMMENT);
-    CommentBox->setMinimumWidth(220);
-    SerialLabel = Make<QLabel>(InfoGroup, SERIAL_LABEL);
-    SerialText = Make<QLabel>(InfoGroup, SERIAL);
-    FirmwareLabel = Make<QLabel>(InfoGroup, FIRMWARE_LABEL);
-    FirmwareText = Make<QLabel>(InfoGroup, FIRMWARE);
-    BatteryLabel = Make<QLabel>(InfoGroup, BATTERY_LABEL);
-    Battery = new CBatteryGauge(0.0, 100.0, 20.0, "%", 0, InfoGroup);
+    Battery = new CBatteryGauge(0.0, 100.0, 20.0, "%", 0, this);
     Battery->setObjectName(QString::number(BATTERY));
-    info->addWidget(CommentLabel, 0, 0);
-    info->addWidget(CommentBox, 0, 1);
-    info->addWidget(SerialLabel, 1, 0);
-    info->addWidget(SerialText, 1, 1);
-    info->addWidget(FirmwareLabel, 2, 0);
-    info->addWidget(FirmwareText, 2, 1);
-    info->addWidget(BatteryLabel, 3, 0);
-    info->addWidget(Battery, 3, 1);
-    info->setRowStretch(4, 1);
-
-    SetupGroup = Make<QGroupBox>(this, SETUP_GROUP);
-    auto* setup = new QGridLayout(SetupGroup);
-    UnitLabel = Make<QLabel>(SetupGroup, UNIT_LABEL);
-    CelsiusRadio = Make<QRadioButton>(SetupGroup, CELSIUS);
-    FahrenheitRadio = Make<QRadioButton>(SetupGroup, FAHRENHEIT);
-    UnitGroup = new QButtonGroup(this);
-    UnitGroup->addButton(CelsiusRadio);
-    UnitGroup->addButton(FahrenheitRadio);
-    TemperatureLabel = Make<QLabel>(SetupGroup, TEMPERATURE_LABEL);
-    LowLabel = Make<QLabel>(SetupGroup, LOW_LABEL);
-    HighLabel = Make<QLabel>(SetupGroup, HIGH_LABEL);
-    LowAlarmBox = Make<QLineEdit>(SetupGroup, LOW_ALARM);
-    HighAlarmBox = Make<QLineEdit>(SetupGroup, HIGH_ALARM);
+    TemperatureLabel = MakeControl<QLabel>(this, TEMPERATURE_LABEL);
+    LowAlarmBox = MakeControl<QLineEdit>(this, LOW_ALARM);
+    HighAlarmBox = MakeControl<QLineEdit>(this, HIGH_ALARM);
     LowAlarmBox->setMaximumWidth(90);
     HighAlarmBox->setMaximumWidth(90);
-    CancelAlarmLevelsButton = Make<QPushButton>(SetupGroup, CANCEL_ALARM_LEVELS);
-    CancelAlarmLevelsButton->setAutoDefault(false);
-    IntervalLabel = Make<QLabel>(SetupGroup, INTERVAL_LABEL);
-    IntervalPicker = Make<QTimeEdit>(SetupGroup, INTERVAL);
-    IntervalPicker->setDisplayFormat("HH:mm:ss");
-    IntervalPicker->setTimeRange(QTime(0, 0, 1), QTime(2, 0, 0));
-    RecordingLabel = Make<QLabel>(SetupGroup, RECORDING_LABEL);
-    RecordingTimeText = Make<QLabel>(SetupGroup, RECORDING_TIME);
-    TimerRunBox = Make<QCheckBox>(SetupGroup, TIMER_RUN);
-    TimerDatePicker = Make<QDateEdit>(SetupGroup, TIMER_DATE);
-    TimerDatePicker->setCalendarPopup(true);
-    TimerDatePicker->setDisplayFormat("dd/MM/yyyy");
-    TimerDatePicker->setMinimumWidth(TimerDatePicker->fontMetrics().horizontalAdvance("00/00/00000") + 40);
-    TimerTimePicker = Make<QTimeEdit>(SetupGroup, TIMER_TIME);
-    TimerTimePicker->setDisplayFormat("HH:mm:ss");
-    CyclicRunBox = Make<QCheckBox>(SetupGroup, CYCLIC_RUN);
-    PushToRunBox = Make<QCheckBox>(SetupGroup, PUSH_TO_RUN);
+    {
+        const QSignalBlocker block(IntervalPicker);
+        IntervalPicker->setTimeRange(QTime(0, 0, 1), QTime(2, 0, 0));
+    }
 
-    auto* unitRow = new QHBoxLayout;
-    unitRow->addWidget(CelsiusRadio);
-    unitRow->addWidget(FahrenheitRadio);
-    unitRow->addStretch(1);
-    auto* timerRow = new QHBoxLayout;
-    timerRow->addWidget(TimerDatePicker);
-    timerRow->addWidget(TimerTimePicker);
-    timerRow->addStretch(1);
+    auto* info = new QGridLayout(InfoGroup);
+    const std::pair<QWidget*, QWidget*> infoRows[] = {
+        {CommentLabel, CommentBox}, {SerialLabel, SerialText}, {FirmwareLabel, FirmwareText}, {BatteryLabel, Battery}};
+    for (int row = 0; row < 4; ++row) {
+        info->addWidget(infoRows[row].first, row, 0);
+        info->addWidget(infoRows[row].second, row, 1);
+    }
+    info->setRowStretch(4, 1);
+
+    auto* setup = new QGridLayout(SetupGroup);
     setup->addWidget(UnitLabel, 0, 0);
-    setup->addLayout(unitRow, 0, 1, 1, 2);
+    setup->addLayout(UnitRow(), 0, 1, 1, 2);
     setup->addWidget(LowLabel, 1, 1, Qt::AlignHCenter);
     setup->addWidget(HighLabel, 1, 2, Qt::AlignHCenter);
     setup->addWidget(TemperatureLabel, 2, 0);
@@ -130,19 +79,14 @@ void CSetupBrisolaneDialog::BuildControls()
     setup->addWidget(RecordingLabel, 5, 0);
     setup->addWidget(RecordingTimeText, 5, 1, 1, 2);
     setup->addWidget(TimerRunBox, 6, 0);
-    setup->addLayout(timerRow, 6, 1, 1, 2);
+    setup->addLayout(TimerRow(), 6, 1, 1, 2);
     setup->addWidget(CyclicRunBox, 7, 0, 1, 3);
     setup->addWidget(PushToRunBox, 8, 0, 1, 3);
 
-    SendSetupButton = Make<QPushButton>(this, SEND_SETUP);
-    SendSetupButton->setDefault(true);
-    CancelButton = Make<QPushButton>(this, CANCEL);
-    CancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(SendSetupButton);
     buttons->addWidget(CancelButton);
-
     auto* columns = new QHBoxLayout;
     columns->addWidget(InfoGroup);
     columns->addWidget(SetupGroup);
@@ -150,60 +94,17 @@ void CSetupBrisolaneDialog::BuildControls()
     layout->addLayout(columns);
     layout->addLayout(buttons);
 
-    connect(TimerRunBox, &QCheckBox::clicked, this, [this] { OnTimerRun(); });
-    connect(PushToRunBox, &QCheckBox::clicked, this, [this] { OnPushToRun(); });
-    connect(CelsiusRadio, &QRadioButton::clicked, this, [this] { OnCelsius(); });
-    connect(FahrenheitRadio, &QRadioButton::clicked, this, [this] { OnFahrenheit(); });
-    connect(IntervalPicker, &QTimeEdit::timeChanged, this, [this] { OnIntervalChanged(); });
-    connect(CancelAlarmLevelsButton, &QPushButton::clicked, this, [this] { OnCancelAlarmLevels(); });
-    connect(SendSetupButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
     Focus->Watch(LowAlarmBox, nullptr, [this] { OnLowAlarmKillFocus(); });
     Focus->Watch(HighAlarmBox, nullptr, [this] { OnHighAlarmKillFocus(); });
-    Focus->Watch(CommentBox, nullptr, [this] { OnCommentKillFocus(); });
 }
 
 void CSetupBrisolaneDialog::SetCaptions()
 {
-    setWindowTitle("Setup");
-    InfoGroup->setTitle("Brisolane info");
-    CommentLabel->setText("Comment: ");
-    SerialLabel->setText("S/N:");
-    FirmwareLabel->setText("Brisolane firmware version: ");
-    BatteryLabel->setText("Battery level:");
-    SetupGroup->setTitle("Setup");
-    UnitLabel->setText("Temperature unit:");
-    CelsiusRadio->setText("\u00B0C");
-    FahrenheitRadio->setText("\u00B0F");
+    SetCommonCaptions();
     TemperatureLabel->setText("Temperature");
-    LowLabel->setText("Low");
-    HighLabel->setText("High");
-    CancelAlarmLevelsButton->setText("Cancel alarm levels");
-    IntervalLabel->setText("Interval  (hh:mm:ss):");
-    RecordingLabel->setText("Recording time:");
-    TimerRunBox->setText("Timer run");
-    CyclicRunBox->setText("Cyclic run");
-    PushToRunBox->setText("Push to Run mode");
-    SendSetupButton->setText("Send Setup");
-    CancelButton->setText("Cancel");
 }
 
 // ---------------------------------------------------------------- opening
-
-int CSetupBrisolaneDialog::DoModal()
-{
-    Result = 0;
-    OnInitDialog();
-    if (Result != 0)
-        return Result;
-    return RunModal(*this) == IDOK ? IDOK : IDCANCEL;
-}
-
-void CSetupBrisolaneDialog::EndDialog(int result)
-{
-    Result = result;
-    done(result);
-}
 
 void CSetupBrisolaneDialog::OnInitDialog()
 {
@@ -260,6 +161,8 @@ void CSetupBrisolaneDialog::OnInitDialog()
 
 void CSetupBrisolaneDialog::UpdateRecordingTime()
 {
+    if (Logger == nullptr)
+        return;
     IntervalSeconds = static_cast<short>(PickerSeconds(IntervalPicker));
     const long long span = static_cast<long long>(MemorySamples()) * IntervalSeconds;
     RecordingTimeText->setText(QString::fromStdString(FormatRecordingTime(span)));
@@ -334,33 +237,13 @@ void CSetupBrisolaneDialog::OnCancelAlarmLevels()
     ReadAlarmBox(LowAlarmBox);
 }
 
-// ---------------------------------------------------------------- run modes and comment
+// ---------------------------------------------------------------- run modes
 
 void CSetupBrisolaneDialog::OnTimerRun()
 {
-    bool on = TimerRunBox->isChecked();
-    if (on && PushToRunBox->isChecked()) {
-        TimerRunBox->setChecked(false);
-        ShowMessage(TEXT_TIMER_AND_PUSH_TO_RUN, MSG_TYPE_OK);
-        on = false;
-    }
+    const bool on = !RefuseTimerWithPushToRun(false) && TimerRunBox->isChecked();
     TimerDatePicker->setEnabled(on);
     TimerTimePicker->setEnabled(on);
-}
-
-void CSetupBrisolaneDialog::OnPushToRun()
-{
-    if (TimerRunBox->isChecked() && PushToRunBox->isChecked()) {
-        PushToRunBox->setChecked(false);
-        ShowMessage(TEXT_TIMER_AND_PUSH_TO_RUN, MSG_TYPE_OK);
-    }
-}
-
-void CSetupBrisolaneDialog::OnCommentKillFocus()
-{
-    Comment = CommentBox->text().toStdString();
-    if (!ValidateLoggerName(Comment))
-        ShowMessage(TEXT_COMMENT_CHARACTERS, MSG_TYPE_OK);
 }
 
 // ---------------------------------------------------------------- Send Setup
@@ -423,16 +306,6 @@ void CSetupBrisolaneDialog::OnOK()
     record.CommandCode = CMD_SETUP_BRISOLANE;
     Logger->AddCommand(record);
     EndDialog(IDOK);
-}
-
-void CSetupBrisolaneDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
-
-void CSetupBrisolaneDialog::reject()
-{
-    OnCancel();
 }
 
 // ---------------------------------------------------------------- what the dialog reads of the engine

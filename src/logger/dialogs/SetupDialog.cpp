@@ -30,14 +30,6 @@
 
 namespace {
 
-template <class T>
-T* Make(QWidget* parent, int id)
-{
-    T* control = new T(parent);
-    control->setObjectName(QString::number(id));
-    return control;
-}
-
 QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -52,10 +44,9 @@ std::string Printf(const char* format, double v)
 
 } // namespace
 
-CSetupDialog::CSetupDialog(QWidget* parent) : QDialog(parent)
+CSetupDialog::CSetupDialog(QWidget* parent) : CSetupDialogBase(IDD_SETUP, "Tarsenix", parent)
 {
-    setObjectName(QString::number(IDD_SETUP));
-    Focus = new CFocusWatcher(this);
+    BuildCommonControls();
     BuildControls();
     ConnectHandlers();
     SetCaptions();
@@ -70,36 +61,27 @@ void CSetupDialog::BuildControls()
     using namespace setupid;
 
     // Tarsenix info.
-    InfoGroup = Make<QGroupBox>(this, INFO_GROUP);
-    auto* info = new QGridLayout(InfoGroup);
-    CommentLabel = Make<QLabel>(InfoGroup, COMMENT_LABEL);
-    CommentBox = Make<QLineEdit>(InfoGroup, COMMENT);
-    CommentBox->setMinimumWidth(220);
-    FirmwareLabel = Make<QLabel>(InfoGroup, FIRMWARE_LABEL);
-    FirmwareText = Make<QLabel>(InfoGroup, FIRMWARE);
-    SerialLabel = Make<QLabel>(InfoGroup, SERIAL_LABEL);
-    SerialText = Make<QLabel>(InfoGroup, SERIAL);
-    BatteryLabel = Make<QLabel>(InfoGroup, BATTERY_LABEL);
     LoggerBattery = new CBatteryGauge(0.0, 4.0, 2.6, "V", 2, InfoGroup);
     LoggerBattery->setObjectName(QString::number(BATTERY));
-    info->addWidget(CommentLabel, 0, 0);
-    info->addWidget(CommentBox, 0, 1);
-    info->addWidget(FirmwareLabel, 1, 0);
-    info->addWidget(FirmwareText, 1, 1);
-    info->addWidget(SerialLabel, 2, 0);
-    info->addWidget(SerialText, 2, 1);
-    info->addWidget(BatteryLabel, 3, 0);
-    info->addWidget(LoggerBattery, 3, 1);
+    auto* info = new QGridLayout(InfoGroup);
+    const std::pair<QWidget*, QWidget*> infoRows[] = {{CommentLabel, CommentBox},
+                                                     {FirmwareLabel, FirmwareText},
+                                                     {SerialLabel, SerialText},
+                                                     {BatteryLabel, LoggerBattery}};
+    for (int row = 0; row < 4; ++row) {
+        info->addWidget(infoRows[row].first, row, 0);
+        info->addWidget(infoRows[row].second, row, 1);
+    }
 
     // Cradle info.
-    CradleGroup = Make<QGroupBox>(this, CRADLE_GROUP);
+    CradleGroup = MakeControl<QGroupBox>(this, CRADLE_GROUP);
     auto* cradle = new QGridLayout(CradleGroup);
-    IdLabel = Make<QLabel>(CradleGroup, ID_LABEL);
-    IdBox = Make<QLineEdit>(CradleGroup, ID);
+    IdLabel = MakeControl<QLabel>(CradleGroup, ID_LABEL);
+    IdBox = MakeControl<QLineEdit>(CradleGroup, ID);
     IdBox->setMaximumWidth(70);
-    CradleFirmwareLabel = Make<QLabel>(CradleGroup, CRADLE_FIRMWARE_LABEL);
-    CradleFirmwareText = Make<QLabel>(CradleGroup, CRADLE_FIRMWARE);
-    CradleBatteryLabel = Make<QLabel>(CradleGroup, CRADLE_BATTERY_LABEL);
+    CradleFirmwareLabel = MakeControl<QLabel>(CradleGroup, CRADLE_FIRMWARE_LABEL);
+    CradleFirmwareText = MakeControl<QLabel>(CradleGroup, CRADLE_FIRMWARE);
+    CradleBatteryLabel = MakeControl<QLabel>(CradleGroup, CRADLE_BATTERY_LABEL);
     CradleBattery = new CBatteryGauge(0.0, 4.0, 2.6, "V", 2, CradleGroup);
     CradleBattery->setObjectName(QString::number(CRADLE_BATTERY));
     cradle->addWidget(IdLabel, 0, 0);
@@ -110,49 +92,21 @@ void CSetupDialog::BuildControls()
     cradle->addWidget(CradleBattery, 2, 1);
 
     // Setup.
-    SetupGroup = Make<QGroupBox>(this, SETUP_GROUP);
     auto* setup = new QGridLayout(SetupGroup);
-    TemperatureBox = Make<QCheckBox>(SetupGroup, TEMPERATURE);
-    HumidityBox = Make<QCheckBox>(SetupGroup, HUMIDITY);
-    ExternalBox = Make<QCheckBox>(SetupGroup, EXTERNAL);
-    TemperatureReading = Make<QLabel>(SetupGroup, TEMPERATURE_READING);
-    HumidityReading = Make<QLabel>(SetupGroup, HUMIDITY_READING);
-    ExternalReading = Make<QLabel>(SetupGroup, EXTERNAL_READING);
-    ExternalTypeList = Make<QComboBox>(SetupGroup, EXTERNAL_TYPE);
+    TemperatureBox = MakeControl<QCheckBox>(SetupGroup, TEMPERATURE);
+    HumidityBox = MakeControl<QCheckBox>(SetupGroup, HUMIDITY);
+    ExternalBox = MakeControl<QCheckBox>(SetupGroup, EXTERNAL);
+    TemperatureReading = MakeControl<QLabel>(SetupGroup, TEMPERATURE_READING);
+    HumidityReading = MakeControl<QLabel>(SetupGroup, HUMIDITY_READING);
+    ExternalReading = MakeControl<QLabel>(SetupGroup, EXTERNAL_READING);
+    ExternalTypeList = MakeControl<QComboBox>(SetupGroup, EXTERNAL_TYPE);
     ExternalTypeList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    CradleContactBox = Make<QCheckBox>(SetupGroup, CRADLE_CONTACT);
-    UnitLabel = Make<QLabel>(SetupGroup, UNIT_LABEL);
-    CelsiusRadio = Make<QRadioButton>(SetupGroup, CELSIUS);
-    FahrenheitRadio = Make<QRadioButton>(SetupGroup, FAHRENHEIT);
-    UnitGroup = new QButtonGroup(this);
-    UnitGroup->addButton(CelsiusRadio);
-    UnitGroup->addButton(FahrenheitRadio);
-    IntervalLabel = Make<QLabel>(SetupGroup, INTERVAL_LABEL);
-    IntervalPicker = Make<QTimeEdit>(SetupGroup, INTERVAL);
-    RecordingLabel = Make<QLabel>(SetupGroup, RECORDING_LABEL);
-    RecordingTimeText = Make<QLabel>(SetupGroup, RECORDING_TIME);
-    TimerRunBox = Make<QCheckBox>(SetupGroup, TIMER_RUN);
-    TimerDatePicker = Make<QDateEdit>(SetupGroup, TIMER_DATE);
-    TimerDatePicker->setCalendarPopup(true);
-    TimerDatePicker->setDisplayFormat("dd/MM/yyyy");
-    TimerDatePicker->setMinimumWidth(TimerDatePicker->fontMetrics().horizontalAdvance("00/00/00000") + 40);
-    TimerTimePicker = Make<QTimeEdit>(SetupGroup, TIMER_TIME);
-    TimerTimePicker->setDisplayFormat("HH:mm:ss");
-    CyclicRunBox = Make<QCheckBox>(SetupGroup, CYCLIC_RUN);
-    PushToRunBox = Make<QCheckBox>(SetupGroup, PUSH_TO_RUN);
-    DailyDownloadBox = Make<QCheckBox>(SetupGroup, DAILY_DOWNLOAD);
-    TransmissionPicker = Make<QTimeEdit>(SetupGroup, TRANSMISSION_TIME);
+    CradleContactBox = MakeControl<QCheckBox>(SetupGroup, CRADLE_CONTACT);
+    DailyDownloadBox = MakeControl<QCheckBox>(SetupGroup, DAILY_DOWNLOAD);
+    TransmissionPicker = MakeControl<QTimeEdit>(SetupGroup, TRANSMISSION_TIME);
     TransmissionPicker->setDisplayFormat("HH:mm");
-    TransmissionLabel = Make<QLabel>(SetupGroup, TRANSMISSION_LABEL);
+    TransmissionLabel = MakeControl<QLabel>(SetupGroup, TRANSMISSION_LABEL);
 
-    auto* unitRow = new QHBoxLayout;
-    unitRow->addWidget(CelsiusRadio);
-    unitRow->addWidget(FahrenheitRadio);
-    unitRow->addStretch(1);
-    auto* timerRow = new QHBoxLayout;
-    timerRow->addWidget(TimerDatePicker);
-    timerRow->addWidget(TimerTimePicker);
-    timerRow->addStretch(1);
     auto* dailyRow = new QHBoxLayout;
     dailyRow->addWidget(TransmissionPicker);
     dailyRow->addWidget(TransmissionLabel);
@@ -166,13 +120,13 @@ void CSetupDialog::BuildControls()
     setup->addWidget(ExternalTypeList, 3, 0, 1, 2);
     setup->addWidget(CradleContactBox, 4, 0, 1, 2);
     setup->addWidget(UnitLabel, 5, 0);
-    setup->addLayout(unitRow, 5, 1);
+    setup->addLayout(UnitRow(), 5, 1);
     setup->addWidget(IntervalLabel, 6, 0);
     setup->addWidget(IntervalPicker, 6, 1, Qt::AlignLeft);
     setup->addWidget(RecordingLabel, 7, 0);
     setup->addWidget(RecordingTimeText, 7, 1);
     setup->addWidget(TimerRunBox, 8, 0);
-    setup->addLayout(timerRow, 8, 1);
+    setup->addLayout(TimerRow(), 8, 1);
     setup->addWidget(CyclicRunBox, 9, 0, 1, 2);
     setup->addWidget(PushToRunBox, 10, 0, 1, 2);
     setup->addWidget(DailyDownloadBox, 11, 0);
@@ -180,24 +134,20 @@ void CSetupDialog::BuildControls()
     setup->setRowStretch(12, 1);
 
     // Alarm levels.
-    AlarmGroup = Make<QGroupBox>(this, ALARM_GROUP);
+    AlarmGroup = MakeControl<QGroupBox>(this, ALARM_GROUP);
     auto* alarms = new QGridLayout(AlarmGroup);
-    LowLabel = Make<QLabel>(AlarmGroup, LOW_LABEL);
-    HighLabel = Make<QLabel>(AlarmGroup, HIGH_LABEL);
-    TemperatureAlarmLabel = Make<QLabel>(AlarmGroup, TEMPERATURE_ALARM_LABEL);
-    HumidityAlarmLabel = Make<QLabel>(AlarmGroup, HUMIDITY_ALARM_LABEL);
-    ExternalAlarmLabel = Make<QLabel>(AlarmGroup, EXTERNAL_ALARM_LABEL);
+    TemperatureAlarmLabel = MakeControl<QLabel>(AlarmGroup, TEMPERATURE_ALARM_LABEL);
+    HumidityAlarmLabel = MakeControl<QLabel>(AlarmGroup, HUMIDITY_ALARM_LABEL);
+    ExternalAlarmLabel = MakeControl<QLabel>(AlarmGroup, EXTERNAL_ALARM_LABEL);
     const int boxIds[SETUP_ALARM_COUNT] = {EXTERNAL_LOW, EXTERNAL_HIGH, HUMIDITY_LOW,
                                            HUMIDITY_HIGH, TEMPERATURE_LOW, TEMPERATURE_HIGH};
     for (int i = 0; i < SETUP_ALARM_COUNT; ++i) {
-        AlarmBoxes[i] = Make<QLineEdit>(AlarmGroup, boxIds[i]);
+        AlarmBoxes[i] = MakeControl<QLineEdit>(AlarmGroup, boxIds[i]);
         AlarmBoxes[i]->setMaximumWidth(90);
     }
-    ExternalContactAlarmList = Make<QComboBox>(AlarmGroup, EXTERNAL_CONTACT_ALARM);
-    CradleContactLabel = Make<QLabel>(AlarmGroup, CRADLE_CONTACT_LABEL);
-    CradleContactAlarmList = Make<QComboBox>(AlarmGroup, CRADLE_CONTACT_ALARM);
-    CancelAlarmLevelsButton = Make<QPushButton>(AlarmGroup, CANCEL_ALARM_LEVELS);
-    CancelAlarmLevelsButton->setAutoDefault(false);
+    ExternalContactAlarmList = MakeControl<QComboBox>(AlarmGroup, EXTERNAL_CONTACT_ALARM);
+    CradleContactLabel = MakeControl<QLabel>(AlarmGroup, CRADLE_CONTACT_LABEL);
+    CradleContactAlarmList = MakeControl<QComboBox>(AlarmGroup, CRADLE_CONTACT_ALARM);
     alarms->addWidget(LowLabel, 0, 1, Qt::AlignHCenter);
     alarms->addWidget(HighLabel, 0, 2, Qt::AlignHCenter);
     alarms->addWidget(TemperatureAlarmLabel, 1, 0);
@@ -216,23 +166,23 @@ void CSetupDialog::BuildControls()
     alarms->setRowStretch(6, 1);
 
     // Cradle alarm settings.
-    CradleAlarmGroup = Make<QGroupBox>(this, CRADLE_ALARM_GROUP);
+    CradleAlarmGroup = MakeControl<QGroupBox>(this, CRADLE_ALARM_GROUP);
     auto* cradleAlarms = new QGridLayout(CradleAlarmGroup);
-    WorkdayLabel = Make<QLabel>(CradleAlarmGroup, WORKDAY_LABEL);
-    FromLabel = Make<QLabel>(CradleAlarmGroup, FROM_LABEL);
-    WorkdayFromPicker = Make<QTimeEdit>(CradleAlarmGroup, WORKDAY_FROM);
+    WorkdayLabel = MakeControl<QLabel>(CradleAlarmGroup, WORKDAY_LABEL);
+    FromLabel = MakeControl<QLabel>(CradleAlarmGroup, FROM_LABEL);
+    WorkdayFromPicker = MakeControl<QTimeEdit>(CradleAlarmGroup, WORKDAY_FROM);
     WorkdayFromPicker->setDisplayFormat("HH:mm");
-    ToLabel = Make<QLabel>(CradleAlarmGroup, TO_LABEL);
-    WorkdayToPicker = Make<QTimeEdit>(CradleAlarmGroup, WORKDAY_TO);
+    ToLabel = MakeControl<QLabel>(CradleAlarmGroup, TO_LABEL);
+    WorkdayToPicker = MakeControl<QTimeEdit>(CradleAlarmGroup, WORKDAY_TO);
     WorkdayToPicker->setDisplayFormat("HH:mm");
-    DelayLabel = Make<QLabel>(CradleAlarmGroup, DELAY_LABEL);
-    DelayUnitLabel = Make<QLabel>(CradleAlarmGroup, DELAY_UNIT_LABEL);
-    AlarmDelayList = Make<QComboBox>(CradleAlarmGroup, ALARM_DELAY);
-    DurationLabel = Make<QLabel>(CradleAlarmGroup, DURATION_LABEL);
-    AlarmDurationList = Make<QComboBox>(CradleAlarmGroup, ALARM_DURATION);
+    DelayLabel = MakeControl<QLabel>(CradleAlarmGroup, DELAY_LABEL);
+    DelayUnitLabel = MakeControl<QLabel>(CradleAlarmGroup, DELAY_UNIT_LABEL);
+    AlarmDelayList = MakeControl<QComboBox>(CradleAlarmGroup, ALARM_DELAY);
+    DurationLabel = MakeControl<QLabel>(CradleAlarmGroup, DURATION_LABEL);
+    AlarmDurationList = MakeControl<QComboBox>(CradleAlarmGroup, ALARM_DURATION);
     AlarmDurationList->setMaxVisibleItems(12);
-    DurationUnitLabel = Make<QLabel>(CradleAlarmGroup, DURATION_UNIT_LABEL);
-    DailyDownloadSettingsButton = Make<QPushButton>(CradleAlarmGroup, DAILY_DOWNLOAD_SETTINGS);
+    DurationUnitLabel = MakeControl<QLabel>(CradleAlarmGroup, DURATION_UNIT_LABEL);
+    DailyDownloadSettingsButton = MakeControl<QPushButton>(CradleAlarmGroup, DAILY_DOWNLOAD_SETTINGS);
     DailyDownloadSettingsButton->setAutoDefault(false);
     cradleAlarms->addWidget(WorkdayLabel, 0, 0);
     cradleAlarms->addWidget(FromLabel, 0, 1, Qt::AlignRight);
@@ -248,14 +198,10 @@ void CSetupDialog::BuildControls()
     cradleAlarms->addWidget(DailyDownloadSettingsButton, 4, 0, 1, 4);
 
     // Buttons.
-    SaveSetupButton = Make<QPushButton>(this, SAVE_SETUP);
-    LoadSetupButton = Make<QPushButton>(this, LOAD_SETUP);
-    SendSetupButton = Make<QPushButton>(this, SEND_SETUP);
-    CancelButton = Make<QPushButton>(this, CANCEL);
+    SaveSetupButton = MakeControl<QPushButton>(this, SAVE_SETUP);
+    LoadSetupButton = MakeControl<QPushButton>(this, LOAD_SETUP);
     SaveSetupButton->setAutoDefault(false);
     LoadSetupButton->setAutoDefault(false);
-    CancelButton->setAutoDefault(false);
-    SendSetupButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(SaveSetupButton);
     buttons->addWidget(LoadSetupButton);
@@ -280,8 +226,10 @@ void CSetupDialog::BuildControls()
     layout->addLayout(buttons);
 
     // The pickers' ranges and forms.
-    IntervalPicker->setDisplayFormat("HH:mm:ss");
-    IntervalPicker->setTimeRange(QTime(0, 0, 10), QTime(2, 0, 0));
+    {
+        const QSignalBlocker block(IntervalPicker);
+        IntervalPicker->setTimeRange(QTime(0, 0, 10), QTime(2, 0, 0));
+    }
     // The cradle contact alarm choices.
     CradleContactAlarmList->addItems({"No alarm", "Close", "Open"});
     for (QLabel* reading : {TemperatureReading, HumidityReading, ExternalReading})
@@ -290,70 +238,44 @@ void CSetupDialog::BuildControls()
 
 void CSetupDialog::ConnectHandlers()
 {
-    connect(TimerRunBox, &QCheckBox::clicked, this, [this] { OnTimerRun(); });
     connect(CyclicRunBox, &QCheckBox::clicked, this, [this] { OnCyclicRun(); });
-    connect(PushToRunBox, &QCheckBox::clicked, this, [this] { OnPushToRun(); });
     connect(TemperatureBox, &QCheckBox::clicked, this, [this] { OnTemperature(); });
     connect(HumidityBox, &QCheckBox::clicked, this, [this] { OnHumidity(); });
     connect(ExternalBox, &QCheckBox::clicked, this, [this] { OnExternal(); });
-    connect(IntervalPicker, &QTimeEdit::timeChanged, this, [this] { OnIntervalChanged(); });
     connect(TransmissionPicker, &QTimeEdit::timeChanged, this, [this] { OnTransmissionTimeChanged(); });
     connect(CradleContactBox, &QCheckBox::clicked, this, [this] { OnCradleContact(); });
     connect(DailyDownloadBox, &QCheckBox::clicked, this, [this] { OnDailyDownload(); });
     connect(DailyDownloadSettingsButton, &QPushButton::clicked, this, [this] { OnDailyDownloadSettings(); });
-    connect(CelsiusRadio, &QRadioButton::clicked, this, [this] { OnCelsius(); });
-    connect(FahrenheitRadio, &QRadioButton::clicked, this, [this] { OnFahrenheit(); });
     connect(ExternalTypeList, &QComboBox::activated, this, [this] { OnExternalTypeChanged(); });
     connect(ExternalContactAlarmList, &QComboBox::activated, this, [this] { OnExternalContactAlarm(); });
-    connect(CancelAlarmLevelsButton, &QPushButton::clicked, this, [this] { OnCancelAlarmLevels(); });
     connect(SaveSetupButton, &QPushButton::clicked, this, [this] { OnSaveSetup(); });
     connect(LoadSetupButton, &QPushButton::clicked, this, [this] { OnLoadSetup(); });
-    connect(SendSetupButton, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
 
     Focus->Watch(IdBox, nullptr, [this] { OnIdKillFocus(); });
-    Focus->Watch(CommentBox, nullptr, [this] { OnCommentKillFocus(); });
     for (int i = 0; i < SETUP_ALARM_COUNT; ++i)
         Focus->Watch(AlarmBoxes[i], [this, i] { OnAlarmGotFocus(i); }, [this, i] { OnAlarmKillFocus(i); });
 }
 
 void CSetupDialog::SetCaptions()
 {
-    setWindowTitle("Setup");
-    InfoGroup->setTitle("Tarsenix info");
-    CommentLabel->setText("Comment: ");
-    FirmwareLabel->setText("Tarsenix firmware version: ");
-    SerialLabel->setText("S/N:");
-    BatteryLabel->setText("Battery level:");
+    SetCommonCaptions();
     CradleGroup->setTitle("Cradle Info");
     IdLabel->setText("ID (1 - 200):");
     CradleFirmwareLabel->setText("Cradle firmware version:");
     CradleBatteryLabel->setText("Battery Level:");
-    SetupGroup->setTitle("Setup");
     TemperatureBox->setText("Temperature");
     HumidityBox->setText("Humidity");
     ExternalBox->setText("External");
     for (QLabel* reading : {TemperatureReading, HumidityReading, ExternalReading})
         reading->setText(TEXT_NOT_AVAILABLE);
     CradleContactBox->setText("Cradle contact");
-    UnitLabel->setText("Temperature unit:");
-    CelsiusRadio->setText("\u00B0C");
-    FahrenheitRadio->setText("\u00B0F");
-    IntervalLabel->setText("Interval  (hh:mm:ss):");
-    RecordingLabel->setText("Recording time:");
-    TimerRunBox->setText("Timer run");
-    CyclicRunBox->setText("Cyclic run");
-    PushToRunBox->setText("Push to Run mode");
     DailyDownloadBox->setText("Daily download");
     TransmissionLabel->setText("(Transmission time)");
     AlarmGroup->setTitle("Alarm levels");
-    LowLabel->setText("Low");
-    HighLabel->setText("High");
     TemperatureAlarmLabel->setText("Temperature");
     HumidityAlarmLabel->setText("Humidity");
     ExternalAlarmLabel->setText("External");
     CradleContactLabel->setText("Cradle contact");
-    CancelAlarmLevelsButton->setText("Cancel alarm levels");
     CradleAlarmGroup->setTitle("Cradle Alarm settings");
     WorkdayLabel->setText("Workday");
     FromLabel->setText("From:");
@@ -364,8 +286,6 @@ void CSetupDialog::SetCaptions()
     DurationUnitLabel->setText("(mm:ss)");
     SaveSetupButton->setText("Save Setup");
     LoadSetupButton->setText("Load Setup");
-    SendSetupButton->setText("Send Setup");
-    CancelButton->setText("Cancel");
     DailyDownloadSettingsButton->setText("Daily download");
 }
 
@@ -391,23 +311,9 @@ void CSetupDialog::ResetControls()
 
 int CSetupDialog::DoModal()
 {
-    Result = 0;
-    OnInitDialog();
-    if (Result != 0) {
-        // The opening itself ended the dialog.
-        ShowReadings = 0;
-        return Result;
-    }
-    const int result = RunModal(*this);
-    ShowReadings = 0;   // whatever closed the dialog, no reading goes into it any more
-    return result == IDOK ? IDOK : IDCANCEL;
-}
-
-void CSetupDialog::EndDialog(int result)
-{
-    Result = result;
+    const int result = CSetupDialogBase::DoModal();
     ShowReadings = 0;
-    done(result);
+    return result;
 }
 
 void CSetupDialog::OnInitDialog()
@@ -662,18 +568,6 @@ void CSetupDialog::UpdateAlarmLevelTexts()
     }
     default: ExternalReading->setText(Text(FormatFixed(reading, 2))); break;
     }
-}
-
-// ---------------------------------------------------------------- closing
-
-void CSetupDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
-
-void CSetupDialog::reject()
-{
-    OnCancel();
 }
 
 // ---------------------------------------------------------------- what the dialog reads of the engine

@@ -13,9 +13,8 @@
 // engine") and changes the engine only through its operations.
 //
 // Every control has its id as objectName (see the Idc constants below).
+#include "logger/dialogs/SetupDialogBase.h"
 #include "platform/Types.h"
-
-#include <QDialog>
 
 #include <array>
 #include <optional>
@@ -23,20 +22,9 @@
 #include <vector>
 
 class CBatteryGauge;
-class CFocusWatcher;
 class CSettings;
 class CTarsenix;
-class QButtonGroup;
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTimeEdit;
-class QWidget;
 struct CradleStatusInfo;
 struct DefinedSensorStruct;
 struct LoggerStatusInfo;
@@ -46,42 +34,28 @@ struct SensorTypeStruct;
 
 constexpr int IDD_SETUP = 151;
 
-// Ids of the dialog's controls.
+// Ids of the dialog's own controls (those it shares with the small logger's dialog are in
+// SetupDialogBase.h).
 namespace setupid {
-constexpr int INFO_GROUP = 1175;
-constexpr int COMMENT_LABEL = 1140, COMMENT = 1141;
-constexpr int FIRMWARE_LABEL = 1148, FIRMWARE = 1160;
-constexpr int SERIAL_LABEL = 1143, SERIAL = 1174;
-constexpr int BATTERY_LABEL = 1173, BATTERY = 1147;
 constexpr int CRADLE_GROUP = 1187;
 constexpr int ID_LABEL = 1146, ID = 1142;
 constexpr int CRADLE_FIRMWARE_LABEL = 1165, CRADLE_FIRMWARE = 1166;
 constexpr int CRADLE_BATTERY_LABEL = 1185, CRADLE_BATTERY = 1161;
-constexpr int SETUP_GROUP = 1169;
 constexpr int TEMPERATURE = 1006, HUMIDITY = 1144, EXTERNAL = 1145;
 constexpr int TEMPERATURE_READING = 1149, HUMIDITY_READING = 1150, EXTERNAL_READING = 1151;
 constexpr int EXTERNAL_TYPE = 1179;
 constexpr int CRADLE_CONTACT = 1153;
-constexpr int UNIT_LABEL = 1159, CELSIUS = 2018, FAHRENHEIT = 2019;
-constexpr int INTERVAL_LABEL = 1152, INTERVAL = 1176;
-constexpr int RECORDING_LABEL = 1177, RECORDING_TIME = 1178;
-constexpr int TIMER_RUN = 1157, TIMER_DATE = 1168, TIMER_TIME = 1167;
-constexpr int CYCLIC_RUN = 1158;
-constexpr int PUSH_TO_RUN = 1164;
 constexpr int DAILY_DOWNLOAD = 1247, TRANSMISSION_TIME = 1257, TRANSMISSION_LABEL = 1261;
-constexpr int ALARM_GROUP = 1172, LOW_LABEL = 1171, HIGH_LABEL = 1170;
-constexpr int TEMPERATURE_ALARM_LABEL = 1154, TEMPERATURE_LOW = 4930, TEMPERATURE_HIGH = 1088;
+constexpr int ALARM_GROUP = 1172;
 constexpr int HUMIDITY_ALARM_LABEL = 1155, HUMIDITY_LOW = 4932, HUMIDITY_HIGH = 1089;
 constexpr int EXTERNAL_ALARM_LABEL = 1156, EXTERNAL_LOW = 4931, EXTERNAL_HIGH = 4929;
 constexpr int EXTERNAL_CONTACT_ALARM = 1193;
 constexpr int CRADLE_CONTACT_LABEL = 1162, CRADLE_CONTACT_ALARM = 1194;
-constexpr int CANCEL_ALARM_LEVELS = 1130;
 constexpr int CRADLE_ALARM_GROUP = 1184;
 constexpr int WORKDAY_LABEL = 1231, FROM_LABEL = 1183, WORKDAY_FROM = 1180, TO_LABEL = 1182, WORKDAY_TO = 1181;
 constexpr int DELAY_LABEL = 1232, DELAY_UNIT_LABEL = 1237, ALARM_DELAY = 1234;
 constexpr int DURATION_LABEL = 1233, ALARM_DURATION = 1235, DURATION_UNIT_LABEL = 1236;
 constexpr int SAVE_SETUP = 1258, LOAD_SETUP = 1259;
-constexpr int SEND_SETUP = 1, CANCEL = 2;
 constexpr int DAILY_DOWNLOAD_SETTINGS = 1131;
 } // namespace setupid
 
@@ -106,7 +80,7 @@ constexpr const char* TEXT_DAILY_DOWNLOAD_INTERVAL =
     "minutes when using 2 sensors and\n3 minutes when using 3 sensors.";
 constexpr const char* TEXT_RESET_TRANSMISSION_TIME = "Do you want to reset daily download transmission time?";
 
-class CSetupDialog : public QDialog {
+class CSetupDialog : public CSetupDialogBase {
     Q_OBJECT
 public:
     explicit CSetupDialog(QWidget* parent = nullptr);
@@ -114,14 +88,12 @@ public:
 
     void SetLogger(CTarsenix* logger) { Logger = logger; }
     void SetSettings(CSettings* settings) { Settings = settings; }
-    // Opens the dialog (OnInitDialog) and runs it modally: IDOK after Send Setup queued the
-    // list, else IDCANCEL.
+    // The modal run; whatever closes the dialog, no reading goes into it afterwards.
     int DoModal();
 
     // ---- state
     CTarsenix* Logger = nullptr;
     CSettings* Settings = nullptr;
-    std::string Comment;
     WORD IntervalSeconds = 0;
     BYTE LoggerId = 1;
     BYTE Unit = 1;                   // 1 Celsius, 2 Fahrenheit
@@ -140,24 +112,22 @@ public:
     BYTE CradleAlarmDurationIndex = 0;
 
     // ---- opening and the real-time readings
-    void OnInitDialog();
+    void OnInitDialog() override;
     // A new real-time reading (the document calls it for every one): shown while open.
     void UpdateAlarmLevelTexts();
 
     // ---- run modes, interval, ID, daily download, comment
-    void OnTimerRun();
+    void OnTimerRun() override;
     void OnCyclicRun();
-    void OnPushToRun();
     void OnTemperature();
     void OnHumidity();
     void OnExternal();
-    void OnIntervalChanged();
+    void OnIntervalChanged() override;
     void OnTransmissionTimeChanged();
     void OnIdKillFocus();
     void OnCradleContact();
     void OnDailyDownload();
     void OnDailyDownloadSettings();
-    void OnCommentKillFocus();
     void UpdateRecordingTime();
     void FillAlarmDelays();
     void FillAlarmDurations();
@@ -177,17 +147,16 @@ public:
     void OnAlarmKillFocus(int i);
     void OnExternalTypeChanged();
     void OnExternalContactAlarm();
-    void OnCancelAlarmLevels();
-    void OnCelsius();
-    void OnFahrenheit();
+    void OnCancelAlarmLevels() override;
+    void OnCelsius() override;
+    void OnFahrenheit() override;
     void ShowAlarmLevels();
     void SetDefaultExternalAlarms();
     void ConvertAlarmTexts(BYTE unit);
     void FillExternalTypes();
 
     // ---- Send Setup and the saved setup
-    void OnOK();
-    void OnCancel();
+    void OnOK() override;
     BOOL ValidateSetup();
     BYTE BuildSensorByte();
     BYTE GetCradleContactAlarm(BYTE* state) const;
@@ -195,17 +164,7 @@ public:
     void OnSaveSetup();
     void OnLoadSetup();
 
-    void reject() override;   // Escape and the close box: Cancel
-
-    // ---- controls
-    QGroupBox* InfoGroup = nullptr;
-    QLabel* CommentLabel = nullptr;
-    QLineEdit* CommentBox = nullptr;
-    QLabel* FirmwareLabel = nullptr;
-    QLabel* FirmwareText = nullptr;
-    QLabel* SerialLabel = nullptr;
-    QLabel* SerialText = nullptr;
-    QLabel* BatteryLabel = nullptr;
+    // ---- controls (besides those of CSetupDialogBase)
     CBatteryGauge* LoggerBattery = nullptr;
     QGroupBox* CradleGroup = nullptr;
     QLabel* IdLabel = nullptr;
@@ -214,7 +173,6 @@ public:
     QLabel* CradleFirmwareText = nullptr;
     QLabel* CradleBatteryLabel = nullptr;
     CBatteryGauge* CradleBattery = nullptr;
-    QGroupBox* SetupGroup = nullptr;
     QCheckBox* TemperatureBox = nullptr;
     QCheckBox* HumidityBox = nullptr;
     QCheckBox* ExternalBox = nullptr;
@@ -223,24 +181,10 @@ public:
     QLabel* ExternalReading = nullptr;
     QComboBox* ExternalTypeList = nullptr;
     QCheckBox* CradleContactBox = nullptr;
-    QLabel* UnitLabel = nullptr;
-    QRadioButton* CelsiusRadio = nullptr;
-    QRadioButton* FahrenheitRadio = nullptr;
-    QLabel* IntervalLabel = nullptr;
-    QTimeEdit* IntervalPicker = nullptr;
-    QLabel* RecordingLabel = nullptr;
-    QLabel* RecordingTimeText = nullptr;
-    QCheckBox* TimerRunBox = nullptr;
-    QDateEdit* TimerDatePicker = nullptr;
-    QTimeEdit* TimerTimePicker = nullptr;
-    QCheckBox* CyclicRunBox = nullptr;
-    QCheckBox* PushToRunBox = nullptr;
     QCheckBox* DailyDownloadBox = nullptr;
     QTimeEdit* TransmissionPicker = nullptr;
     QLabel* TransmissionLabel = nullptr;
     QGroupBox* AlarmGroup = nullptr;
-    QLabel* LowLabel = nullptr;
-    QLabel* HighLabel = nullptr;
     QLabel* TemperatureAlarmLabel = nullptr;
     QLabel* HumidityAlarmLabel = nullptr;
     QLabel* ExternalAlarmLabel = nullptr;
@@ -248,7 +192,6 @@ public:
     QComboBox* ExternalContactAlarmList = nullptr;
     QLabel* CradleContactLabel = nullptr;
     QComboBox* CradleContactAlarmList = nullptr;
-    QPushButton* CancelAlarmLevelsButton = nullptr;
     QGroupBox* CradleAlarmGroup = nullptr;
     QLabel* WorkdayLabel = nullptr;
     QLabel* FromLabel = nullptr;
@@ -263,8 +206,6 @@ public:
     QLabel* DurationUnitLabel = nullptr;
     QPushButton* SaveSetupButton = nullptr;
     QPushButton* LoadSetupButton = nullptr;
-    QPushButton* SendSetupButton = nullptr;
-    QPushButton* CancelButton = nullptr;
     QPushButton* DailyDownloadSettingsButton = nullptr;
 
 private:
@@ -299,7 +240,6 @@ private:
     void AppendCradleSettings(struct CommandParametersStruct& record);
     void RecordCradleContact(struct CommandParametersStruct& record);
     void RecordDailyDownload(struct CommandParametersStruct& record, bool queueTime);
-    void EndDialog(int result);
 
     // ---- what the dialog reads of the engine
     const LoggerStatusInfo& Status() const;
@@ -315,10 +255,7 @@ private:
     // The settings' sensor-type row (an empty row for a type beyond the table).
     const SensorTypeStruct& TypeRow(BYTE type) const;
 
-    CFocusWatcher* Focus = nullptr;
-    QButtonGroup* UnitGroup = nullptr;
     // The text each alarm box showed when its raw word was set (none: the word came
     // otherwise, the next read converts the text).
     std::array<std::optional<std::string>, SETUP_ALARM_COUNT> ShownAlarmText;
-    int Result = 0;           // an opening that ended the dialog (IDCANCEL), else 0
 };

@@ -33,21 +33,11 @@ constexpr int DURATION_ENTRIES_FULL = 180;
 
 void CSetupDialog::OnTimerRun()
 {
-    if (TimerRunBox->isChecked()) {
-        if (PushToRunBox->isChecked()) {
-            TimerRunBox->setChecked(false);
-            if (!Initializing)
-                ShowMessage(TEXT_TIMER_AND_PUSH_TO_RUN, MSG_TYPE_OK);
-        } else {
-            TimerDatePicker->setEnabled(true);
-            TimerTimePicker->setEnabled(true);
-            if (Logger && Firmware() < 6.0)
-                CyclicRunBox->setChecked(false);
-            return;
-        }
-    }
-    TimerDatePicker->setEnabled(false);
-    TimerTimePicker->setEnabled(false);
+    const bool on = !RefuseTimerWithPushToRun(Initializing != 0) && TimerRunBox->isChecked();
+    TimerDatePicker->setEnabled(on);
+    TimerTimePicker->setEnabled(on);
+    if (on && Logger && Firmware() < 6.0)
+        CyclicRunBox->setChecked(false);
 }
 
 void CSetupDialog::OnCyclicRun()
@@ -55,14 +45,6 @@ void CSetupDialog::OnCyclicRun()
     if (CyclicRunBox->isChecked() && Logger && Firmware() < 6.0) {
         TimerRunBox->setChecked(false);
         OnTimerRun();
-    }
-}
-
-void CSetupDialog::OnPushToRun()
-{
-    if (TimerRunBox->isChecked() && PushToRunBox->isChecked()) {
-        PushToRunBox->setChecked(false);
-        ShowMessage(TEXT_TIMER_AND_PUSH_TO_RUN, MSG_TYPE_OK);
     }
 }
 
@@ -264,13 +246,4 @@ void CSetupDialog::OnDailyDownloadSettings()
 {
     // The daily-download settings open in their own window, which this program does not
     // have yet: the button stays disabled and nothing changes here.
-}
-
-// ---------------------------------------------------------------- comment
-
-void CSetupDialog::OnCommentKillFocus()
-{
-    Comment = CommentBox->text().toStdString();
-    if (!ValidateLoggerName(Comment))
-        ShowMessage(TEXT_COMMENT_CHARACTERS, MSG_TYPE_OK);
 }
