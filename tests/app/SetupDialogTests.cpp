@@ -881,6 +881,9 @@ TEST_F(SetupDialogTest, LoadSetupPutsBackWhatSaveSetupKept)
     OpenSetup([&](CSetupDialog& d) {
         Press(d, LOAD_SETUP);
         EXPECT_FALSE(C<QCheckBox>(d, HUMIDITY)->isChecked());
+        // Without a cradle its fields stay as the opening left them.
+        EXPECT_FALSE(C<QCheckBox>(d, CRADLE_CONTACT)->isChecked());
+        EXPECT_EQ(C<QComboBox>(d, CRADLE_CONTACT_ALARM)->currentIndex(), 0);
         C<QLineEdit>(d, COMMENT)->setText("bad|name");
         Press(d, SAVE_SETUP);
         return IDCANCEL;

@@ -142,6 +142,14 @@ TEST_F(SetupProgram, ResendSendsTheListAgainInAFreshWindow)
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(Icons(*windows[0]), (std::array<int, 7>{DONE, PENDING, PENDING, PENDING, DONE, DONE, PENDING}));
     EXPECT_EQ(logger->State().Interval, 60);
+
+    // Asked to open again from outside the window, the document replaces it at once.
+    QPointer<CStatusDialog> second(windows[0]);
+    Doc().StatusDialog(STATUS_DLG_OPEN, 0);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(StatusWindows().size(), 1u);
+    Doc().StatusDialog(STATUS_DLG_DESTROY, 0);
+    EXPECT_TRUE(StatusWindows().empty());
 }
 
 TEST_F(SetupProgram, TheSmallLoggerIsSetUpWithoutAStatusWindow)
