@@ -31,7 +31,7 @@ class CQuietHost : public IDownloadHost {
 public:
     void FetchProgress(WPARAM, LPARAM) override {}
     void ChannelsAllocated() override {}
-    void DownloadComplete(WPARAM) override { ++Completions; }
+    void DownloadComplete(WPARAM, DWORD) override { ++Completions; }
     void ShowDownloadMessage(const std::string&) override {}
     int Completions = 0;
 };
@@ -150,7 +150,7 @@ void EngineFw10OneChannel52000(benchmark::State& state)
             ++completed;
         benchmark::DoNotOptimize(engine.SampleMemory.Channels[0].Values);
     }
-    if (completed != state.iterations())
+    if (static_cast<benchmark::IterationCount>(completed) != state.iterations())
         state.SkipWithError("a download did not complete");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
     state.counters["line_bytes"] = static_cast<double>(line.size());

@@ -7,6 +7,8 @@
 #include "table/grid/GridCtrl.h"
 #include "table/grid/GridModel.h"
 
+#include "QtBenchmarkMain.h"
+
 #include <QApplication>
 #include <QIdentityProxyModel>
 
@@ -130,13 +132,5 @@ BENCHMARK(BM_TablePageDownWithoutPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "platform/qt/ModalRunner.h"
 #include "platform/qt/QtRecentFileList.h"
 #include "storage/StoreFile.h"
+#include "table/TableFrame.h"
 #include "table/TableView.h"
 
 #include <QApplication>
@@ -191,9 +192,9 @@ BOOL CCorvantaApp::CreateDataMapWindow()
 
 BOOL CCorvantaApp::CreateTableWindow()
 {
-    // The table's own frame (with its tool bar) joins with the table's work.
     auto* view = new CTableView(Document);
-    if (!CreateChildWindow(new CChildFrame(), view, IDR_TABLEVIEW, "Table"))
+    view->SetDefinedSensors(&Document->Logger.SensorsDefinition);
+    if (!CreateChildWindow(new CTableFrame(), view, IDR_TABLEVIEW, "Table"))
         return FALSE;
     view->OnInitialUpdate();
     return TRUE;
@@ -257,11 +258,16 @@ void CCorvantaApp::OnAppAbout()
     RunModal(about);
 }
 
-void CCorvantaApp::OnFilePrintSetup()
+QPrinter& CCorvantaApp::GetPrinter()
 {
     if (!Printer)
-        Printer = std::make_unique<QPrinter>();
-    QPrintDialog dialog(Printer.get(), MainFrame);
+        Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *Printer;
+}
+
+void CCorvantaApp::OnFilePrintSetup()
+{
+    QPrintDialog dialog(&GetPrinter(), MainFrame);
     dialog.setWindowTitle("Print Setup");
     dialog.setObjectName("PrintSetup");
     RunModal(dialog);

@@ -66,6 +66,9 @@ public:
     void OnCommand(UINT id);
     void OnAppAbout();
     void OnFilePrintSetup();
+    // The printer of Print Setup and of every printout, made the first time it is needed:
+    // its choice of printer and page stays for the whole run.
+    QPrinter& GetPrinter();
 
 protected:
     // A left click anywhere restarts the inactivity count; nothing else is looked at.

@@ -2,6 +2,7 @@
 
 #include "app/CommViewHost.h"
 #include "app/CommandIds.h"
+#include "app/CorvantaApp.h"
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
 #include "graph/GraphView.h"
@@ -11,6 +12,9 @@
 #include "platform/Locale.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompts.h"
+#include "reports/PrintSelectionDialog.h"
+#include "storage/CorvantaFile.h"
+#include "storage/TextExport.h"
 #include "table/TableView.h"
 
 #include <QMdiSubWindow>
@@ -131,7 +135,7 @@ CCorvantaDoc::CCorvantaDoc()
     Settings.DataMapDisplayMode = 2;
     BuildDateFormatPatterns();
     ApplyRegionalSeparators();
-    CreateStatusWindow = [this] { return MakeStatusWindow(&Logger, StatusCradle); };
+    CreateStatusWindow = [this] { return NewStatusWindow(); };
 }
 
 CCorvantaDoc::~CCorvantaDoc()
@@ -245,6 +249,68 @@ void CCorvantaDoc::MoveDataMapFrame(int x, int y, int cx, int cy)
             frame->setGeometry(x, y, cx, cy);
 }
 
+IViewFrame* CCorvantaDoc::GetViewFrame() const
+{
+    return MainFrame.data();
+}
+
+void CCorvantaDoc::GraphViewReady(CGraphView& view)
+{
+    GraphView = &view;
+    if (!MainFrame)
+        return;
+    MainFrame->SetViewsReady(TRUE);
+    // The main window comes back where it was left.
+    MainFrame->RestoreWindowPlacement();
+    ArrangeViewsInMainWindow();
+
+    const bool graphShown = Settings.GraphDisplayMode > 0;
+    MainFrame->CheckMenuItem(ID_VIEW_GRAPH, graphShown);
+    MainFrame->GraphShownChecked = graphShown;
+    const bool tableShown = Settings.TableDisplayMode > 0;
+    MainFrame->CheckMenuItem(ID_VIEW_TABLE, tableShown);
+    MainFrame->TableShownChecked = tableShown;
+
+    MainFrame->RemoveUnofferedItems();
+    MainFrame->SetToolbarBitmap(Settings.Celsius);
+}
+
+void CCorvantaDoc::TableViewReady(CTableView& view)
+{
+    TableView = &view;
+    ArrangeViewsInMainWindow();
+}
+
+void CCorvantaDoc::DataMapReady(CDataTreeView& view)
+{
+    DataTreeView = &view;
+    ArrangeViewsInMainWindow();
+}
+
+void CCorvantaDoc::PlotShownChanged(DWORD plotId, BYTE shown)
+{
+    const int image = DataTree.SetDisplayed(plotId, shown);
+    if (image != 0 && DataTreeView)
+        DataTreeView->SetItemCheck(plotId, static_cast<short>(image));
+}
+
+void CCorvantaDoc::AlarmLevelsHidden()
+{
+    AlarmLevelsShown = 0;
+    if (MainFrame) {
+        MainFrame->AlarmLevelsChecked = 0;
+        MainFrame->AlarmComboEnabled = 0;
+    }
+}
+
+void CCorvantaDoc::ArrangeViewsInMainWindow()
+{
+    if (!MainFrame)
+        return;
+    const QSize client = MainFrame->ClientSize();
+    ArrangeViews(client.width(), client.height());
+}
+
 void CCorvantaDoc::ArrangeViews(int cx, int cy)
 {
     const int h = cy - 60;
@@ -308,10 +374,7 @@ void CCorvantaDoc::ToggleDataMap()
             frame->show();
         Settings.DataMapDisplayMode = 2;
     }
-    if (MainFrame) {
-        const QSize client = MainFrame->ClientSize();
-        ArrangeViews(client.width(), client.height());
-    }
+    ArrangeViewsInMainWindow();
     Settings.Save();
 }
 
@@ -346,10 +409,7 @@ void CCorvantaDoc::ToggleGraph()
             MainFrame->CheckMenuItem(ID_VIEW_TABLE, TRUE);
         }
     }
-    if (MainFrame) {
-        const QSize client = MainFrame->ClientSize();
-        ArrangeViews(client.width(), client.height());
-    }
+    ArrangeViewsInMainWindow();
     Settings.Save();
 }
 
@@ -382,10 +442,7 @@ void CCorvantaDoc::ToggleTable()
             MainFrame->GraphShownChecked = 1;
         }
     }
-    if (MainFrame) {
-        const QSize client = MainFrame->ClientSize();
-        ArrangeViews(client.width(), client.height());
-    }
+    ArrangeViewsInMainWindow();
     Settings.Save();
 }
 
@@ -480,17 +537,96 @@ void CCorvantaDoc::OnHelpContents()
 // The file commands are in CorvantaDocData.cpp, the display and settings commands in
 // CorvantaDocSettings.cpp.
 
+// ---------------------------------------------------------------------------- output
+
+void CCorvantaDoc::OnFilePrint()
+{
+    if (!GraphView || GraphView->PlotCount < 1) {
+        ShowMessage("No data available");
+        return;
+    }
+    CPrintSelectionDialog dialog(MainFrame);
+    dialog.SetGraphView(GraphView);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CCorvantaApp* app = CCorvantaApp::Instance();
+    if (!app)
+        return;
+    if (!dialog.PrintTable)
+        GraphView->PrintGraph(app->GetPrinter(), Settings);
+    else if (TableView)
+        TableView->Print("Corvanta report", dialog.FirstIndex, dialog.LastIndex, dialog.AllRows, app->GetPrinter());
+}
+
+void CCorvantaDoc::OnExportToExcel()
+{
+    if (!GraphView || GraphView->PlotCount < 1) {
+        ShowMessage("No data available");
+        return;
+    }
+    TextExportOptions options;
+    options.Separator = ExportListSeparator;
+    options.DecimalPoint = ExportDecimalPoint;
+    // Date format 4 has no pattern of its own; its date column reads month/day/year.
+    options.DatePattern = ExportDateFormat.empty() && Settings.DateFormat == 4 ? "mm/dd/yyyy" : ExportDateFormat;
+    options.Settings = &Settings;
+    options.Sensors = &Logger.SensorsDefinition;
+    GraphView->ExportToCSV(Settings, OpenFileName, [this, &options](const std::vector<DWORD>& ids,
+                                                                    const std::string& path) {
+        return ExportToText(DataTree, ids, path, options);
+    });
+}
+
+void CCorvantaDoc::OnCopyGraph()
+{
+    if (GraphView)
+        GraphView->CopyGraphToClipboard();
+}
+
+BOOL CCorvantaDoc::PrepareReportDataSets()
+{
+    CDataTreeBranch* dataSet = ShownDataSet();
+    if (!dataSet) {
+        ShowMessage("There is not enough data in order to create the report.");
+        return FALSE;
+    }
+    const int count = DataTree.GetPlotCount(dataSet->Id) + 1;
+    if (count > 6)
+        return FALSE;
+    ReportDataSets[0] = dataSet;
+    ReportDataSetCount = static_cast<WORD>(count);
+    for (int i = 1; i < count; ++i)
+        ReportDataSets[i] = DataTree.GetNextPlot(ReportDataSets[i - 1]->Id);
+    return TRUE;
+}
+
+// The report commands check the data and make sure the data folder exists; saving a
+// report kind writes nothing and gives FALSE, so no report dialog follows (this program
+// has none).
+void CCorvantaDoc::OnDataReport()
+{
+    if (!PrepareReportDataSets())
+        return;
+    ReportTime = CPreciseTime::GetCurrentTime();
+    SaveData(FALSE, nullptr, FALSE, 0, FILE_KIND_DATA_REPORT);
+}
+
+void CCorvantaDoc::OnLoggerReport()
+{
+    if (!PrepareReportDataSets())
+        return;
+    ReportTime = CPreciseTime::GetCurrentTime();
+    SaveData(FALSE, nullptr, FALSE, 0, FILE_KIND_LOGGER_REPORT);
+}
+
 // Handlers whose work is not built yet. Their commands stay disabled (NotYetAvailableCommands
 // in MainFrame.cpp); each does nothing until its work lands.
 
-void CCorvantaDoc::OnFilePrint() {}           // printing the graph or the table
 void CCorvantaDoc::OnLogOff() {}              // the user session
 void CCorvantaDoc::OnGraphProperties() {}     // the graph
-void CCorvantaDoc::OnExportToExcel() {}       // the text export
 void CCorvantaDoc::OnGraphZoom() {}
 void CCorvantaDoc::OnGraphAutoscale() {}
 void CCorvantaDoc::OnGraphCrop() {}
-void CCorvantaDoc::OnCopyGraph() {}
 void CCorvantaDoc::OnDewPointInternal() {}
 void CCorvantaDoc::OnDewPointExternal() {}
 void CCorvantaDoc::OnShowAnnotations() {}
@@ -501,8 +637,6 @@ void CCorvantaDoc::OnDeleteAnnotation() {}
 void CCorvantaDoc::OnDefineNewSensors() {}    // the logger dialogs (operations: CorvantaDocLogger.cpp)
 void CCorvantaDoc::OnComSetup() {}
 void CCorvantaDoc::OpenDailyDownloadSettings() {}
-void CCorvantaDoc::OnDataReport() {}          // reports
-void CCorvantaDoc::OnLoggerReport() {}
 void CCorvantaDoc::OnAnalysisParameters() {}  // analysis
 void CCorvantaDoc::OnHistogram() {}
 void CCorvantaDoc::OnF0() {}

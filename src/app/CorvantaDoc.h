@@ -3,18 +3,25 @@
 // the four views, lays the views out inside the main window, and handles every command of
 // the main menu and the main tool bar (CMainFrame routes them here).
 //
+// The views do not drive each other: the document tells the data map, the graph and the
+// table what changed (a data set shown, a plot added or taken away, the unit switched) in
+// the order each operation needs, and each updates itself. The graph and the table see the document through
+// IViewDocument; the graph tells it which plots it shows, and the document passes that on
+// to the data map.
+//
 // It owns the protocol engine (Logger) and runs the logger operations on it, with the two
 // logger set-up dialogs and the setup status window. The USB port window joins the
 // document as its own work lands; until then the commands that need it are shown disabled
 // by the main frame.
 #include "app/LoggerOperations.h"
-#include "app/MsgDialog.h"
+#include "app/ViewDocumentInterface.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
 #include "logger/Tarsenix.h"
 #include "logger/dialogs/StatusDialog.h"
 #include "platform/Types.h"
+#include "platform/qt/MsgDialog.h"
 #include "storage/DataSetSink.h"
 #include "storage/Settings.h"
 
@@ -89,7 +96,7 @@ constexpr UINT DAILY_FILE_ROLLOVER_MS = 60000;
 constexpr const char* NO_DATA_MESSAGE = "No data available";
 constexpr const char* RELOAD_DATA_QUESTION = "Do you wish to reload the data now?";
 
-class CCorvantaDoc : public QObject, public ICommViewClient {
+class CCorvantaDoc : public QObject, public ICommViewClient, public IViewDocument {
     Q_OBJECT
 public:
     CCorvantaDoc();
@@ -176,8 +183,26 @@ public:
     // Clears DataChanged, fills the missing view pointers and always refreshes CommView.
     void CacheViewPointers();
 
+    // IViewDocument: what the graph and the table read of the document and tell it.
+    const CSettings& GetSettings() const override { return Settings; }
+    const CDataTreeList& GetDataTree() const override { return DataTree; }
+    IViewFrame* GetViewFrame() const override;
+    BOOL IsDefaultZoomActive() const override { return DefaultZoomActive != 0 ? TRUE : FALSE; }
+    // The graph's first update ends the main window's start-up: it is placed where it was
+    // left, the views are laid out, View > Display Graph and Display Table are checked by
+    // the display modes, the items never offered leave the menu, and the tool bar shows
+    // the unit.
+    void GraphViewReady(CGraphView& view) override;
+    void TableViewReady(CTableView& view) override;
+    // The data map's first update: the document keeps it and lays the views out.
+    void DataMapReady(CDataTreeView& view);
+    void PlotShownChanged(DWORD plotId, BYTE shown) override;
+    void AlarmLevelsHidden() override;
+
     // Lays the data map, graph and table frames out in a client area of cx x cy.
     void ArrangeViews(int cx, int cy);
+    // The same in the main window's client area (nothing without a main window).
+    void ArrangeViewsInMainWindow();
     void MoveGraphFrame(int x, int y, int cx, int cy);
     void MoveTableFrame(int x, int y, int cx, int cy);
     void MoveDataMapFrame(int x, int y, int cx, int cy);
@@ -208,6 +233,20 @@ public:
     void RemoveDataSetFromTree(DWORD dataSetId);
     // The data set the graph shows, nullptr when none.
     CDataTreeBranch* ShownDataSet() const;
+    // The report check: the data set the graph shows and its plots go into ReportDataSets
+    // (at most six entries). FALSE with "There is not enough data in order to create the
+    // report." when the graph shows none, and without a message for more than five plots.
+    BOOL PrepareReportDataSets();
+
+    // ---- what the graph and the table show (CorvantaDocDisplay.cpp)
+    // A data set's logged plots (no F0 or histogram result) on a cleared graph and table,
+    // its item in the data map collapsed. A data set without plots clears them only while
+    // the graph shows it.
+    void DisplayDataSet(DWORD dataSetId);
+    // "Display Data" on a plot: a shown plot leaves the graph and the table; another joins
+    // them (an F0 or histogram result alone, a histogram not in the table), unless its
+    // sampling rate differs from the graph's first plot or the graph is full.
+    void ToggleDisplayedPlot(DWORD plotId);
 
     // ---- saving and opening (CorvantaDocData.cpp)
     // Clears every data set, asking to save changed data first when ask is TRUE (Yes saves
@@ -312,6 +351,8 @@ public:
     std::unique_ptr<IStatusWindow> StatusWindow;
     // The "Set Cradle" row of every status window of the run follows these.
     StatusCradleFlags StatusCradle;
+    // The status window the factory makes: a setup status dialog on the engine.
+    std::unique_ptr<IStatusWindow> NewStatusWindow();
 
     // ---- the set-up dialogs (CorvantaDocSetup.cpp)
     // Logger > Setup, once the logger answered: the set-up dialog of the model found, filled
@@ -425,6 +466,8 @@ private:
     BOOL LoadReplacing(const std::string& path, CCorvantaFile& file);
     // Takes a plot off the graph and the table when they show it.
     void TakePlotOffViews(CDataTreeBranch* plot);
+    // TRUE when the table shows a column and its first column's plot starts elsewhere.
+    BOOL StartDiffersFromTable(const CDataTreeBranch& plot) const;
     // After a save: the unsaved-data flag clears unless a data set never written remains.
     void ClearDataChangedIfAllSaved();
     // The save of the Open questions' Yes: all data as a project.

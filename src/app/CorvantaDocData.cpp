@@ -96,7 +96,7 @@ void CCorvantaDocSink::DisplayLoadedDataSet(CDataTreeBranch* dataSet)
     if (!map || !dataSet)
         return;
     const DWORD id = dataSet->Id;
-    map->DisplayDataSet(id);
+    Document.DisplayDataSet(id);
     map->Expand(map->RootItem);
     map->Expand(id);
 }

@@ -8,6 +8,7 @@
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
 #include "core/CommonHelpers.h"
+#include "core/DownloadSplit.h"
 #include "graph/GraphView.h"
 #include "logger/dialogs/FetchProgressDialog.h"
 #include "platform/Prompts.h"
@@ -38,12 +39,6 @@ std::string DownloadCaption(std::string comment, DWORD serialNumber)
     while (!comment.empty() && comment.back() == ' ')
         comment.pop_back();
     return std::string("Comment:") + " " + comment + "    " + "S/N:" + " " + serial;
-}
-
-// The first instant of the day after the one `time` lies in.
-CPreciseTime NextMidnight(const CPreciseTime& time)
-{
-    return CPreciseTime(time.GetYear(), time.GetMonth(), time.GetDay()) + CPreciseTimeSpan(1, 0, 0, 0);
 }
 
 // The plots of a data set of the tree, in order.
@@ -167,15 +162,8 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         present[static_cast<std::size_t>(i)] =
             Logger.GetChannelInfo(static_cast<short>(i), channels[static_cast<std::size_t>(i)], daily) != FALSE;
 
-    // Loggers of the time counted 29 February 2008 as 1 March: a recording that reaches
-    // 1 March 2008 started one day earlier than the logger says. Once per recording.
-    {
-        const CPreciseTime marchFirst(2008, 3, 1, 0, 0, 0);
-        const std::size_t n = channels[0].Times ? channels[0].Times->size() : 0;
-        if (n > 0 && start < marchFirst &&
-            SampleTimeAt(start, interval, static_cast<std::int64_t>(n) - 1) >= marchFirst)
-            start -= CPreciseTimeSpan(1, 0, 0, 0);
-    }
+    // A recording that reaches 1 March 2008 may have to start a day earlier.
+    start = LeapDayCorrectedStart(start, interval, channels[0].Times ? channels[0].Times->size() : 0);
 
     const BYTE firmwareWhole = status.FirmwareVersion > 0.0 && status.FirmwareVersion < 256.0
                                    ? static_cast<BYTE>(std::trunc(status.FirmwareVersion))
@@ -240,66 +228,42 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         if (Settings.AdvancedFileManagement) {
             std::vector<CDataTreeBranch*> plots = PlotsOf(DataTree, dataSetId);
             const int n = plots.empty() ? 0 : plots.front()->ValueCount();
-            const int last = n - 1;
-            // Without an interval the samples have no times of day: nothing is split.
-            if (last >= 0 && interval > 0) {
-                const CPreciseTime end = SampleTimeAt(start, interval, last);
-                CPreciseTime midnight = NextMidnight(start);
-                if (!(midnight > end)) {
-                    // The samples up to and including each midnight go into the file of
-                    // the day that ends there.
-                    auto lastOfDay = [&](const CPreciseTime& boundary) {
-                        return static_cast<std::int64_t>((boundary - start).GetTotalSeconds() / interval);
-                    };
-                    std::int64_t first = 0;
-                    std::int64_t k = lastOfDay(midnight);
-                    while (k < last) {
-                        const std::string fileName = MakeDailyFileName(SampleTimeAt(start, interval, first));
-                        CCorvantaFile file(DataSink, Settings);
-                        if (!file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet,
-                                                     static_cast<int>(first), static_cast<int>(k))) {
-                            failedDayFile = fileName;
-                            break;
-                        }
-                        first = k + 1;
-                        midnight += CPreciseTimeSpan(1, 0, 0, 0);
-                        k = lastOfDay(midnight);
+            const MidnightSplit split = SplitAtMidnights(start, interval, n);
+            if (split.Split) {
+                // The samples up to and including each midnight go into the file of the day
+                // that ends there.
+                std::int64_t first = 0;
+                for (const DaySamples& day : split.Days) {
+                    const std::string fileName = MakeDailyFileName(SampleTimeAt(start, interval, day.First));
+                    CCorvantaFile file(DataSink, Settings);
+                    if (!file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet,
+                                                 static_cast<int>(day.First), static_cast<int>(day.Last))) {
+                        failedDayFile = fileName;
+                        break;
                     }
-                    // The rest stays in the data set, which now starts with its first sample.
-                    const CPreciseTime newStart = SampleTimeAt(start, interval, first);
-                    if (first > 0) {
-                        dataSet->StartTime = newStart;
-                        for (CDataTreeBranch* plot : plots) {
-                            plot->StartTime = newStart;
-                            ClipGapRanges(plot->Gaps, static_cast<int>(first), last);
-                            const auto drop = [first](FloatArray& array) {
-                                const auto cut = std::min<std::size_t>(static_cast<std::size_t>(first), array.size());
-                                array.erase(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(cut));
-                            };
-                            if (plot->Values)
-                                drop(*plot->Values);
-                            if (plot->Times) {
-                                drop(*plot->Times);
-                                for (std::size_t t = 0; t < plot->Times->size(); ++t)
-                                    (*plot->Times)[t] = static_cast<float>(t);
-                            }
-                        }
-                    }
-                    const int remaining = plots.front()->ValueCount();
-                    if (remaining > 0 && failedDayFile.empty()) {
-                        const std::string fileName = MakeDailyFileName(newStart);
-                        CCorvantaFile file(DataSink, Settings);
-                        if (!file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet, 0,
-                                                     remaining - 1))
-                            failedDayFile = fileName;
-                    }
-                    // The graph and the table show the shortened plots from their new start.
-                    if (TableView) {
-                        TableView->ResetTable(TRUE);
-                        for (int i = 0; i < count; ++i)
-                            if (NewPlots[i])
-                                TableView->AddDataSet(NewPlots[i], Settings.Celsius ? TRUE : FALSE);
-                    }
+                    first = day.Last + 1;
+                }
+                // The rest stays in the data set, which now starts with its first sample.
+                const CPreciseTime newStart = SampleTimeAt(start, interval, first);
+                if (first > 0) {
+                    dataSet->StartTime = newStart;
+                    for (CDataTreeBranch* plot : plots)
+                        KeepSamplesFrom(*plot, first, n - 1, newStart);
+                }
+                const int remaining = plots.front()->ValueCount();
+                if (remaining > 0 && failedDayFile.empty()) {
+                    const std::string fileName = MakeDailyFileName(newStart);
+                    CCorvantaFile file(DataSink, Settings);
+                    if (!file.MergeDailyDownload(JoinFolder(Settings.DailyDownloadFolder, fileName), dataSet, 0,
+                                                 remaining - 1))
+                        failedDayFile = fileName;
+                }
+                // The graph and the table show the shortened plots from their new start.
+                if (TableView) {
+                    TableView->ResetTable(TRUE);
+                    for (int i = 0; i < count; ++i)
+                        if (NewPlots[i])
+                            TableView->AddDataSet(NewPlots[i], Settings.Celsius ? TRUE : FALSE);
                 }
             }
         }
@@ -373,8 +337,7 @@ CDataTreeBranch* CCorvantaDoc::MergeIntoExistingDataSet(CDataTreeBranch* newSet)
         for (std::size_t j = 0; j < stored.size(); ++j)
             MergeSamples(stored[j], newPlots[j], offset);
         const DWORD existingId = existing->Id;
-        if (DataTreeView)
-            DataTreeView->DisplayDataSet(existingId);
+        DisplayDataSet(existingId);
         RemoveDataSetFromTree(newSet->Id);
         return DataTree.FindBranch(existingId);
     }

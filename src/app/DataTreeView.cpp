@@ -1,11 +1,8 @@
 #include "app/DataTreeView.h"
 
 #include "app/CorvantaDoc.h"
-#include "app/MainFrame.h"
 #include "core/DataTree.h"
-#include "graph/GraphView.h"
 #include "platform/Prompts.h"
-#include "table/TableView.h"
 
 #include <QAction>
 #include <QLabel>
@@ -137,13 +134,9 @@ void CDataTreeView::OnInitialUpdate()
         RootItem = AddItem(nullptr, "Data sets", DATAMAP_IMAGE_ROOT);
     Initialized = 1;
     LayOut();
-    if (!Document)
-        return;
-    Document->DataTreeView = this;
-    if (Document->MainFrame) {
-        const QSize client = Document->MainFrame->ClientSize();
-        Document->ArrangeViews(client.width(), client.height());
-    }
+    // The document keeps the view and lays the views out.
+    if (Document)
+        Document->DataMapReady(*this);
 }
 
 void CDataTreeView::resizeEvent(QResizeEvent* event)
@@ -216,6 +209,15 @@ DWORD CDataTreeView::GetChildItem(DWORD item) const
 {
     const QTreeWidgetItem* found = ItemFromHandle(item);
     return found && found->childCount() > 0 ? HandleOf(found->child(0)) : 0;
+}
+
+std::vector<DWORD> CDataTreeView::GetChildItems(DWORD item) const
+{
+    std::vector<DWORD> children;
+    if (const QTreeWidgetItem* found = ItemFromHandle(item))
+        for (int i = 0; i < found->childCount(); ++i)
+            children.push_back(HandleOf(found->child(i)));
+    return children;
 }
 
 BOOL CDataTreeView::ItemHasChildren(DWORD item) const
@@ -303,6 +305,12 @@ void CDataTreeView::Expand(DWORD item)
         found->setExpanded(true);
 }
 
+void CDataTreeView::Collapse(DWORD item)
+{
+    if (QTreeWidgetItem* found = ItemFromHandle(item))
+        found->setExpanded(false);
+}
+
 void CDataTreeView::DeleteItemAndChildren(DWORD item)
 {
     QTreeWidgetItem* found = ItemFromHandle(item);
@@ -333,153 +341,10 @@ void CDataTreeView::ResetTree()
 
 // ---------------------------------------------------------------------------- showing data
 
-void CDataTreeView::CopyDisplaySettings(const CDataTreeBranch& plot, short slot)
-{
-    CGraphView* graph = Document ? Document->GraphView.data() : nullptr;
-    if (!graph || slot < 0 || slot >= CGraphView::MAX_PLOTS)
-        return;
-    GraphPlotInfo& info = graph->Plots[slot];
-    info.LineFormat = plot.LineFormat;
-    if (plot.FormatFlag != 0) {
-        info.Decimals = static_cast<short>(plot.FormatWord);
-        info.FormatText = plot.FormatText;
-    }
-}
-
-void CDataTreeView::DisplayDataSet(DWORD dataSet)
-{
-    if (!Document)
-        return;
-    CCorvantaDoc& doc = *Document;
-    CGraphView* graph = doc.GraphView;
-    CTableView* table = doc.TableView;
-    if (doc.MainFrame)
-        doc.MainFrame->EnableDataCommands(TRUE);
-
-    const DWORD firstItem = GetChildItem(dataSet);
-    const CDataTreeBranch* firstPlot = firstItem ? doc.DataTree.FindBranch(firstItem) : nullptr;
-    if (!firstItem && (!graph || graph->ShownSessionItem != dataSet))
-        return;
-    if (firstPlot && table)
-        table->ResetTable(TRUE);
-    if (graph) {
-        graph->ClearGraph(TRUE);
-        if (firstPlot) {
-            graph->SetGraphCaption(CGraphView::GraphCaptionOf(firstPlot->Comment, firstPlot->SerialNumber));
-        } else if (const CDataTreeBranch* set = doc.DataTree.FindBranch(dataSet)) {
-            // No plot to take the texts from: the data set's own.
-            graph->SetGraphCaption(CGraphView::GraphCaptionOf(set->Comment, set->SerialNumber));
-        }
-    }
-
-    const QTreeWidgetItem* parent = ItemFromHandle(dataSet);
-    for (int i = 0; parent && i < parent->childCount(); ++i) {
-        CDataTreeBranch* plot = doc.DataTree.FindBranch(HandleOf(parent->child(i)));
-        if (!plot || !plot->IsPlot() || plot->AnalysisKind != ANALYSIS_LOGGED)
-            continue;
-        // The graph is asked first: a plot it cannot take gets no table column either.
-        short slot = -1;
-        if (graph) {
-            slot = graph->CreateGraph(plot, static_cast<short>(plot->ChannelWord));
-            if (slot < 0) {
-                ShowMessage(DATAMAP_TOO_MANY_PLOTS_MESSAGE);
-                break;
-            }
-        }
-        if (table)
-            table->AddDataSet(plot, doc.Settings.Celsius);
-        if (graph) {
-            CopyDisplaySettings(*plot, slot);
-            graph->AddPlot(slot, TRUE);
-            graph->FormatPlot(slot + 1, TRUE);
-            graph->SetAxisValuePairs(slot);
-        }
-    }
-
-    CollapseAll();
-    if (QTreeWidgetItem* item = ItemFromHandle(dataSet))
-        item->setExpanded(false);
-    if (graph) {
-        graph->ShownSessionItem = dataSet;
-        graph->UpdateTimeAxis(TRUE);
-    }
-    if (table)
-        table->FillVisibleRows(-1);
-}
-
-BOOL CDataTreeView::StartDiffersFromTable(const CDataTreeBranch& plot) const
-{
-    const CTableView* table = Document ? Document->TableView.data() : nullptr;
-    if (!table || table->ShownDataSetCount < 1 || !table->ShownDataSets[0].Branch)
-        return FALSE;
-    const CPreciseTime& shown = table->ShownDataSets[0].Branch->StartTime;
-    return !(plot.StartTime.Status == shown.Status && plot.StartTime.Ticks == shown.Ticks);
-}
-
 void CDataTreeView::OnDisplayData()
 {
-    if (!Document)
-        return;
-    CCorvantaDoc& doc = *Document;
-    CDataTreeBranch* plot = doc.DataTree.FindBranch(CurrentItem);
-    if (!plot || !plot->IsPlot())
-        return;
-    CGraphView* graph = doc.GraphView;
-    CTableView* table = doc.TableView;
-    const DWORD plotId = plot->Id;
-
-    if (plot->Displayed) {
-        if (table)
-            table->RemoveDataSet(plot);
-        if (graph)
-            graph->RemovePlot(plotId, -1);
-    } else {
-        if (plot->AnalysisKind != ANALYSIS_LOGGED) {
-            // An F0 or histogram result is always shown alone.
-            if (graph) {
-                graph->ClearGraph(TRUE);
-                graph->ShownSessionItem = doc.DataTree.GetDataSetId(plotId);
-            }
-            if (table)
-                table->ResetTable(TRUE);
-        }
-        if (graph && graph->PlotCount > 0 && graph->Plots[0].Branch &&
-            graph->Plots[0].Branch->IntervalSeconds != plot->IntervalSeconds) {
-            ShowMessage(DATAMAP_SAMPLING_RATE_MESSAGE);
-            return;
-        }
-        short slot = -1;
-        if (graph) {
-            slot = graph->CreateGraph(plot, static_cast<short>(plot->ChannelWord));
-            if (slot < 0) {
-                ShowMessage(DATAMAP_TOO_MANY_PLOTS_MESSAGE);
-                return;
-            }
-        }
-        if (doc.Settings.ShowTimeScaleNote && StartDiffersFromTable(*plot)) {
-            const BOOL synced = doc.MainFrame && doc.MainFrame->PlotSyncChecked;
-            BOOL showAgain = TRUE;
-            ShowMessageWithCheck(synced ? DATAMAP_SYNC_NOTE : DATAMAP_TIME_SCALE_NOTE, MSG_TYPE_OK, &showAgain);
-            if (!showAgain)
-                doc.Settings.ShowTimeScaleNote = 0;
-        }
-        if (graph) {
-            graph->ShownSessionItem = doc.DataTree.GetDataSetId(plotId);
-            CopyDisplaySettings(*plot, slot);
-            graph->AddPlot(slot, graph->BarGraphMode ? TRUE : FALSE);
-            graph->SetAxisValuePairs(slot);
-            graph->FormatPlot(slot + 1, TRUE);
-        }
-        if (table && plot->AnalysisKind != ANALYSIS_HISTOGRAM)
-            table->AddDataSet(plot, doc.Settings.Celsius);
-    }
-
-    if (graph && graph->AlarmLevelsDataSetId == CurrentItem)
-        graph->ShowAlarmLevelsForSensor(CurrentItem);
-    if (graph)
-        graph->UpdateTimeAxis(TRUE);
-    if (table)
-        table->FillVisibleRows(-1);
+    if (Document && CurrentItem)
+        Document->ToggleDisplayedPlot(CurrentItem);
 }
 
 void CDataTreeView::OnRemoveData()
@@ -505,8 +370,8 @@ BOOL CDataTreeView::OnCommand(UINT id)
     case ID_DATAMAP_REMOVE_ALL_DATA: OnRemoveAllData(); return TRUE;
     case ID_DATAMAP_DISPLAY_DATA: OnDisplayData(); return TRUE;
     case ID_DATAMAP_DISPLAY_SELECTED:
-        if (QTreeWidgetItem* caret = Tree->currentItem())
-            DisplayDataSet(HandleOf(caret));
+        if (QTreeWidgetItem* caret = Tree->currentItem(); caret && Document)
+            Document->DisplayDataSet(HandleOf(caret));
         return TRUE;
     default: return FALSE;
     }
@@ -567,8 +432,10 @@ void CDataTreeView::OnDoubleClick(DWORD item)
     CurrentItem = ItemFromHandle(item) ? item : 0;
     if (!CurrentItem || CurrentItem == RootItem)
         return;
-    if (GetParentItem(CurrentItem) == RootItem)
-        DisplayDataSet(CurrentItem);
+    if (GetParentItem(CurrentItem) == RootItem) {
+        if (Document)
+            Document->DisplayDataSet(CurrentItem);
+    }
     else if (!ItemHasChildren(CurrentItem))
         OnDisplayData();
 }

@@ -6,9 +6,12 @@
 // command "Display Data" or a click on its check image adds the plot to what is shown or
 // takes it away again. Its context menus remove one data set or all data.
 //
-// The view owns no data. Each item has a handle (a number never reused during a run),
-// which is the Id of its record in the document's data tree. The check image of a plot
-// item (unchecked: not shown, checked: shown) is set by the graph through SetItemCheck.
+// The view owns no data and drives no other view: what the user asks for goes to the
+// document, which shows it on the graph and the table and tells the data map what to
+// collapse and which check marks to set. Each item has a handle (a number never reused
+// during a run), which is the Id of its record in the document's data tree. The check
+// image of a plot item (unchecked: not shown, checked: shown) follows what the graph
+// shows (SetItemCheck, called by the document).
 #include "platform/Types.h"
 
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CCorvantaDoc;
 class CDataTreeBranch;
@@ -94,19 +98,20 @@ public:
     std::function<QAction*(QMenu&, const QPoint&)> RunMenu;
     UINT LastMenuShown = 0;                // 141, 143 or 173 of the last menu shown, 0 none
 
-    // The first update: root item, images, registration with the document, layout.
+    // The first update: root item, images, layout; then the document is told the data map
+    // is there.
     void OnInitialUpdate();
 
-    // ---- operations of the document and the graph
+    // ---- operations of the document
     // A data-set item under the root; its handle, 0 when it cannot be inserted.
     DWORD InsertDataSet(const std::string& name);
     // A plot item under the data set, check image "not shown"; 0 when the data set has no item.
     DWORD InsertPlot(DWORD dataSet, const std::string& name, int unused = 0);
     void SetItemCheck(DWORD item, short stateImage);
     short GetItemCheck(DWORD item) const;
-    void DisplayDataSet(DWORD dataSet);
     void CollapseAll();
     void Expand(DWORD item);
+    void Collapse(DWORD item);
     void DeleteItemAndChildren(DWORD item);
     void DeleteItem(DWORD item);
     void DeleteAllItems();
@@ -117,6 +122,7 @@ public:
     DWORD HandleOf(const QTreeWidgetItem* item) const;
     DWORD GetParentItem(DWORD item) const;
     DWORD GetChildItem(DWORD item) const;       // first child, 0 none
+    std::vector<DWORD> GetChildItems(DWORD item) const;  // every child, in order
     BOOL ItemHasChildren(DWORD item) const;
     std::string GetItemText(DWORD item) const;
     int GetItemImage(DWORD item) const;
@@ -129,12 +135,11 @@ public:
     void OnCheckImagePressed(DWORD item);
     // The context commands (3850, 3852, 3897, 3898); FALSE for any other id.
     BOOL OnCommand(UINT id);
+    // "Display Data" on CurrentItem: the document adds the plot to the graph and the
+    // table, or takes it away.
     void OnDisplayData();
     void OnRemoveData();
     void OnRemoveAllData();
-
-    // TRUE when the table shows a column and its first column's plot starts elsewhere.
-    BOOL StartDiffersFromTable(const CDataTreeBranch& plot) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -143,7 +148,6 @@ private:
     DWORD AddItem(QTreeWidgetItem* parent, const std::string& text, int image);
     void Forget(QTreeWidgetItem* item);
     void LayOut();
-    void CopyDisplaySettings(const CDataTreeBranch& plot, short slot);
     QAction* TrackMenu(UINT menuId, const QPoint& screenPoint);
 
     QPointer<CCorvantaDoc> Document;

@@ -7,6 +7,8 @@
 #include "platform/Prompts.h"
 #include "platform/RecentFiles.h"
 #include "table/TableView.h"
+#include "table/grid/GridCtrl.h"
+#include "users/Privileges.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,19 +23,21 @@
 
 #include <algorithm>
 
+// The table's grid takes the Edit commands by the same numbers.
+static_assert(ID_EDIT_COPY == static_cast<UINT>(GridEditCommand::Copy));
+static_assert(ID_EDIT_CUT == static_cast<UINT>(GridEditCommand::Cut));
+static_assert(ID_EDIT_PASTE == static_cast<UINT>(GridEditCommand::Paste));
+
 namespace {
 
 // Commands whose work is not built yet. Each stays disabled, whatever the state flags
 // say, until the work it needs lands; remove its entry then. None of their handlers
 // pretends to work.
 const UINT NotYetAvailableCommands[] = {
-    // printing, reports, the text export
-    ID_FILE_PRINT, ID_TOOLBAR_PRINT, ID_REPORT_DATA_REPORT, ID_REPORT_LOGGER_REPORT, ID_GRAPH_EXPORT_TO_EXCEL,
-    ID_TOOLBAR_EXPORT,
-    // the user session
+    // the user session: there are no user accounts (the item is also taken off the menu)
     ID_FILE_LOG_OFF,
     // the graph
-    ID_GRAPH_PROPERTIES, ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP, ID_GRAPH_COPY,
+    ID_GRAPH_PROPERTIES, ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP,
     ID_GRAPH_DEW_POINT_INTERNAL, ID_GRAPH_DEW_POINT_EXTERNAL, ID_GRAPH_SHOW_ANNOTATIONS, ID_GRAPH_ADD_ANNOTATION,
     ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION,
     ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
@@ -43,15 +47,6 @@ const UINT NotYetAvailableCommands[] = {
     ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
     ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD, ID_LOGGER_REPEATER_SETUP,
 };
-
-// The rights check of the close. This program has no user accounts, so every right is
-// granted; the users work replaces this with its privilege check.
-BOOL CheckExitPrivilege(const std::string& privileges, int position)
-{
-    (void)privileges;
-    (void)position;
-    return TRUE;
-}
 
 struct ItemText {
     UINT Id;
@@ -394,6 +389,36 @@ void CMainFrame::EnableDataCommands(BOOL on)
     DataPrintEnabled = value;
     DataExportEnabled = value;
     DataAlarmLevelsEnabled = value;
+}
+
+void CMainFrame::EnableViewCommand(ViewCommand command, BOOL enable)
+{
+    switch (command) {
+    case ViewCommand::GraphProperties: GraphPropertiesEnabled = enable; break;
+    case ViewCommand::DewPointInternal: DewPointInternalEnabled = enable; break;
+    case ViewCommand::DewPointExternal: DewPointExternalEnabled = enable; break;
+    }
+}
+
+void CMainFrame::CheckViewCommand(ViewCommand command, BOOL check)
+{
+    switch (command) {
+    case ViewCommand::GraphProperties: break;
+    case ViewCommand::DewPointInternal: DewPointInternalChecked = check; break;
+    case ViewCommand::DewPointExternal: DewPointExternalChecked = check; break;
+    }
+}
+
+void CMainFrame::SetAlarmPlotNames(const std::vector<std::string>& names)
+{
+    QComboBox* combo = ToolBar ? ToolBar->AlarmPlotCombo : nullptr;
+    if (!combo)
+        return;
+    combo->clear();
+    for (const std::string& name : names)
+        combo->addItem(QString::fromStdString(name));
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
 }
 
 void CMainFrame::SetViewsReady(BOOL ready)
@@ -747,6 +772,19 @@ BOOL CMainFrame::HasMenuItem(UINT id) const
     return MenuHolding(id) != nullptr;
 }
 
+void CMainFrame::RemoveUnofferedItems()
+{
+    for (UINT id : {ID_LOGGER_SET_CELSIUS, ID_LOGGER_SET_FAHRENHEIT, ID_LOGGER_SET_SERIAL_NUMBER,
+                    ID_LOGGER_SET_TABLES, ID_FILE_LOG_OFF})
+        RemoveMenuItem(id);
+    for (int i = 0; i < static_cast<int>(DocMenus.size()); ++i) {
+        if (DocMenus[i]->title() == "&Report") {
+            RemoveTopLevelMenu(i);
+            break;
+        }
+    }
+}
+
 BOOL CMainFrame::RemoveTopLevelMenu(int position)
 {
     if (position < 0 || position >= static_cast<int>(DocMenus.size()))
@@ -818,6 +856,19 @@ void CMainFrame::SaveWindowPlacement()
 
 // ---------------------------------------------------------------------------- shut-down
 
+void CMainFrame::RestoreWindowPlacement()
+{
+    if (!Document)
+        return;
+    const CSettings& settings = Document->Settings;
+    setGeometry(settings.WindowLeft, settings.WindowTop, settings.WindowRight - settings.WindowLeft,
+                settings.WindowBottom - settings.WindowTop);
+    if (settings.WindowShowMode == 3)
+        showMaximized();
+    else
+        showNormal();
+}
+
 BOOL CMainFrame::OnClose()
 {
     if (!Document)
@@ -829,7 +880,7 @@ BOOL CMainFrame::OnClose()
     if (doc.Settings.SummaryLogEnabled)
         doc.Logger.CradleLogs.CloseAll();
 
-    if (!CheckExitPrivilege(privileges, 6))
+    if (!CheckPrivilege(privileges, PRIVILEGE_EXIT, 1))
         return FALSE;
 
     // Only Yes goes on: No, the close box and Escape keep the program running.
@@ -837,7 +888,7 @@ BOOL CMainFrame::OnClose()
         ShowMessage("The modem is still connected. Would you like to exit anyway?", MSG_TYPE_YES_NO) != IDYES)
         return FALSE;
 
-    if (CheckExitPrivilege(privileges, 2) && (doc.DataChanged || doc.GraphFormatChanged)) {
+    if (CheckPrivilege(privileges, PRIVILEGE_SAVE, 0) && (doc.DataChanged || doc.GraphFormatChanged)) {
         const int answer = ShowMessage("Do you want to save before quiting?", MSG_TYPE_YES_NO_CANCEL);
         if (answer == IDYES) {
             // Data that could not be saved are not thrown away: the program stays open.

@@ -4,11 +4,13 @@
 // of its own beyond routing: every menu, tool-bar and accelerator command goes to the
 // document, the application, the table's grid or the frame's panes. It enables, checks or
 // removes the commands from the state flags below, which the document, the views and the
-// protocol engine's notifications write directly. It remembers the window's placement in
-// the settings about one second after the last move or resize, and its close runs the
-// program's shut-down.
+// protocol engine's notifications write directly; the graph and the table keep theirs
+// through IViewFrame. It remembers the window's placement in the settings about one second
+// after the last move or resize and puts the window back there when the graph is up, and
+// its close runs the program's shut-down.
 //
 // Each menu and tool-bar action has its command id as objectName ("57603").
+#include "app/ViewFrameInterface.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
 
@@ -46,7 +48,7 @@ enum class CommandRoute {
     TableGrid,    // the Edit commands: the grid of the table view
 };
 
-class CMainFrame : public QMainWindow, public CTimerHost {
+class CMainFrame : public QMainWindow, public CTimerHost, public IViewFrame {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
@@ -119,6 +121,10 @@ public:
 
     // ---- interfaces
     void EnableDataCommands(BOOL on);
+    // IViewFrame: the flags of the graph's commands and the alarm-plot combo box.
+    void EnableViewCommand(ViewCommand command, BOOL enable) override;
+    void CheckViewCommand(ViewCommand command, BOOL check) override;
+    void SetAlarmPlotNames(const std::vector<std::string>& names) override;
     void SetViewsReady(BOOL ready = TRUE);
     void SetToolbarBitmap(BOOL celsius);
     void SetDocument(CCorvantaDoc* document);
@@ -172,9 +178,15 @@ public:
     BOOL HasMenuItem(UINT id) const;
     // Removes a whole top-level menu of the document menu by its position.
     BOOL RemoveTopLevelMenu(int position);
+    // Takes out of the main menu what this program never offers: Logger > Set Celsius, Set
+    // Fahrenheit (back when a logger's status arrives), Set Serial Number and Set Tables,
+    // File > Log Off, and the Report menu.
+    void RemoveUnofferedItems();
 
     // ---- placement and shut-down
     void SaveWindowPlacement();
+    // The window where the settings say it was left, maximised or not.
+    void RestoreWindowPlacement();
     void OnTimer(UINT id) override;
     // The shut-down sequence; TRUE when the program is to end, FALSE when it stays open.
     BOOL OnClose();

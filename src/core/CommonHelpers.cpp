@@ -5,8 +5,11 @@
 #include "platform/SerialDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -18,8 +21,6 @@ std::function<void(const std::string&)>& TraceSink()
     return sink;
 }
 
-constexpr const char* DATA_FOLDER_MESSAGE =
-    "Error accessing or creating the Tarsenix Data directory.\n Try creating the 'Tarsenix Data' directory.";
 constexpr const char* DAILY_FOLDER_MESSAGE =
     "Cannot access or create the Daily Download files directory.\nTry to set the directory again (Logger menu, "
     "Daily Download).";
@@ -304,11 +305,71 @@ std::string FormatFixed(double v, int decimals)
     return std::string(buffer, result.ptr);
 }
 
-std::string FormatNumber(double v, int decimals, BOOL sign)
+namespace {
+
+// 10^d as the float the trimming rule multiplies by, d = 0 .. 38 (beyond: infinity).
+float TrimPower(int decimals)
+{
+    static const auto powers = [] {
+        std::array<float, 101> table{};
+        for (int d = 0; d <= 100; ++d)
+            table[static_cast<std::size_t>(d)] = std::pow(10.0f, static_cast<float>(d));
+        return table;
+    }();
+    return powers[static_cast<std::size_t>(decimals)];
+}
+
+// v with exactly `decimals` decimals into out, as FormatFixed writes it; the characters
+// written. Values whose digits fit a 64-bit integer are written from the rounded integer;
+// a value that lies (within the error of the multiplication) halfway between two results,
+// or a large one, goes to to_chars, which rounds the exact binary value.
+std::size_t WriteFixed(char* out, double v, int decimals, char point)
+{
+    static constexpr double exact[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals <= 8 && std::isfinite(v)) {
+        const double scaled = std::fabs(v) * exact[decimals];
+        if (scaled < 1e9) {
+            auto n = static_cast<std::uint64_t>(scaled);   // the whole part: scaled is not negative
+            const double fraction = scaled - static_cast<double>(n);
+            if (std::fabs(fraction - 0.5) > 1e-6) {
+                n += fraction > 0.5 ? 1u : 0u;
+                // The length first (sign, digits, at least one before the point), then the
+                // digits from the last one back.
+                int digits = 1;
+                for (std::uint64_t rest = n / 10; rest != 0; rest /= 10)
+                    ++digits;
+                if (digits <= decimals)
+                    digits = decimals + 1;
+                const bool negative = std::signbit(v);
+                const std::size_t length =
+                    static_cast<std::size_t>(digits) + (decimals > 0 ? 1u : 0u) + (negative ? 1u : 0u);
+                char* at = out + length;
+                for (int count = 1; count <= digits; ++count) {
+                    *--at = static_cast<char>('0' + n % 10);
+                    n /= 10;
+                    if (count == decimals)
+                        *--at = point;
+                }
+                if (negative)
+                    *--at = '-';
+                return length;
+            }
+        }
+    }
+    const auto result = std::to_chars(out, out + FORMAT_NUMBER_MAX_LENGTH, v, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return 0;
+    if (point != '.')
+        std::replace(out, result.ptr, '.', point);
+    return static_cast<std::size_t>(result.ptr - out);
+}
+
+}  // namespace
+
+std::size_t WriteFormatNumber(char* out, double v, int decimals, char point)
 {
     decimals = std::clamp(decimals, 0, 100);
-    const float power = std::pow(10.0f, static_cast<float>(decimals));
-    const double scaled = v * static_cast<double>(power);
+    const double scaled = v * static_cast<double>(TrimPower(decimals));
     // Beyond the range of a 64-bit integer (or not a number) there is nothing to trim.
     if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e18) {
         long long n = static_cast<long long>(scaled);
@@ -317,7 +378,19 @@ std::string FormatNumber(double v, int decimals, BOOL sign)
             --decimals;
         }
     }
-    std::string text = FormatFixed(v, decimals);
+    return WriteFixed(out, v, decimals, point);
+}
+
+void AppendFormatNumber(std::string& out, double v, int decimals, char point)
+{
+    char text[FORMAT_NUMBER_MAX_LENGTH];
+    out.append(text, WriteFormatNumber(text, v, decimals, point));
+}
+
+std::string FormatNumber(double v, int decimals, BOOL sign)
+{
+    std::string text;
+    AppendFormatNumber(text, v, decimals);
     if (sign && (text.empty() || text.front() != '-'))
         text.insert(text.begin(), '+');
     return text;
@@ -408,24 +481,16 @@ void GetAlarmLevelTexts(const CDataTreeBranch* plot, BOOL celsius, const Contact
         low = ContactStateText(plot->LowAlarm, contactTexts);
 }
 
-void GetPlotAlarmLevelText(std::string& out, const CDataTreeBranch* plot, BOOL celsius,
-                           const ContactTextsStruct& contactTexts, const std::string& decimalPoint)
+void GetPlotAlarmLevelParts(const CDataTreeBranch* plot, BOOL celsius, const ContactTextsStruct& contactTexts,
+                            std::string& title, std::string& levels)
 {
-    out.clear();
+    title.clear();
+    levels.clear();
     if (!plot || plot->SensorType == 200)
         return;
     const WORD type = plot->SensorType;
     const bool fahrenheit = IsReportTemperatureType(type) && !celsius;
-
-    // The title takes 30 characters (a longer one stays whole).
-    constexpr std::size_t TITLE_WIDTH = 30;
-    std::string title = AlarmLevelTitle(*plot, fahrenheit);
-    const std::size_t characters = static_cast<std::size_t>(
-        std::count_if(title.begin(), title.end(), [](char c) { return !IsUtf8ContinuationByte(c); }));
-    if (characters < TITLE_WIDTH)
-        title.append(TITLE_WIDTH - characters, ' ');
-
-    std::string levels;
+    title = AlarmLevelTitle(*plot, fahrenheit);
     if (IsContactSensorType(type)) {
         levels = "Alarm level = " + ContactStateText(type == 5 ? plot->HighAlarm : plot->LowAlarm, contactTexts);
     } else {
@@ -433,6 +498,25 @@ void GetPlotAlarmLevelText(std::string& out, const CDataTreeBranch* plot, BOOL c
         const double high = fahrenheit ? CelsiusToFahrenheit(plot->HighAlarm) : plot->HighAlarm;
         levels = "Low = " + FormatFixed(low, 2) + "   High = " + FormatFixed(high, 2);
     }
+}
+
+void GetPlotAlarmLevelText(std::string& out, const CDataTreeBranch* plot, BOOL celsius,
+                           const ContactTextsStruct& contactTexts, const std::string& decimalPoint)
+{
+    out.clear();
+    std::string title;
+    std::string levels;
+    GetPlotAlarmLevelParts(plot, celsius, contactTexts, title, levels);
+    if (title.empty() && levels.empty())
+        return;
+
+    // The title takes 30 characters (a longer one stays whole).
+    constexpr std::size_t TITLE_WIDTH = 30;
+    const std::size_t characters = static_cast<std::size_t>(
+        std::count_if(title.begin(), title.end(), [](char c) { return !IsUtf8ContinuationByte(c); }));
+    if (characters < TITLE_WIDTH)
+        title.append(TITLE_WIDTH - characters, ' ');
+
     std::string shown;
     for (char c : levels) {
         if (c == '.')

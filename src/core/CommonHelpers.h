@@ -55,6 +55,10 @@ DWORD GetLoggerMemoryCapacity(BYTE sensors, BYTE firmware);
 void GetApplicationDirectory(std::string& out);
 std::string GetApplicationDirectory();
 
+// The message of a data folder that cannot be made.
+constexpr const char* DATA_FOLDER_MESSAGE =
+    "Error accessing or creating the Tarsenix Data directory.\n Try creating the 'Tarsenix Data' directory.";
+
 // Makes "Corvanta Data/" below the program folder and the daily-download folder; reports
 // a failure through ShowMessage and returns FALSE.
 BOOL CreateDataDirectories(const std::string& dailyFolder);
@@ -109,6 +113,13 @@ std::string TrimBlanks(const std::string& text);
 // does not depend on the locale.
 std::string FormatNumber(double v, int decimals, BOOL sign = FALSE);
 void FormatNumber(std::string& out, double v, int decimals, BOOL sign);
+// Appends FormatNumber(v, decimals) to out (no string of its own: for long loops), with
+// point in place of the decimal point.
+void AppendFormatNumber(std::string& out, double v, int decimals, char point = '.');
+// The same text into a buffer of at least FORMAT_NUMBER_MAX_LENGTH characters; the
+// characters written (no terminating zero).
+constexpr std::size_t FORMAT_NUMBER_MAX_LENGTH = 512;
+std::size_t WriteFormatNumber(char* out, double v, int decimals, char point = '.');
 
 // A stored sample: the reserved values as "N/A", "Below Limit" and "Above Limit", any other
 // value as FormatNumber(v, 2).
@@ -145,3 +156,7 @@ void GetAlarmLevelTexts(const CDataTreeBranch* plot, BOOL celsius, const Contact
 // by decimalPoint. "" for a null plot and for a dew-point plot (type 200).
 void GetPlotAlarmLevelText(std::string& out, const CDataTreeBranch* plot, BOOL celsius,
                            const ContactTextsStruct& contactTexts, const std::string& decimalPoint);
+// Its two halves as they stand: the title, not padded, and the levels text with "." for
+// the decimal point (the table printout's alarm lines); both "" where the text is "".
+void GetPlotAlarmLevelParts(const CDataTreeBranch* plot, BOOL celsius, const ContactTextsStruct& contactTexts,
+                            std::string& title, std::string& levels);

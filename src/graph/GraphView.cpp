@@ -1,15 +1,12 @@
 #include "graph/GraphView.h"
 
-#include "app/CommandIds.h"
-#include "app/CorvantaDoc.h"
-#include "app/DataTreeView.h"
-#include "app/MainFrame.h"
+#include "app/ViewDocumentInterface.h"
+#include "app/ViewFrameInterface.h"
 #include "core/CommonHelpers.h"
 #include "graph/control/GraphControl.h"
 #include "platform/Prompts.h"
+#include "storage/Settings.h"
 
-#include <QComboBox>
-#include <QMenu>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,7 +50,7 @@ void ResetSlot(GraphPlotInfo& slot, short k)
 
 }  // namespace
 
-CGraphView::CGraphView(CCorvantaDoc* document, QWidget* parent) : QWidget(parent), Document(document)
+CGraphView::CGraphView(IViewDocument* document, QWidget* parent) : QWidget(parent), Document(document)
 {
     GraphCtrl = new CGraphControl(this);
     auto* layout = new QVBoxLayout(this);
@@ -70,69 +67,40 @@ CGraphView::~CGraphView()
     KillTimer(TIMER_GRAPH_REFRESH);
 }
 
+const CSettings* CGraphView::Settings() const
+{
+    return Document ? &Document->GetSettings() : nullptr;
+}
+
+IViewFrame* CGraphView::Frame() const
+{
+    return Document ? Document->GetViewFrame() : nullptr;
+}
+
 BOOL CGraphView::Celsius() const
 {
-    return Document ? (Document->Settings.Celsius != 0 ? TRUE : FALSE) : TRUE;
+    const CSettings* settings = Settings();
+    return settings ? (settings->Celsius != 0 ? TRUE : FALSE) : TRUE;
 }
 
 short CGraphView::DateFormat() const
 {
-    return Document ? static_cast<short>(Document->Settings.DateFormat) : 0;
+    const CSettings* settings = Settings();
+    return static_cast<short>(settings ? settings->DateFormat : DefaultDateFormat());
 }
 
 void CGraphView::OnInitialUpdate()
 {
     ControlReady = 1;
-    if (!Document)
-        return;
-    Document->GraphView = this;
-    // The serial port and the protocol engine read the document's settings.
-    Document->Logger.SerialPort.Settings = &Document->Settings;
     EnableGraphCommands(FALSE);
     ClearGraph(TRUE);
-    Document->Logger.Settings = &Document->Settings;
-    CMainFrame* frame = Document->MainFrame;
-    if (!frame)
-        return;
-    frame->SetViewsReady(TRUE);
-
-    // The main window comes back where it was left.
-    const CSettings& settings = Document->Settings;
-    frame->setGeometry(settings.WindowLeft, settings.WindowTop, settings.WindowRight - settings.WindowLeft,
-                       settings.WindowBottom - settings.WindowTop);
-    if (settings.WindowShowMode == 3)
-        frame->showMaximized();
-    else
-        frame->showNormal();
-
-    UpdateDisplayProperties(static_cast<short>(settings.TemperatureDecimals),
-                            static_cast<short>(settings.HumidityDecimals),
-                            static_cast<short>(settings.ExternalDecimals), TRUE);
-
-    const QSize client = frame->ClientSize();
-    Document->ArrangeViews(client.width(), client.height());
-
-    const bool graphShown = settings.GraphDisplayMode > 0;
-    frame->CheckMenuItem(ID_VIEW_GRAPH, graphShown);
-    frame->GraphShownChecked = graphShown;
-    const bool tableShown = settings.TableDisplayMode > 0;
-    frame->CheckMenuItem(ID_VIEW_TABLE, tableShown);
-    frame->TableShownChecked = tableShown;
-
-    // Items this program never offers leave the main menu; Set Celsius and Set Fahrenheit
-    // come back when a logger's status arrives.
-    for (UINT id : {ID_LOGGER_SET_CELSIUS, ID_LOGGER_SET_FAHRENHEIT, ID_LOGGER_SET_SERIAL_NUMBER,
-                    ID_LOGGER_SET_TABLES, ID_FILE_LOG_OFF})
-        frame->RemoveMenuItem(id);
-    const std::vector<QMenu*> menus = frame->DocumentMenus();
-    for (int i = 0; i < static_cast<int>(menus.size()); ++i) {
-        if (menus[i]->title() == "&Report") {
-            frame->RemoveTopLevelMenu(i);
-            break;
-        }
-    }
-
-    frame->SetToolbarBitmap(settings.Celsius);
+    if (const CSettings* settings = Settings())
+        UpdateDisplayProperties(static_cast<short>(settings->TemperatureDecimals),
+                                static_cast<short>(settings->HumidityDecimals),
+                                static_cast<short>(settings->ExternalDecimals), TRUE);
+    // The document keeps the view, places the main window and lays the views out.
+    if (Document)
+        Document->GraphViewReady(*this);
 }
 
 // ---------------------------------------------------------------------------- slots, formats
@@ -158,9 +126,10 @@ void CGraphView::GetScaleRange(WORD sensorType, double* pMin, double* pMax) cons
 {
     double lo = 0.0;
     double hi = 10.0;
-    if (sensorType < SENSOR_TYPE_COUNT && Document) {
-        lo = Document->Settings.ScaleRanges[sensorType].Min;
-        hi = Document->Settings.ScaleRanges[sensorType].Max;
+    const CSettings* settings = Settings();
+    if (sensorType < SENSOR_TYPE_COUNT && settings) {
+        lo = settings->ScaleRanges[sensorType].Min;
+        hi = settings->ScaleRanges[sensorType].Max;
     }
     if (pMin)
         *pMin = lo;
@@ -170,11 +139,8 @@ void CGraphView::GetScaleRange(WORD sensorType, double* pMin, double* pMax) cons
 
 void CGraphView::MarkPlotShown(DWORD plotId, BYTE shown)
 {
-    if (!Document)
-        return;
-    const int image = Document->DataTree.SetDisplayed(plotId, shown);
-    if (image != 0 && Document->DataTreeView)
-        Document->DataTreeView->SetItemCheck(plotId, static_cast<short>(image));
+    if (Document)
+        Document->PlotShownChanged(plotId, shown);
 }
 
 short CGraphView::FindSlot(DWORD plotId) const
@@ -223,7 +189,7 @@ void CGraphView::OnTimer(UINT id)
 
 void CGraphView::UpdateDewPointCommands()
 {
-    CMainFrame* frame = Document ? Document->MainFrame.data() : nullptr;
+    IViewFrame* frame = Frame();
     if (!frame)
         return;
     bool internal = false;
@@ -239,25 +205,25 @@ void CGraphView::UpdateDewPointCommands()
         humidity = humidity || type == 2;
     }
     if ((!internal && !external) || !humidity) {
-        frame->DewPointInternalEnabled = 0;
-        frame->DewPointExternalEnabled = 0;
-        frame->DewPointInternalChecked = 0;
-        frame->DewPointExternalChecked = 0;
+        for (ViewCommand command : {ViewCommand::DewPointInternal, ViewCommand::DewPointExternal}) {
+            frame->EnableViewCommand(command, FALSE);
+            frame->CheckViewCommand(command, FALSE);
+        }
         return;
     }
-    frame->DewPointInternalEnabled = internal;
+    frame->EnableViewCommand(ViewCommand::DewPointInternal, internal);
     if (!internal)
-        frame->DewPointInternalChecked = 0;
-    frame->DewPointExternalEnabled = external;
+        frame->CheckViewCommand(ViewCommand::DewPointInternal, FALSE);
+    frame->EnableViewCommand(ViewCommand::DewPointExternal, external);
     if (!external)
-        frame->DewPointExternalChecked = 0;
+        frame->CheckViewCommand(ViewCommand::DewPointExternal, FALSE);
     if (Plots[0].Branch) {
-        const DWORD dataSet = Document->DataTree.GetDataSetId(Plots[0].Branch->Id);
-        if (const CDataTreeBranch* dew = Document->DataTree.FindDewPointPlot(dataSet)) {
+        const CDataTreeList& tree = Document->GetDataTree();
+        if (const CDataTreeBranch* dew = tree.FindDewPointPlot(tree.GetDataSetId(Plots[0].Branch->Id))) {
             if (dew->DewPointSource == 1)
-                frame->DewPointInternalChecked = 1;
+                frame->CheckViewCommand(ViewCommand::DewPointInternal, TRUE);
             else if (dew->DewPointSource == 2)
-                frame->DewPointExternalChecked = 1;
+                frame->CheckViewCommand(ViewCommand::DewPointExternal, TRUE);
         }
     }
 }
@@ -330,13 +296,8 @@ void CGraphView::ClearGraph(BOOL resetSlots)
     graph.SetCaption("");
     Caption.clear();
 
-    if (Document) {
-        Document->AlarmLevelsShown = 0;
-        if (CMainFrame* frame = Document->MainFrame) {
-            frame->AlarmLevelsChecked = 0;
-            frame->AlarmComboEnabled = 0;
-        }
-    }
+    if (Document)
+        Document->AlarmLevelsHidden();
     ShownAxis = 3;
     ActiveAxis = 3;
 }
@@ -550,6 +511,18 @@ void CGraphView::FormatPlot(int slotFrom1, BOOL applyScale)
     SetTemperatureUnit(Celsius(), static_cast<short>(slotFrom1 - 1));
 }
 
+void CGraphView::CopyDisplaySettings(const CDataTreeBranch& plot, short slot)
+{
+    if (slot < 0 || slot >= MAX_PLOTS)
+        return;
+    GraphPlotInfo& info = Plots[slot];
+    info.LineFormat = plot.LineFormat;
+    if (plot.FormatFlag != 0) {
+        info.Decimals = static_cast<short>(plot.FormatWord);
+        info.FormatText = plot.FormatText;
+    }
+}
+
 void CGraphView::ApplyPlotFormat(int slotFrom1)
 {
     const int s = slotFrom1 - 1;
@@ -647,18 +620,15 @@ void CGraphView::RestoreCaptionFromSlot0()
 
 void CGraphView::EnableGraphCommands(BOOL enable)
 {
-    if (Document && Document->MainFrame)
-        Document->MainFrame->GraphPropertiesEnabled = enable;
+    if (IViewFrame* frame = Frame())
+        frame->EnableViewCommand(ViewCommand::GraphProperties, enable);
     UpdateDewPointCommands();
 }
 
 void CGraphView::FillAlarmPlotCombo()
 {
     AlarmComboPlots.clear();
-    CMainFrame* frame = Document ? Document->MainFrame.data() : nullptr;
-    QComboBox* combo = frame && frame->ToolBar ? frame->ToolBar->AlarmPlotCombo : nullptr;
-    if (combo)
-        combo->clear();
+    std::vector<std::string> names;
     for (short k = 0; k < PlotCount; ++k) {
         const CDataTreeBranch* plot = Plots[k].Branch;
         if (!plot)
@@ -670,11 +640,10 @@ void CGraphView::FillAlarmPlotCombo()
         if (plot->DewPointSource != 0)
             continue;
         AlarmComboPlots.push_back(k);
-        if (combo)
-            combo->addItem(QString::fromStdString(plot->Name));
+        names.push_back(plot->Name);
     }
-    if (combo && combo->count() > 0)
-        combo->setCurrentIndex(0);
+    if (IViewFrame* frame = Frame())
+        frame->SetAlarmPlotNames(names);
 }
 
 void CGraphView::ShowAlarmLevelsForSensor(DWORD plotId)
@@ -789,8 +758,9 @@ void CGraphView::SetAxisValuePairs(int slot)
     }
     std::string open;
     std::string close;
-    if (Document && plot.SensorType < SENSOR_TYPE_COUNT) {
-        const SensorTypeStruct& row = Document->Settings.SensorTypes[plot.SensorType];
+    const CSettings* settings = Settings();
+    if (settings && plot.SensorType < SENSOR_TYPE_COUNT) {
+        const SensorTypeStruct& row = settings->SensorTypes[plot.SensorType];
         open = row.OpenText;
         close = row.CloseText;
     }
@@ -870,7 +840,8 @@ void CGraphView::RefreshPlotData(GraphPlotInfo slotCopy, short slot)
 
 void CGraphView::ShowTimeRange()
 {
-    if (PlotCount < 1 || !Plots[0].Branch || !Document)
+    const CSettings* settings = Settings();
+    if (PlotCount < 1 || !Plots[0].Branch || !settings)
         return;
     const CDataTreeBranch& plot = *Plots[0].Branch;
     const std::int64_t interval = plot.IntervalSeconds;
@@ -895,8 +866,8 @@ void CGraphView::ShowTimeRange()
         CPreciseTime::FieldsToTicks(fields, ticks);
         return CPreciseTime::FromTicks(ticks);
     };
-    const CPreciseTime a = atTimeOf(Document->Settings.DefaultZoomStart);
-    const CPreciseTime b = atTimeOf(Document->Settings.DefaultZoomEnd);
+    const CPreciseTime a = atTimeOf(settings->DefaultZoomStart);
+    const CPreciseTime b = atTimeOf(settings->DefaultZoomEnd);
     const std::int64_t secondsA = (a - start).GetTotalSeconds();
     std::int64_t secondsB = (b - start).GetTotalSeconds();
     if (secondsA > secondsB)
@@ -960,7 +931,7 @@ void CGraphView::FitTimeAxis()
 {
     if (PlotCount < 1)
         return;
-    if (Document && Document->DefaultZoomActive) {
+    if (Document && Document->IsDefaultZoomActive()) {
         ShowTimeRange();
         return;
     }
@@ -1013,7 +984,7 @@ void CGraphView::ApplyScale(int slotFrom1)
     if (s < 0 || s >= PlotCount)
         return;
     CGraphControl& graph = Graph();
-    if (!TimeAxisInfo.Autoscale && !(Document && Document->DefaultZoomActive))
+    if (!TimeAxisInfo.Autoscale && !(Document && Document->IsDefaultZoomActive()))
         SetAxisRange(1, TimeAxisInfo.Minimum, TimeAxisInfo.Maximum);
     else
         FitTimeAxis();

@@ -5,6 +5,11 @@
 // axis, whose positions are sample numbers turned into dates and times by an exact time
 // mapping. Axis 2 stands on the left, axis 3 on the right, the others are hidden.
 //
+// The view sees the document and the main window only through the interfaces it is given
+// (app/ViewDocumentInterface.h, app/ViewFrameInterface.h): it reads the settings and the
+// data tree, keeps the state of the graph's commands in the main window, and tells the
+// document which plots it shows. It never drives the data map or the table.
+//
 // Slots point at records of the document's data tree. The tree keeps each record at a
 // stable address for as long as it holds it (adding records never moves one), and the
 // document takes a plot off the graph before it removes the plot from the tree, so a
@@ -14,14 +19,24 @@
 #include "platform/Timer.h"
 #include "platform/Types.h"
 
-#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-class CCorvantaDoc;
 class CGraphControl;
+class CSettings;
+class IViewDocument;
+class IViewFrame;
+class QPainter;
+class QPrinter;
+struct GraphPrintLayout;
+struct StatisticsColumnsStruct;
+
+// The document's text writer as the export hands it the plots: their ids in slot order and
+// the path chosen; TRUE when the file was written.
+using GraphTextExporter = std::function<BOOL(const std::vector<DWORD>& plotIds, const std::string& path)>;
 
 constexpr UINT TIMER_GRAPH_REFRESH = 1;
 constexpr UINT GRAPH_REFRESH_PERIOD_MS = 100;
@@ -55,7 +70,8 @@ class CGraphView : public QWidget, public CTimerHost {
 public:
     static constexpr int MAX_PLOTS = 8;
 
-    explicit CGraphView(CCorvantaDoc* document, QWidget* parent = nullptr);
+    // The document outlives the view.
+    explicit CGraphView(IViewDocument* document, QWidget* parent = nullptr);
     ~CGraphView() override;
 
     COLORREF DefaultColours[MAX_PLOTS] = {0x0000FF, 0x399350, 0xFF00FF, 0x800080,
@@ -85,6 +101,8 @@ public:
 
     CGraphControl& Graph() const { return *GraphCtrl; }
 
+    // The first update: an empty graph with its commands off, the time axis labelled by the
+    // settings; then the document is told the graph is there.
     void OnInitialUpdate();
 
     // ---- slots and line formats
@@ -92,7 +110,7 @@ public:
     void ResetTimeAxisInfo();
     // The settings' scale range of a sensor type; 0 to 10 for type 16 and above.
     void GetScaleRange(WORD sensorType, double* pMin, double* pMax) const;
-    // The plot's Displayed byte and its check image in the data map.
+    // The plot's Displayed byte and its check image in the data map (the document's).
     void MarkPlotShown(DWORD plotId, BYTE shown);
     // The slot that shows the plot, -1 when none.
     short FindSlot(DWORD plotId) const;
@@ -119,6 +137,8 @@ public:
     // CreateGraph(NULL, channel) made; the refresh sends their samples.
     void AddPlotFromDocument(CDataTreeBranch** plots, short count);
     void FormatPlot(int slotFrom1, BOOL applyScale);
+    // The plot's own line format (and, when it has one, its label format) into the slot.
+    void CopyDisplaySettings(const CDataTreeBranch& plot, short slot);
     void ApplyPlotFormat(int slotFrom1);
     // Takes a plot off the graph (slot -1: found by its Id); the later slots move down and
     // the control's plots and axes are made again from the slots.
@@ -167,6 +187,32 @@ public:
     void SetAxisRange(short axis, double min, double max);
     void ApplyScale(int slotFrom1);
 
+    // ---- printing, copying and the text export (GraphOutput.cpp)
+    // With forImage every Y axis is shown, axes 4, 6 and 8 beside axis 2 on the left and
+    // 3, 5, 7 and 9 on the right; without, the normal display: the axes from 3 on stand
+    // on the right and only ShownAxis of them is visible.
+    void ArrangeAxesForImage(BOOL forImage);
+    void PlaceAxis(short axis, BOOL normalSide, BOOL visible);
+    // The plots of the slots in use, in slot order.
+    std::vector<const CDataTreeBranch*> ShownPlots() const;
+    // The X range (sample positions) the printed statistics cover: the visible time axis.
+    void GetStatisticsRange(double& a, double& b) const;
+    // File > Print with the graph chosen: the print dialog on printer, then the graph on
+    // one page, with the statistics box while StatisticsShown. A refused job or page is
+    // reported with "Printing failed.".
+    void PrintGraph(QPrinter& printer, const CSettings& settings);
+    // The page itself, on the printer as it is set; FALSE when the printer refused it.
+    BOOL PrintGraphPage(QPrinter& printer, const CSettings& settings);
+    void DrawStatisticsBox(QPainter& painter, const GraphPrintLayout& layout,
+                           const StatisticsColumnsStruct& columns) const;
+    // Graph > Copy Graph: the graph with every Y axis, as SVG and PNG; a clipboard that
+    // does not take it is reported with "The graph could not be copied to the clipboard.".
+    BOOL CopyGraphToClipboard();
+    // Graph > Export Graph to Excel: the file is chosen in the data folder (the proposed
+    // name from the data file opened last, else "Download" and the time), then the plots
+    // of the slots go to exportToText with the absolute path chosen.
+    void ExportToCSV(CSettings& settings, const std::string& openedFileName, const GraphTextExporter& exportToText);
+
 private:
     // The time axis labelled from start and interval (the bar graph: "*1"), and emptied.
     void SetTimeAxisFormat(const CPreciseTime& start, WORD intervalSeconds);
@@ -177,7 +223,9 @@ private:
     void RestoreCaptionFromSlot0();
     BOOL Celsius() const;
     short DateFormat() const;
+    const CSettings* Settings() const;
+    IViewFrame* Frame() const;
 
-    QPointer<CCorvantaDoc> Document;
+    IViewDocument* Document = nullptr;
     CGraphControl* GraphCtrl = nullptr;
 };

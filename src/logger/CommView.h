@@ -14,15 +14,14 @@
 
 #include <string>
 
-// Audit-trail event codes.
+// Audit-trail event codes (those of the file writers, 19 and 24, are beside the data-set
+// sink in storage/DataSetSink.h).
 constexpr int AUDIT_LOGIN = 5;
 constexpr int AUDIT_LOGIN_FAILED = 6;
 constexpr int AUDIT_EXIT = 7;
 constexpr int AUDIT_SIGNATURE = 8;
 constexpr int AUDIT_CALIBRATION = 14;
-constexpr int AUDIT_FILE_SAVED = 19;
 constexpr int AUDIT_FILE_OPENED = 20;
-constexpr int AUDIT_FILE_RENAMED = 24;
 
 // Ticks of the calibration watchdog after which a calibration without an answer fails.
 constexpr BYTE CALIBRATION_WATCHDOG_TICKS = 100;

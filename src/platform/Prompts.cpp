@@ -71,7 +71,7 @@ std::vector<std::string> CScriptedPrompts::Messages() const
 
 int CScriptedPrompts::MessageBox(const std::string& text, UINT type, BOOL* showAgain)
 {
-    Log.push_back({"message", text, type, showAgain ? TRUE : FALSE});
+    Log.push_back({"message", text, type, showAgain ? TRUE : FALSE, std::string()});
     if (showAgain && !CheckAnswers.empty()) {
         *showAgain = CheckAnswers.front();
         CheckAnswers.pop_front();
@@ -80,28 +80,28 @@ int CScriptedPrompts::MessageBox(const std::string& text, UINT type, BOOL* showA
 }
 
 std::optional<std::string> CScriptedPrompts::OpenFile(const std::string& title, const std::vector<FileFilter>&,
-                                                      const std::string&)
+                                                      const std::string& initialPath)
 {
-    Log.push_back({"open", title, 0, FALSE});
+    Log.push_back({"open", title, 0, FALSE, initialPath});
     return TakeFront<std::optional<std::string>>(PathAnswers, std::nullopt);
 }
 
 std::optional<std::string> CScriptedPrompts::SaveFile(const std::string& title, const std::vector<FileFilter>&,
-                                                      const std::string&)
+                                                      const std::string& initialPath)
 {
-    Log.push_back({"save", title, 0, FALSE});
+    Log.push_back({"save", title, 0, FALSE, initialPath});
     return TakeFront<std::optional<std::string>>(PathAnswers, std::nullopt);
 }
 
-std::optional<std::string> CScriptedPrompts::ChooseFolder(const std::string& title, const std::string&)
+std::optional<std::string> CScriptedPrompts::ChooseFolder(const std::string& title, const std::string& initialFolder)
 {
-    Log.push_back({"folder", title, 0, FALSE});
+    Log.push_back({"folder", title, 0, FALSE, initialFolder});
     return TakeFront<std::optional<std::string>>(PathAnswers, std::nullopt);
 }
 
 std::optional<COLORREF> CScriptedPrompts::ChooseColor(COLORREF)
 {
-    Log.push_back({"color", std::string(), 0, FALSE});
+    Log.push_back({"color", std::string(), 0, FALSE, std::string()});
     return TakeFront<std::optional<COLORREF>>(ColorAnswers, std::nullopt);
 }
 

@@ -60,6 +60,7 @@ public:
         std::string Text;  // the message or the title
         UINT Type = 0;
         BOOL CheckBox = FALSE;  // a message shown with the "Don't show again" box
+        std::string InitialPath;  // the path or folder a file or folder choice started at
     };
     // Answers are taken in order; an empty script answers Cancel (2) / nullopt.
     std::deque<int> MessageAnswers;

@@ -1,7 +1,6 @@
 #include "storage/CorvantaFile.h"
 
 #include "core/CommonHelpers.h"
-#include "logger/CommView.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Prompts.h"

@@ -4,7 +4,6 @@
 #include "storage/DailyMerge.h"
 
 #include "core/CommonHelpers.h"
-#include "logger/CommView.h"
 #include "storage/CorvantaFile.h"
 #include "storage/DownloadTextLog.h"
 #include "storage/OwnTimes.h"

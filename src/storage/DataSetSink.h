@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// Audit-trail events of the file writers (the other codes are the communication view's).
+constexpr int AUDIT_FILE_SAVED = 19;
+constexpr int AUDIT_FILE_RENAMED = 24;
+
 class IDataSetSink {
 public:
     virtual ~IDataSetSink() = default;

@@ -27,7 +27,6 @@ constexpr int DEFAULT_DATA_MAP_DISPLAY_MODE = 2;
 constexpr WORD DEFAULT_HUMIDITY_DECIMALS = 1;
 constexpr WORD DEFAULT_TEMPERATURE_DECIMALS = 2;
 constexpr WORD DEFAULT_EXTERNAL_DECIMALS = 2;
-constexpr WORD DEFAULT_DATE_FORMAT = 2;
 constexpr BYTE DEFAULT_COM_PORT = 1;
 constexpr BYTE DEFAULT_DAILY_FILE_HOUR = 23;
 constexpr BYTE DEFAULT_DAILY_FILE_MINUTE = 50;
@@ -190,7 +189,7 @@ void CSettings::SetDefaults()
     HumidityDecimals = DEFAULT_HUMIDITY_DECIMALS;
     TemperatureDecimals = DEFAULT_TEMPERATURE_DECIMALS;
     ExternalDecimals = DEFAULT_EXTERNAL_DECIMALS;
-    DateFormat = DEFAULT_DATE_FORMAT;
+    DateFormat = DefaultDateFormat();
     GraphDisplayMode = DEFAULT_GRAPH_DISPLAY_MODE;
     TableDisplayMode = DEFAULT_TABLE_DISPLAY_MODE;
     DataMapDisplayMode = DEFAULT_DATA_MAP_DISPLAY_MODE;
@@ -528,7 +527,7 @@ void CSettings::ReadItems(CArchiveReader& ar)
     HumidityDecimals = InRangeOr(ar.ReadWord(), 0, DECIMALS_MAX, DEFAULT_HUMIDITY_DECIMALS);   // 20
     TemperatureDecimals = InRangeOr(ar.ReadWord(), 0, DECIMALS_MAX, DEFAULT_TEMPERATURE_DECIMALS);
     ExternalDecimals = InRangeOr(ar.ReadWord(), 0, DECIMALS_MAX, DEFAULT_EXTERNAL_DECIMALS);
-    DateFormat = InRangeOr(ar.ReadWord(), 0, DATE_FORMAT_MAX, DEFAULT_DATE_FORMAT);
+    DateFormat = InRangeOr(ar.ReadWord(), 0, DATE_FORMAT_MAX, DefaultDateFormat());
 
     if (!(v > 1.5))
         return;

@@ -30,6 +30,10 @@ constexpr int LOGGER_ID_FIRST = 1;
 constexpr int LOGGER_ID_LAST = 200;
 constexpr int LOGGER_ID_RECORDS = 201;
 
+// The date format of new settings (day, month name and two-digit year, 05-Mar-08), and
+// the one a view uses when it has no settings to read.
+constexpr WORD DefaultDateFormat() { return 2; }
+
 // Line formats kept by the settings: eight plot slots and a ninth, all-zero entry.
 constexpr int SETTINGS_LINE_FORMATS = 9;
 constexpr int SETTINGS_PLOT_SLOTS = 8;
@@ -132,7 +136,7 @@ public:
     WORD HumidityDecimals = 1;
     WORD TemperatureDecimals = 2;
     WORD ExternalDecimals = 2;
-    WORD DateFormat = 2;                  // 0-4
+    WORD DateFormat = DefaultDateFormat();  // 0-4
     DWORD IgnoreRegionalSettings = 0;
     DWORD SaveTextFiles = 0;
     BYTE DailyFileHour = 23;

@@ -1,11 +1,10 @@
 #include "table/TableView.h"
 
-#include "app/CorvantaDoc.h"
-#include "app/MainFrame.h"
+#include "app/ViewDocumentInterface.h"
 #include "core/CommonHelpers.h"
 #include "core/PreciseTime.h"
 #include "platform/Prompts.h"
-#include "storage/SensorsDefinition.h"
+#include "storage/ContactTexts.h"
 #include "storage/Settings.h"
 #include "table/grid/GridCtrl.h"
 
@@ -82,7 +81,7 @@ QString WithWidestDigits(const std::string& text, const QFontMetrics& metrics)
 
 }  // namespace
 
-CTableView::CTableView(CCorvantaDoc* document, QWidget* parent) : QWidget(parent), Document(document) {}
+CTableView::CTableView(IViewDocument* document, QWidget* parent) : QWidget(parent), Document(document) {}
 
 CTableView::~CTableView()
 {
@@ -95,7 +94,13 @@ CTableView::~CTableView()
 
 const CSettings* CTableView::Settings() const
 {
-    return Document ? &Document->Settings : nullptr;
+    return Document ? &Document->GetSettings() : nullptr;
+}
+
+short CTableView::DateFormat() const
+{
+    const CSettings* settings = Settings();
+    return static_cast<short>(settings ? settings->DateFormat : DefaultDateFormat());
 }
 
 BOOL CTableView::CelsiusSetting() const
@@ -116,22 +121,7 @@ int CTableView::DecimalsFor(WORD sensorType) const
 
 ContactTextsStruct CTableView::ContactTexts(const CDataTreeBranch& plot) const
 {
-    ContactTextsStruct texts{"Open", "Close"};
-    if (plot.SensorType == SENSOR_EXTERNAL_CONTACT && plot.SensorIndex < DEFINED_SENSOR_SLOTS && DefinedSensors &&
-        DefinedSensors->SlotUsed(plot.SensorIndex)) {
-        const DefinedSensorStruct* sensor = DefinedSensors->GetSensor(plot.SensorIndex);
-        texts.OpenText = sensor->OpenText;
-        texts.CloseText = sensor->CloseText;
-        return texts;
-    }
-    if (const CSettings* settings = Settings()) {
-        const SensorTypeStruct& row = settings->SensorTypes[plot.SensorType == SENSOR_CRADLE_CONTACT
-                                                                ? SENSOR_CRADLE_CONTACT
-                                                                : SENSOR_EXTERNAL_CONTACT];
-        texts.OpenText = row.OpenText;
-        texts.CloseText = row.CloseText;
-    }
-    return texts;
+    return GetPlotContactTexts(plot, Settings(), DefinedSensors);
 }
 
 // ---------------------------------------------------------------------------- set-up
@@ -147,13 +137,9 @@ void CTableView::OnInitialUpdate()
         Grid->show();
         ResetTable(TRUE);
     }
-    if (Document) {
-        Document->TableView = this;
-        if (Document->MainFrame) {
-            const QSize client = Document->MainFrame->ClientSize();
-            Document->ArrangeViews(client.width(), client.height());
-        }
-    }
+    // The document keeps the view and lays the views out.
+    if (Document)
+        Document->TableViewReady(*this);
 }
 
 void CTableView::ResetTable(BOOL restoreOriginalTimes)
@@ -208,7 +194,7 @@ int CTableView::AddDataSet(CDataTreeBranch* plot, BOOL bCelsius)
     if (!plot || !Grid)
         return -1;
     const std::string heading = BuildHeading(*plot, bCelsius);
-    const std::string dataSetName = Document ? Document->DataTree.GetDataSetName(plot->Id) : std::string();
+    const std::string dataSetName = Document ? Document->GetDataTree().GetDataSetName(plot->Id) : std::string();
     if (ShownDataSetCount >= MAX_SHOWN_PLOTS)
         return -1;
 
@@ -289,8 +275,7 @@ int CTableView::RowNumberColumnWidth() const
 int CTableView::TimeColumnWidth() const
 {
     const QFontMetrics metrics(Grid->font());
-    const CSettings* settings = Settings();
-    const short format = static_cast<short>(settings ? settings->DateFormat : 2);
+    const short format = DateFormat();
     int needed = TextWidth(TIME_HEADING);
     // Every month, for the formats that name it; the digits at their widest. An empty table
     // shows no time.
@@ -399,8 +384,7 @@ std::string CTableView::FormatRowTime(int row) const
     startTicks -= remainder;
     const CPreciseTime start = CPreciseTime::FromTicks(startTicks, first.StartTime.Status);
     const CPreciseTime time = SampleTimeAt(start, first.IntervalSeconds, row);
-    const CSettings* settings = Settings();
-    return time.Format(static_cast<short>(settings ? settings->DateFormat : 2), false);
+    return time.Format(DateFormat(), false);
 }
 
 BOOL CTableView::GetSampleCell(const CDataTreeBranch& plot, int row, std::string& text, COLORREF& colour) const

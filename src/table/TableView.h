@@ -7,7 +7,9 @@
 // (scroll bar, keys, wheel); the view clamps it and refills.
 //
 // The document adds and removes plots, resets the table, switches the temperature unit
-// and turns plot sync on and off; the graph's cursor scrolls the table to its sample.
+// and turns plot sync on and off, and scrolls the table to the sample under the graph's
+// cursor. The view sees the document only through IViewDocument (the settings and the
+// data tree it shows).
 // Plot sync shows plots of different starts side by side: each aligned plot keeps its own
 // sample numbers and start in TimesOverride and UnalignedStartTime while Times and
 // StartTime hold the aligned ones.
@@ -16,16 +18,19 @@
 #include "platform/Types.h"
 #include "table/grid/GridCell.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <string>
 
-class CCorvantaDoc;
 class CGridCtrl;
+class CTablePrintout;
+class QFont;
+class QPagedPaintDevice;
+class QPrinter;
 class CSensorsDefinition;
 class CSettings;
 class CDataTreeList;
+class IViewDocument;
 struct ContactTextsStruct;
 
 // The view's refresh timer while a download is being built.
@@ -50,7 +55,8 @@ public:
     static constexpr int FILLER_COLUMN_WIDTH = 1200;
     static constexpr COLORREF GRID_LINE_COLOUR = MakeRgb(140, 213, 251);
 
-    explicit CTableView(CCorvantaDoc* document, QWidget* parent = nullptr);
+    // The document outlives the view.
+    explicit CTableView(IViewDocument* document, QWidget* parent = nullptr);
     ~CTableView() override;
 
     CGridCtrl* Grid = nullptr;                       // made by the first OnInitialUpdate
@@ -101,6 +107,24 @@ public:
     int TimeColumnWidth() const;
     int PlotColumnWidth(int entry);
 
+    // ---- printing (TableViewPrint.cpp)
+    // File > Print with the table chosen: the print dialog on printer, then the rows
+    // firstRow..lastRow (every row with allRows) under the title; the fitted column
+    // widths stay on screen. A refused job or page is reported with "Printing failed.".
+    void Print(const std::string& title, int firstRow, int lastRow, BYTE allRows, QPrinter& printer);
+    // Everything after the dialog, onto any paged device; FALSE when it refused the job or
+    // a page. Nothing is printed (TRUE) while no plot is shown.
+    BOOL PrintPages(QPagedPaintDevice& device, const std::string& title, int firstRow, int lastRow, BYTE allRows);
+    // The printout of those rows, with the columns as wide as the screen has them or as
+    // their printed texts need. The title gets the first plot's comment and serial number
+    // unless the plots are aligned.
+    CTablePrintout MakePrintout(const std::string& title, int firstRow, int lastRow, BYTE allRows) const;
+    // The printed text of a sample value of the plot and its colour (red or blue for an
+    // alarm, never for an analysis plot).
+    std::string PrintedSampleText(const CDataTreeBranch& plot, float value, COLORREF& colour) const;
+    // The table's font at its screen size in pixels.
+    QFont PrintFont() const;
+
     // Edit commands go to the grid first; TRUE when it handled the command.
     BOOL OnCmdMsg(UINT id);
     BOOL IsCommandEnabled(UINT id) const;
@@ -131,6 +155,7 @@ private:
     void OnSize();
     const CSettings* Settings() const;
     BOOL CelsiusSetting() const;
+    short DateFormat() const;
     int DecimalsFor(WORD sensorType) const;
     ContactTextsStruct ContactTexts(const CDataTreeBranch& plot) const;
 
@@ -146,6 +171,6 @@ private:
     ColumnFit Fits[MAX_SHOWN_PLOTS];
     int TextWidth(const std::string& text) const;
 
-    QPointer<CCorvantaDoc> Document;
+    IViewDocument* Document = nullptr;
     const CSensorsDefinition* DefinedSensors = nullptr;
 };

@@ -166,6 +166,16 @@ protected:
         return made;
     }
 
+    // A recording shown on the graph and in the table, as a double click on it in the data map does.
+    CDataTreeBranch* ShowRecording(const std::string& name, const CPreciseTime& start, short interval,
+                                   const std::vector<PlotSpec>& plots, DWORD serial = 1234)
+    {
+        CDataTreeBranch* dataSet = AddRecording(name, start, interval, plots, serial);
+        if (dataSet)
+            Doc().DisplayDataSet(dataSet->Id);
+        return dataSet;
+    }
+
     CDataTreeView& Map() { return *Doc().DataTreeView; }
     CGraphView& Graph() { return *Doc().GraphView; }
     CTableView& Table() { return *Doc().TableView; }

@@ -150,35 +150,22 @@ TEST_F(DownloadDataSet, NothingIsBuiltWithoutChannelsOrWhileABuildIsNotAwaited)
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
-TEST_F(DownloadDataSet, TheLeapDayCorrectionMovesTheStartOnceWhenTheRecordingReachesMarchFirst)
+// The cases of the correction are in tests/core/DownloadSplitTests.cpp; here the data set
+// and its plots take the corrected start.
+TEST_F(DownloadDataSet, TheLeapDayCorrectionMovesTheStartOfTheDataSetAndItsPlots)
 {
-    struct Case {
-        const char* Name;
-        CPreciseTime Start;
-        int Samples;
-        CPreciseTime Expected;
-    };
-    // One-hour samples; the calendar itself has 29 February 2008.
-    const Case cases[] = {
-        {"27 Feb 10:00 to 2 Mar", CPreciseTime(2008, 2, 27, 10, 0, 0), 4 * 24 + 1, CPreciseTime(2008, 2, 26, 10, 0, 0)},
-        {"ends exactly at 1 Mar 00:00", CPreciseTime(2008, 2, 28, 0, 0, 0), 49, CPreciseTime(2008, 2, 27, 0, 0, 0)},
-        {"ends one hour before", CPreciseTime(2008, 2, 28, 0, 0, 0), 48, CPreciseTime(2008, 2, 28, 0, 0, 0)},
-        {"starts at 1 Mar 00:00", CPreciseTime(2008, 3, 1, 0, 0, 0), 5, CPreciseTime(2008, 3, 1, 0, 0, 0)},
-    };
     ASSERT_TRUE(Start());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Doc().ClearData(FALSE);
-        DownloadSpec spec;
-        spec.Start = c.Start;
-        spec.Interval = 3600;
-        spec.Channels = {{1, Ramp(c.Samples, 1.0f), {}}, {2, Ramp(c.Samples, 1.0f), {}}, {4, Ramp(c.Samples, 1.0f), {}}};
-        Download(spec);
-        ASSERT_EQ(DataSets().size(), 1u);
-        EXPECT_EQ(DataSets()[0]->StartTime, c.Expected);
-        for (const CDataTreeBranch* plot : PlotsOf(DataSets()[0]))
-            EXPECT_EQ(plot->StartTime, c.Expected);
-    }
+    DownloadSpec spec;
+    spec.Start = CPreciseTime(2008, 2, 27, 10, 0, 0);
+    spec.Interval = 3600;
+    const int samples = 4 * 24 + 1;  // to 2 March
+    spec.Channels = {{1, Ramp(samples, 1.0f), {}}, {2, Ramp(samples, 1.0f), {}}, {4, Ramp(samples, 1.0f), {}}};
+    Download(spec);
+    ASSERT_EQ(DataSets().size(), 1u);
+    const CPreciseTime expected(2008, 2, 26, 10, 0, 0);
+    EXPECT_EQ(DataSets()[0]->StartTime, expected);
+    for (const CDataTreeBranch* plot : PlotsOf(DataSets()[0]))
+        EXPECT_EQ(plot->StartTime, expected);
 }
 
 class DailyDataSet : public DownloadProgram {

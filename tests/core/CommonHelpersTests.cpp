@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,40 @@ TEST(CommonHelpers, FormatNumberOfHugeValueKeepsItsDecimals)
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(text.size() - 3), ".00");
     EXPECT_EQ(text.substr(0, 3), "100");
+}
+
+// The integer path of the number writer gives what printf's rounding of the exact value
+// gives, halfway cases and negative zero included.
+TEST(CommonHelpers, FormatNumberMatchesPrintfRounding)
+{
+    const auto reference = [](double v, int decimals) {
+        const double scaled = v * static_cast<double>(std::pow(10.0f, static_cast<float>(decimals)));
+        if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e18) {
+            long long n = static_cast<long long>(scaled);
+            while (decimals > 0 && n % 10 == 0) {
+                n /= 10;
+                --decimals;
+            }
+        }
+        char text[512];
+        std::snprintf(text, sizeof text, "%.*f", decimals, v);
+        return std::string(text);
+    };
+    std::vector<double> values = {0.125, 0.375, 2.5, -2.5, 0.005, 1.005, -0.001, -0.0, 0.0, 1e-9, 123456.785,
+                                  999999.0, 999997.0, -40.0, 21.4f, 76.9999988, 1e8 + 0.5, 4e9, -4e9};
+    unsigned state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const float f = static_cast<float>(static_cast<int>(state >> 8) % 2000000 - 1000000) / 256.0f;
+        values.push_back(f);
+        values.push_back(static_cast<double>(f) * 1.7999999523162842 + 32.0);
+    }
+    for (const double v : values)
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            std::string appended = "x";
+            AppendFormatNumber(appended, v, decimals);
+            ASSERT_EQ(appended, "x" + reference(v, decimals)) << v << " " << decimals;
+        }
 }
 
 TEST(CommonHelpers, FormatSampleValueShowsReservedValuesAsTexts)

@@ -151,6 +151,23 @@ protected:
 
     std::string PathOf(const std::string& name) const { return (Home / name).string(); }
 
+    // The lines of a text with CR LF line ends (a last line without one is marked).
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) {
+                lines.push_back(text.substr(at) + "<no CR LF>");
+                break;
+            }
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+
     // A plot's arrays 0..n-1 with values base, base + 1, ...
     static FloatArray Positions(int n)
     {

@@ -30,22 +30,6 @@ protected:
         return plot;
     }
 
-    static std::vector<std::string> Lines(const std::string& text)
-    {
-        std::vector<std::string> lines;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const std::size_t end = text.find("\r\n", at);
-            if (end == std::string::npos) {
-                lines.push_back(text.substr(at) + "<no CR LF>");
-                break;
-            }
-            lines.push_back(text.substr(at, end - at));
-            at = end + 2;
-        }
-        return lines;
-    }
-
     std::string LogText(const std::string& name) const
     {
         const auto bytes = ReadWholeFile(std::filesystem::path(Settings->TextFilesFolder) / name);

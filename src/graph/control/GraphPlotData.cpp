@@ -5,6 +5,66 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+// Widens [lo, hi] by count floats: the smallest of lows[0 .. count − 1] and the largest of
+// highs[0 .. count − 1] (the same array for samples, the minima and maxima of blocks),
+// all of them finite or infinite (no NaN), four at a time.
+template <bool OneArray>
+void Widen(const float* lows, const float* highs, std::size_t count, float& lo, float& hi)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 4) {
+        __m128 l = _mm_loadu_ps(lows);
+        __m128 h = OneArray ? l : _mm_loadu_ps(highs);
+        for (i = 4; i + 4 <= count; i += 4) {
+            const __m128 a = _mm_loadu_ps(lows + i);
+            l = _mm_min_ps(l, a);
+            h = _mm_max_ps(h, OneArray ? a : _mm_loadu_ps(highs + i));
+        }
+        if (i < count) {
+            // The last four, overlapping ones already taken (harmless for a minimum).
+            const __m128 a = _mm_loadu_ps(lows + count - 4);
+            l = _mm_min_ps(l, a);
+            h = _mm_max_ps(h, OneArray ? a : _mm_loadu_ps(highs + count - 4));
+            i = count;
+        }
+        l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 0, 3, 2)));
+        l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(2, 3, 0, 1)));
+        h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 0, 3, 2)));
+        h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(2, 3, 0, 1)));
+        const float m = _mm_cvtss_f32(l);
+        const float n = _mm_cvtss_f32(h);
+        lo = m < lo ? m : lo;
+        hi = n > hi ? n : hi;
+    }
+#endif
+    for (; i < count; ++i) {
+        lo = lows[i] < lo ? lows[i] : lo;
+        hi = highs[i] > hi ? highs[i] : hi;
+    }
+}
+
+// Ranges this short are read sample by sample (block by block) rather than through the
+// level above: a few cache lines of floats in a row cost less than the jumps.
+constexpr std::size_t DirectSamples = 48;
+constexpr std::size_t DirectBlocks = 32;
+
+}  // namespace
+
+struct CGraphPlotData::Running {
+    float Lo = Infinity;
+    float Hi = -Infinity;
+    bool Gap = false;
+};
+
 std::uint64_t CGraphPlotData::NewStamp()
 {
     static std::atomic<std::uint64_t> last{0};
@@ -33,6 +93,7 @@ void CGraphPlotData::Build()
     SampleStamp = NewStamp();
     Kept.Valid = false;
     Kept.Result.clear();
+    Kept.Before.clear();
     const std::size_t n = Xs.size();
     Ascending = true;
     HasX = HasY = false;
@@ -61,41 +122,48 @@ void CGraphPlotData::Build()
     }
 
     Levels.clear();
-    const float inf = std::numeric_limits<float>::infinity();
-    const Block empty{inf, -inf, 0};
+    Offset = (reinterpret_cast<std::uintptr_t>(Ys.data()) % Line) / sizeof(float);
     // The first level straight from the samples, the others from the level below.
     if (n > 0) {
-        Level level((n + Fan - 1) / Fan, empty);
+        Level level;
+        const std::size_t blocks = (n + Offset + Fan - 1) / Fan;
+        level.Min.assign(blocks, Infinity);
+        level.Max.assign(blocks, -Infinity);
+        level.Gap.assign(blocks, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            float v = Ys[i];
-            Block& block = level[i / Fan];
+            const float v = Ys[i];
+            const std::size_t b = (i + Offset) / Fan;
             if (std::isfinite(v)) {
-                if (v < block.Min)
-                    block.Min = v;
-                if (v > block.Max)
-                    block.Max = v;
+                if (v < level.Min[b])
+                    level.Min[b] = v;
+                if (v > level.Max[b])
+                    level.Max[b] = v;
             } else {
-                block.Gap = 1;
+                level.Gap[b] = 1;
             }
         }
         Levels.push_back(std::move(level));
     }
-    while (!Levels.empty() && Levels.back().size() > 1) {
+    while (!Levels.empty() && Levels.back().Min.size() > 1) {
         const Level& below = Levels.back();
-        Level level((below.size() + Fan - 1) / Fan, empty);
-        for (std::size_t i = 0; i < below.size(); ++i) {
-            Block& block = level[i / Fan];
-            block.Min = std::min(block.Min, below[i].Min);
-            block.Max = std::max(block.Max, below[i].Max);
-            block.Gap |= below[i].Gap;
+        Level level;
+        const std::size_t blocks = (below.Min.size() + Fan - 1) / Fan;
+        level.Min.assign(blocks, Infinity);
+        level.Max.assign(blocks, -Infinity);
+        level.Gap.assign(blocks, 0);
+        for (std::size_t i = 0; i < below.Min.size(); ++i) {
+            const std::size_t b = i / Fan;
+            level.Min[b] = std::min(level.Min[b], below.Min[i]);
+            level.Max[b] = std::max(level.Max[b], below.Max[i]);
+            level.Gap[b] |= below.Gap[i];
         }
         Levels.push_back(std::move(level));
     }
-    AnyGap = !Levels.empty() && Levels.back()[0].Gap;
-    if (!Levels.empty() && Levels.back()[0].Min <= Levels.back()[0].Max) {
+    AnyGap = !Levels.empty() && Levels.back().Gap[0];
+    if (!Levels.empty() && Levels.back().Min[0] <= Levels.back().Max[0]) {
         HasY = true;
-        YLo = Levels.back()[0].Min;
-        YHi = Levels.back()[0].Max;
+        YLo = Levels.back().Min[0];
+        YHi = Levels.back().Max[0];
     }
 }
 
@@ -117,77 +185,80 @@ bool CGraphPlotData::YRange(double& lo, double& hi) const
     return true;
 }
 
+void CGraphPlotData::TakeSamples(std::size_t first, std::size_t end, Running& into) const
+{
+    if (first >= end)
+        return;
+    const float* p = Ys.data() + first;
+    const std::size_t count = end - first;
+    if (!AnyGap) {
+        Widen<true>(p, p, count, into.Lo, into.Hi);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = p[i];
+        if (std::isfinite(v)) {
+            into.Lo = v < into.Lo ? v : into.Lo;
+            into.Hi = v > into.Hi ? v : into.Hi;
+        } else {
+            into.Gap = true;
+        }
+    }
+}
+
+void CGraphPlotData::TakeBlocks(const Level& level, std::size_t first, std::size_t end, Running& into) const
+{
+    if (first >= end)
+        return;
+    Widen<false>(level.Min.data() + first, level.Max.data() + first, end - first, into.Lo, into.Hi);
+    if (AnyGap && !into.Gap)
+        for (std::size_t b = first; b < end; ++b)
+            into.Gap = into.Gap || level.Gap[b] != 0;
+}
+
 CGraphPlotData::Summary CGraphPlotData::Query(std::size_t first, std::size_t end) const
 {
-    const std::size_t n = Ys.size();
-    end = std::min(end, n);
+    end = std::min(end, Ys.size());
     Summary s;
     if (first >= end)
         return s;
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -lo;
-    bool gap = false;
-
-    auto takeSample = [&](std::size_t i) {
-        float v = Ys[i];
-        if (std::isfinite(v)) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        } else {
-            gap = true;
-        }
-    };
-    auto takeBlock = [&](std::size_t level, std::size_t b) {
-        const Block& block = Levels[level][b];
-        lo = std::min(lo, block.Min);
-        hi = std::max(hi, block.Max);
-        gap = gap || block.Gap;
-    };
-
-    // Level -1 is the samples; a block of level k holds Fan^(k+1) samples. At each level
-    // take single units until both ends sit on a boundary of the next level; an end at
-    // n counts as a boundary (the last block may be short). Fan is a power of two, so the
-    // boundaries are masks, not divisions.
+    Running r;
+    // The samples up to the first whole block and from the last one on; then, level by
+    // level, the blocks up to the first whole block of the level above and from the last
+    // one on, until a run is short enough to be read as it is. Every block of a level but
+    // the first and the last holds Fan blocks of the level below, so boundaries are
+    // shifts; the first and last, which may be short, are never taken whole (their
+    // samples are read from the level below).
     static_assert((Fan & (Fan - 1)) == 0, "the fan is a power of two");
-    std::size_t a = first;
-    std::size_t b = end;
-    std::size_t size = 1;
-    unsigned shift = 0;   // size = 1 << shift
-    int level = -1;
-    auto take = [&](std::size_t unit) {
-        if (level < 0)
-            takeSample(unit);
-        else
-            takeBlock(static_cast<std::size_t>(level), unit >> shift);
-    };
-    while (a < b) {
-        const std::size_t next = size * Fan;
-        const bool top = (level + 1 >= static_cast<int>(Levels.size()));
-        if (top) {
-            for (std::size_t u = a; u < b; u += size)
-                take(u);
-            break;
-        }
-        // Up to the next boundary from a, down to the one below b.
-        const std::size_t aStop = std::min(b, (a + next - 1) & ~(next - 1));
-        for (; a < aStop; a = std::min(a + size, n))
-            take(a);
-        if (b != n) {
-            const std::size_t bStop = std::max(a, b & ~(next - 1));
-            while (b > bStop) {
-                b -= size;
-                take(b);
+    if (end - first <= DirectSamples || Levels.empty()) {
+        TakeSamples(first, end, r);
+    } else {
+        // In samples counted from the start of block 0.
+        const std::size_t from = first + Offset;
+        const std::size_t to = end + Offset;
+        std::size_t a = (from + Fan - 1) >> FanBits;
+        std::size_t b = to >> FanBits;
+        TakeSamples(first, (a << FanBits) - Offset, r);
+        TakeSamples((b << FanBits) - Offset, end, r);
+        for (std::size_t k = 0; a < b; ++k) {
+            const Level& level = Levels[k];
+            if (b - a <= DirectBlocks || k + 1 == Levels.size()) {
+                TakeBlocks(level, a, b, r);
+                break;
             }
+            const std::size_t up = (a + Fan - 1) >> FanBits;
+            const std::size_t down = b >> FanBits;
+            TakeBlocks(level, a, up << FanBits, r);
+            TakeBlocks(level, down << FanBits, b, r);
+            a = up;
+            b = down;
         }
-        size = next;
-        shift += FanBits;
-        ++level;
     }
-    s.Gap = gap;
-    if (lo <= hi) {
+    s.Gap = r.Gap;
+    if (r.Lo <= r.Hi) {
         s.Any = true;
-        s.Min = lo;
-        s.Max = hi;
+        s.Min = r.Lo;
+        s.Max = r.Hi;
     }
     return s;
 }
@@ -246,57 +317,13 @@ std::size_t CGraphPlotData::NextBound(double x, std::size_t from) const
         Xs.begin());
 }
 
-CGraphPlotData::Summary CGraphPlotData::Scan(std::size_t first, std::size_t end) const
+void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vector<Column>& out) const
 {
-    // Four running minima and maxima, so that the comparisons do not wait on each other.
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    float lo[4] = {inf, inf, inf, inf};
-    float hi[4] = {-inf, -inf, -inf, -inf};
-    bool gap = false;
-    std::size_t i = first;
-    if (!AnyGap) {
-        // Every value is finite: plain minima and maxima.
-        for (; i + 4 <= end; i += 4) {
-            for (int k = 0; k < 4; ++k) {
-                float v = Ys[i + static_cast<std::size_t>(k)];
-                lo[k] = v < lo[k] ? v : lo[k];
-                hi[k] = v > hi[k] ? v : hi[k];
-            }
-        }
-        for (; i < end; ++i) {
-            lo[0] = Ys[i] < lo[0] ? Ys[i] : lo[0];
-            hi[0] = Ys[i] > hi[0] ? Ys[i] : hi[0];
-        }
-    }
-    auto take = [&](int k, float v) {
-        bool finite = std::fabs(v) <= std::numeric_limits<float>::max();
-        gap |= !finite;
-        float f = finite ? v : nan;
-        lo[k] = f < lo[k] ? f : lo[k];
-        hi[k] = f > hi[k] ? f : hi[k];
-    };
-    for (; i + 4 <= end; i += 4) {
-        take(0, Ys[i]);
-        take(1, Ys[i + 1]);
-        take(2, Ys[i + 2]);
-        take(3, Ys[i + 3]);
-    }
-    for (; i < end; ++i)
-        take(0, Ys[i]);
-    Summary s;
-    s.Gap = gap;
-    float l = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
-    float h = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
-    if (l <= h) {
-        s.Any = true;
-        s.Min = l;
-        s.Max = h;
-    }
-    return s;
+    FillColumns(lo, hi, count, nullptr, 0.0, out);
 }
 
-void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vector<Column>& out) const
+void CGraphPlotData::FillColumns(double lo, double hi, std::size_t count, const std::vector<Column>* before,
+                                 double beforeWidth, std::vector<Column>& out) const
 {
     out.clear();
     if (count == 0 || !Ascending || !(hi >= lo))
@@ -309,24 +336,9 @@ void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vecto
     // corrected against the samples (float positions are not exact multiples).
     const double first = Uniform ? (lo - UniformStart) / UniformStep : 0.0;
     const double perColumn = Uniform ? width / UniformStep : 0.0;
-    // Each column reads the samples and blocks around its two ends; with many samples those
-    // lie far apart in memory, so the ends of a column some way ahead are fetched early.
-    constexpr std::size_t ahead = 8;
-    auto prefetch = [this, n](double position) {
-        if (!(position >= 0.0) || position >= static_cast<double>(n))
-            return;
-        const auto i = static_cast<std::size_t>(position);
-        __builtin_prefetch(Ys.data() + i);
-        __builtin_prefetch(Ys.data() + (i >= Fan ? i - Fan : 0));
-        std::size_t block = i;
-        for (const Level& level : Levels) {
-            block /= Fan;
-            __builtin_prefetch(level.data() + block);
-        }
-    };
+    // First where each column ends (evenly spaced X needs no sample for that), then the
+    // summaries.
     for (std::size_t c = 0; c < count; ++c) {
-        if (Uniform && c + ahead < count)
-            prefetch(first + static_cast<double>(c + ahead + 1) * perColumn);
         std::size_t end = 0;
         if (c + 1 == count) {
             end = std::max(start, UpperBound(hi));
@@ -347,12 +359,126 @@ void CGraphPlotData::Columns(double lo, double hi, std::size_t count, std::vecto
         } else {
             end = NextBound(lo + static_cast<double>(c + 1) * width, start);
         }
-        Column& column = out[c];
-        column.Start = start;
-        column.End = end;
-        if (end > start)
-            column.Values = (end - start <= 64) ? Scan(start, end) : Query(start, end);
+        out[c].Start = start;
+        out[c].End = end;
         start = end;
+    }
+
+    // How each column is summed up: taken from a column before that holds the same
+    // samples; worked out from one that holds nearly the same (a pan by a few samples),
+    // when the samples it no longer holds lie strictly inside its range, from the samples
+    // it holds besides; or queried.
+    constexpr std::uint32_t Queried = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> from(count, Queried);   // the column before it is worked out from
+    std::size_t queried = 0;
+    std::size_t edited = 0;
+    // Only a range as wide as the one before, cut into as many columns, has columns that
+    // hold (nearly) the same samples as columns before: a pan, not a zoom.
+    const bool panned = before && before->size() == count && beforeWidth > 0.0 &&
+                        std::fabs((hi - lo) - beforeWidth) <= 1e-9 * beforeWidth;
+    if (panned) {
+        const std::vector<Column>& old = *before;
+        std::size_t j = 0;
+        for (std::size_t c = 0; c < count; ++c) {
+            const Column& column = out[c];
+            if (column.End == column.Start)
+                continue;
+            while (j < old.size() && old[j].End <= column.Start)
+                ++j;
+            // The column before that shares the most samples with this one.
+            std::size_t best = old.size();
+            std::size_t shared = 0;
+            for (std::size_t k = j; k < old.size() && k < j + 2 && old[k].Start < column.End; ++k) {
+                const std::size_t overlap =
+                    std::min(old[k].End, column.End) - std::max(old[k].Start, column.Start);
+                if (overlap > shared) {
+                    shared = overlap;
+                    best = k;
+                }
+            }
+            if (best == old.size())
+                continue;
+            const std::size_t changed = (column.End - column.Start - shared) + (old[best].End - old[best].Start - shared);
+            if (changed * 4 <= column.End - column.Start && changed <= DirectSamples) {
+                from[c] = static_cast<std::uint32_t>(best);
+                edited += changed > 0;
+            }
+        }
+    }
+    for (std::size_t c = 0; c < count; ++c)
+        queried += from[c] == Queried && out[c].End > out[c].Start;
+
+    // A column reads the samples and blocks around its ends: the line of samples and the
+    // lines of level-0 blocks (and of the levels above that its length reaches) that hold
+    // each end. With many samples those lie far apart in memory, so they are read once
+    // first, all of them, with nothing waiting on each read: the reads overlap, and the
+    // summaries find the lines in the cache. (A prefetch is not enough: it is dropped
+    // where the page is not yet mapped in the translation buffer.)
+    const std::size_t spanned = out.back().End - out.front().Start;
+    if (spanned > count * DirectSamples && (queried + edited) * 4 > count) {
+        std::size_t levels = 0;
+        if (queried * 4 > count && !Levels.empty()) {
+            levels = 1;
+            for (std::size_t blocks = spanned / count / Fan; blocks > DirectBlocks && levels < Levels.size();
+                 blocks /= Fan)
+                ++levels;
+        }
+        // Each loop does as little as it can besides its read, so that many reads are
+        // under way at once. A column starts where the one before ends: its ends are
+        // the ends of the columns. A column worked out from one before reads a few
+        // samples at the ends, within the lines read here as a rule.
+        float sink = 0.0f;
+        const std::size_t last = n - 1;
+        for (std::size_t c = 0; c < count; ++c)
+            sink += Ys[std::min(out[c].End, last)];
+        sink += Ys[std::min(out[0].Start, last)];
+        for (std::size_t k = 0; k < levels; ++k) {
+            const float* const mins = Levels[k].Min.data();
+            const float* const maxs = Levels[k].Max.data();
+            const std::size_t top = Levels[k].Min.size() - 1;
+            const unsigned shift = FanBits * static_cast<unsigned>(k + 1);
+            for (std::size_t c = 0; c < count; ++c) {
+                const std::size_t b = std::min((out[c].End + Offset) >> shift, top);
+                sink += mins[b] + maxs[b];
+            }
+        }
+        volatile float keep = sink;   // the reads above are what this is for
+        (void)keep;
+    }
+
+    for (std::size_t c = 0; c < count; ++c) {
+        Column& column = out[c];
+        if (column.End == column.Start)
+            continue;
+        if (from[c] != Queried) {
+            const Column& old = (*before)[from[c]];
+            const std::size_t left = std::max(old.Start, column.Start);
+            const std::size_t right = std::min(old.End, column.End);
+            Running gone;
+            TakeSamples(old.Start, left, gone);
+            TakeSamples(right, old.End, gone);
+            const bool anyGone = gone.Lo <= gone.Hi;
+            // The smallest and largest value, and any gap, are still held.
+            if (!gone.Gap && (!anyGone || (old.Values.Any && gone.Lo > old.Values.Min && gone.Hi < old.Values.Max))) {
+                Running r;
+                if (old.Values.Any) {
+                    r.Lo = old.Values.Min;
+                    r.Hi = old.Values.Max;
+                }
+                r.Gap = old.Values.Gap;
+                TakeSamples(column.Start, left, r);
+                TakeSamples(right, column.End, r);
+                column.Values = Summary{};
+                column.Values.Gap = r.Gap;
+                if (r.Lo <= r.Hi) {
+                    column.Values.Any = true;
+                    column.Values.Min = r.Lo;
+                    column.Values.Max = r.Hi;
+                }
+                continue;
+            }
+        }
+        column.Values = Query(column.Start, column.End);
     }
 }
 
@@ -360,7 +486,8 @@ const std::vector<CGraphPlotData::Column>& CGraphPlotData::Columns(double lo, do
 {
     // Exact comparison: the columns of a range a rounding step away are not these.
     if (!Kept.Valid || Kept.Lo != lo || Kept.Hi != hi || Kept.Count != count) {
-        Columns(lo, hi, count, Kept.Result);
+        std::swap(Kept.Result, Kept.Before);
+        FillColumns(lo, hi, count, Kept.Valid ? &Kept.Before : nullptr, Kept.Hi - Kept.Lo, Kept.Result);
         Kept.Valid = true;
         Kept.Lo = lo;
         Kept.Hi = hi;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class CGraphPlotData {
@@ -55,7 +56,9 @@ public:
     // whatever the number of samples.
     void Columns(double lo, double hi, std::size_t count, std::vector<Column>& out) const;
     // The same, kept: a second call for the same range and count (and the same samples)
-    // returns the columns of the first. Valid until the next call or a change of samples.
+    // returns the columns of the first, and a column that holds the same samples as one
+    // of the call before (a range moved by whole columns, as in a pan with the mouse)
+    // takes that one's summary. Valid until the next call or a change of samples.
     const std::vector<Column>& Columns(double lo, double hi, std::size_t count) const;
 
     // For ascending X: the first index whose X is not below x (Count() when none), the
@@ -64,26 +67,56 @@ public:
     std::size_t UpperBound(double x) const;
 
 private:
-    // One block of a level: its smallest and largest finite value (+inf and -inf when it
-    // has none) and whether a gap lies in it, side by side so that a block is one read.
-    struct Block {
-        float Min;
-        float Max;
-        std::uint32_t Gap;
-    };
-    using Level = std::vector<Block>;
     static constexpr std::size_t Fan = 16;
     static constexpr unsigned FanBits = 4;
+    static constexpr std::size_t Line = Fan * sizeof(float);   // bytes of a cache line
+
+    // Storage that starts on a cache line, so that Fan blocks of a level whose first is a
+    // multiple of Fan fill one line.
+    template <typename T>
+    struct LineAllocator {
+        using value_type = T;
+        LineAllocator() = default;
+        template <typename U>
+        LineAllocator(const LineAllocator<U>&) {}
+        T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(Line))); }
+        void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(Line)); }
+        template <typename U>
+        bool operator==(const LineAllocator<U>&) const { return true; }
+    };
+    using Floats = std::vector<float, LineAllocator<float>>;
+
+    // The blocks of one level side by side: the smallest and largest finite value of
+    // each (+inf and -inf when it has none) and whether a gap lies in it, so that a run
+    // of blocks is read as a run of floats.
+    struct Level {
+        Floats Min;
+        Floats Max;
+        std::vector<std::uint8_t> Gap;
+    };
+
+    // Running minimum, maximum and gap of a query.
+    struct Running;
 
     void Build();
     static std::uint64_t NewStamp();
     // The first index from `from` on whose X is not below x (ascending X).
     std::size_t NextBound(double x, std::size_t from) const;
-    Summary Scan(std::size_t first, std::size_t end) const;
+    // Fills out as Columns does; with the columns before (of a range beforeWidth wide), a
+    // column that holds (nearly) the same samples as one of them is worked out from it.
+    void FillColumns(double lo, double hi, std::size_t count, const std::vector<Column>* before, double beforeWidth,
+                     std::vector<Column>& out) const;
+    void TakeSamples(std::size_t first, std::size_t end, Running& into) const;
+    void TakeBlocks(const Level& level, std::size_t first, std::size_t end, Running& into) const;
 
     std::vector<float> Xs;
     std::vector<float> Ys;
-    std::vector<Level> Levels;   // Levels[k] has blocks of Fan^(k+1) samples
+    // Levels[k] has blocks of Fan^(k+1) samples, counted from Offset samples before the
+    // first: sample i lies in block (i + Offset) / Fan of level 0. The offset puts the
+    // samples of a level-0 block on one cache line (for the samples as stored when the
+    // pyramid was built), so that a query reads one line of samples at each end.
+    std::vector<Level> Levels;
+    std::size_t Offset = 0;
     bool Ascending = true;
     bool AnyGap = false;         // some Y is not finite
     bool Uniform = false;        // X[i] = X[0] + i·step exactly
@@ -101,6 +134,7 @@ private:
         double Hi = 0.0;
         std::size_t Count = 0;
         std::vector<Column> Result;
+        std::vector<Column> Before;   // the reduction before, for reuse
     };
     mutable KeptColumns Kept;
 };

@@ -7,8 +7,9 @@
 // The static parts are the background, the graph's caption, the border of the plot area
 // and the axes with their ticks, labels and captions. They are described as a list of
 // drawing steps; the same steps draw the printout and every frame that is not cached,
-// and two lists compare step by step, so the picture is drawn again exactly when a step
-// differs (a changed label, colour, caption or layout), whatever caused the change.
+// and two lists compare step by step, so the picture is drawn again exactly where a step
+// differs (a changed label, colour or caption; all of it when the layout changes),
+// whatever caused the change.
 #include "graph/control/GraphRenderer.h"
 
 #include <QColor>
@@ -19,9 +20,11 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CGraphPlot;
@@ -44,14 +47,20 @@ struct GraphDrawStep {
     int Flags = 0;
     QString Text;
     std::vector<QLineF> Lines;
+
+    // Where the step may draw (logical coordinates, generously), worked out once: texts
+    // take shaping to measure. Not part of what the step draws.
+    mutable std::vector<QRectF> Reach;
+    mutable bool ReachKnown = false;
 };
 using GraphDrawSteps = std::vector<GraphDrawStep>;
 
 // Same steps, compared exactly (no fuzzy comparison of coordinates).
 bool SameSteps(const GraphDrawSteps& a, const GraphDrawSteps& b);
 
-// The part of a dense plot's pixel column within one band of rows: Width pixels from
-// device column X, rows Y0 .. Y1 − 1 counted from the top of the band.
+// The part of a dense plot's pixel column within one band of rows (and one tile of its
+// columns): Width pixels from device column X, rows Y0 .. Y1 − 1 counted from the top of
+// the band.
 struct GraphSpanPiece {
     std::int32_t X;
     std::uint16_t Width;
@@ -70,11 +79,25 @@ struct GraphPlotLayer {
     QRect Clip;
     double Dx = 0.0, Dy = 0.0;
 
-    // By band of rows: the pieces of band b are BandStarts[b] .. BandStarts[b + 1] − 1.
+    // By band of rows and tile of columns: the pieces of tile t of band b are those from
+    // TileStarts[b · Tiles + t] up to the next start.
     std::vector<GraphSpanPiece> Pieces;
-    std::vector<int> BandStarts;
-    std::vector<std::uint32_t> BandPixels;   // pixels the pieces of each band write
+    std::vector<int> TileStarts;
+    int Tiles = 0;
     std::vector<QLineF> Joins;   // lines across columns without samples, for QPainter
+
+    // Scratch of the layer's making: its spans in device pixels (half open), and the
+    // pieces counted by band and height.
+    struct DeviceSpan {
+        int X0, X1, Y0, Y1;
+    };
+    std::vector<DeviceSpan> Kept;
+    struct KeyedPiece {
+        std::uint32_t Key;   // (band · Tiles + tile) · (rows of a band + 1) + height
+        GraphSpanPiece Piece;
+    };
+    std::vector<KeyedPiece> Keyed;
+    std::vector<int> Counts;
 };
 
 // Everything besides the control's own state that the static picture depends on.
@@ -111,10 +134,20 @@ struct GraphRenderCache {
     QImage Picture;               // drawn into, then copied out
     QRect PictureRect;            // the device pixels of the target
     QRect PictureClip;            // the plot area's device pixels it was cut around
+    QRect Guard;                  // the pixels plots, cursors and annotations may reach
+    QRect Inner;                  // the guard but its edge, where the axes' lines keep out
+    // Device pixels where the steps differ from those the picture was drawn with (the
+    // layout staying the same): drawn again there before the picture is used.
+    std::vector<QRect> PictureDirty;
     std::vector<std::uint32_t> Above, Below, Beside;
     std::vector<std::uint32_t> AboveRows, BelowRows, BesideRows;   // where each row starts in them
     std::vector<GraphOverPixel> OverPixels;
 
     std::vector<GraphPlotLayer> Plots;   // by plot number − 1
+
+    // The sizes of annotation captions' texts in this font and resolution.
+    QFont CaptionFont;
+    int CaptionDotsX = 0, CaptionDotsY = 0;
+    std::vector<std::pair<QString, QSizeF>> CaptionSizes;
     std::vector<std::uint32_t> Band;     // rows being composited, a band for each part of a frame
 };

@@ -9,8 +9,17 @@
 
 namespace {
 
-// How long a thread waits awake for the next frame (or the last part of this one).
-constexpr auto AwakeFor = std::chrono::microseconds(300);
+// A frame shared with the workers has to come out at least this much faster than the
+// calling thread would have put it together alone (its own time per part, times the
+// parts); else the system could not run them at once (every core busy, say).
+constexpr double LeastGain = 1.2;
+// After the n-th such frame in a row the calling thread draws alone for FirstRest · 2^(n−1),
+// up to LongestRest, then tries the workers again.
+constexpr auto FirstRest = std::chrono::milliseconds(8);
+constexpr auto LongestRest = std::chrono::seconds(2);
+constexpr int MostMisses = 9;
+// How long the calling thread waits awake for the workers' last parts before it sleeps.
+constexpr auto AwakeFor = std::chrono::microseconds(20);
 
 void Relax()
 {
@@ -21,20 +30,10 @@ void Relax()
 #endif
 }
 
-// Spins until ready() or AwakeFor has passed; true when ready.
-template <typename Ready>
-bool SpinUntil(Ready ready)
+std::uint64_t ClaimOf(std::uint32_t generation, int parts, int next)
 {
-    const auto until = std::chrono::steady_clock::now() + AwakeFor;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready())
-                return true;
-            Relax();
-        }
-        if (std::chrono::steady_clock::now() >= until)
-            return ready();
-    }
+    return (static_cast<std::uint64_t>(generation) << 32) | (static_cast<std::uint64_t>(parts) << 16) |
+           static_cast<std::uint64_t>(next);
 }
 
 }  // namespace
@@ -48,70 +47,102 @@ CGraphRenderWorkers& CGraphRenderWorkers::Shared()
     return workers;
 }
 
-CGraphRenderWorkers::CGraphRenderWorkers(int threads) : Threads(std::max(threads, 0)) {}
+CGraphRenderWorkers::CGraphRenderWorkers(int threads) : Threads(std::clamp(threads, 0, 64)) {}
 
 CGraphRenderWorkers::~CGraphRenderWorkers()
 {
-    {
-        std::lock_guard<std::mutex> hold(Lock);
-        Stopping = true;
-    }
-    Start.notify_all();
+    Stopping.store(true);
+    Epoch.fetch_add(1);
+    Epoch.notify_all();
     for (std::thread& t : Pool)
         t.join();
 }
 
-void CGraphRenderWorkers::Run(int parts, const std::function<void(int)>& job)
+int CGraphRenderWorkers::Take(std::uint32_t generation)
 {
-    parts = std::clamp(parts, 1, Parts());
-    if (parts == 1) {
-        job(0);
-        return;
-    }
-    std::lock_guard<std::mutex> turn(RunLock);
-    {
-        std::lock_guard<std::mutex> hold(Lock);
-        if (Pool.empty())
-            for (int i = 0; i < Threads; ++i)
-                Pool.emplace_back([this, i] { Work(i); });
-        Job = &job;
-        Wanted = parts;
-        Pending.store(parts - 1);
-        Generation.fetch_add(1);
-    }
-    Start.notify_all();
-    job(0);
-    if (!SpinUntil([this] { return Pending.load(std::memory_order_acquire) == 0; })) {
-        std::unique_lock<std::mutex> hold(Lock);
-        Done.wait(hold, [this] { return Pending.load() == 0; });
+    std::uint64_t claim = Claim.load(std::memory_order_acquire);
+    for (;;) {
+        const auto parts = static_cast<int>((claim >> 16) & 0xFFFFu);
+        const auto next = static_cast<int>(claim & 0xFFFFu);
+        if (static_cast<std::uint32_t>(claim >> 32) != generation || next >= parts)
+            return -1;
+        if (Claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            return next;
     }
 }
 
-void CGraphRenderWorkers::Work(int index)
+bool CGraphRenderWorkers::Resting()
 {
-    const int part = index + 1;
-    unsigned long long seen = 0;
+    std::lock_guard<std::mutex> turn(RunLock);
+    return Threads == 0 || (Misses > 0 && Clock::now() < RestUntil);
+}
+
+void CGraphRenderWorkers::Run(int parts, const std::function<void(int, int)>& job)
+{
+    if (parts <= 0)
+        return;
+    parts = std::min(parts, 0xFFFF);
+    std::lock_guard<std::mutex> turn(RunLock);
+    if (parts == 1 || Threads == 0 || (Misses > 0 && Clock::now() < RestUntil)) {
+        for (int part = 0; part < parts; ++part)
+            job(part, 0);
+        return;
+    }
+    if (Pool.empty())
+        for (int i = 0; i < Threads; ++i)
+            Pool.emplace_back([this, i] { Work(i + 1); });
+
+    const std::uint32_t generation = ++Generation;
+    Job.store(&job, std::memory_order_relaxed);
+    Finished.store(0, std::memory_order_relaxed);
+    ByWorkers.store(0, std::memory_order_relaxed);
+    Claim.store(ClaimOf(generation, parts, 0), std::memory_order_release);
+    Epoch.store(generation, std::memory_order_release);
+    Epoch.notify_all();
+
+    const Clock::time_point begin = Clock::now();
+    int mine = 0;
+    for (int part; (part = Take(generation)) >= 0; ++mine) {
+        job(part, 0);
+        Finished.fetch_add(1, std::memory_order_acq_rel);
+    }
+    // Only parts that a worker has begun are left: wait for them, a moment awake (they
+    // are usually about done), then asleep.
+    const Clock::time_point own = Clock::now();
+    while (Finished.load(std::memory_order_acquire) != parts && Clock::now() - own < AwakeFor)
+        for (int i = 0; i < 16; ++i)
+            Relax();
+    for (int done; (done = Finished.load(std::memory_order_acquire)) != parts;)
+        Finished.wait(done, std::memory_order_acquire);
+    const Clock::time_point end = Clock::now();
+
+    const int helped = ByWorkers.load(std::memory_order_relaxed);
+    ByWorkersTotal.fetch_add(static_cast<unsigned long long>(helped));
+    // Whether sharing paid: the frame against the calling thread's own pace.
+    const bool paid = helped > 0 && (mine == 0 || (end - begin) * LeastGain < (own - begin) * parts / mine);
+    if (paid) {
+        Misses = 0;
+    } else {
+        Misses = std::min(Misses + 1, MostMisses);
+        RestUntil = end + std::min<Clock::duration>(FirstRest * (1 << (Misses - 1)), LongestRest);
+    }
+}
+
+void CGraphRenderWorkers::Work(int slot)
+{
+    std::uint32_t seen = 0;
     for (;;) {
-        auto ready = [&] { return Stopping.load() || Generation.load(std::memory_order_acquire) != seen; };
-        if (!SpinUntil(ready)) {
-            std::unique_lock<std::mutex> hold(Lock);
-            Start.wait(hold, ready);
-        }
+        Epoch.wait(seen, std::memory_order_acquire);
         if (Stopping.load())
             return;
-        const std::function<void(int)>* job = nullptr;
-        {
-            std::lock_guard<std::mutex> hold(Lock);
-            seen = Generation.load();
-            if (part < Wanted)
-                job = Job;
-        }
-        if (!job)
-            continue;
-        (*job)(part);
-        if (Pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            std::lock_guard<std::mutex> hold(Lock);
-            Done.notify_one();
+        seen = Epoch.load(std::memory_order_acquire);
+        for (int part; (part = Take(seen)) >= 0;) {
+            // The frame cannot end before this part has returned, so its job is still there.
+            const auto parts = static_cast<int>((Claim.load(std::memory_order_relaxed) >> 16) & 0xFFFFu);
+            (*Job.load(std::memory_order_acquire))(part, slot);
+            ByWorkers.fetch_add(1, std::memory_order_relaxed);
+            if (Finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
+                Finished.notify_one();
         }
     }
 }

@@ -1,11 +1,16 @@
 #pragma once
-// A few threads that put a large frame together with the drawing thread: each takes its
-// own rows of the image, so a frame costs about what its memory writes cost rather than
-// what one core can composite. The threads start with the first large frame. Between
-// frames they wait a moment awake (frames come in bursts while the graph is panned or
-// zoomed, and waking a sleeping thread costs a good part of a frame), then sleep.
+// A few threads that help the drawing thread put a large frame together: a frame is cut
+// into parts (plots, bands of rows), and the drawing thread and every worker free at the
+// time take parts until none is left. The drawing thread never waits for a part that no
+// thread has begun, so a worker that the system does not run in time costs the frame
+// little but its wake-up. Each shared frame is checked against the drawing thread's own
+// pace; when sharing did not pay (every core busy, say), the drawing thread draws alone
+// for a while, longer after each such frame in a row (from 8 ms up to 2 s), then tries
+// again. Between frames the workers sleep. The threads start with the first frame that
+// uses them.
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -21,26 +26,43 @@ public:
     CGraphRenderWorkers(const CGraphRenderWorkers&) = delete;
     CGraphRenderWorkers& operator=(const CGraphRenderWorkers&) = delete;
 
-    // How many parts a frame can be split into: the workers and the calling thread.
-    int Parts() const { return Threads + 1; }
+    // The threads that may run parts of a frame at once: the workers and the caller.
+    int Slots() const { return Threads + 1; }
 
-    // Runs job(0) … job(parts − 1), job(0) on the calling thread, the rest on the workers,
-    // and returns when all have returned. parts is held to 1 … Parts(). Calls from
-    // several threads take turns.
-    void Run(int parts, const std::function<void(int)>& job);
+    // Runs job(part, slot) for every part from 0 to parts − 1, each exactly once, and
+    // returns when all have returned. slot (0 … Slots() − 1) tells apart the threads that
+    // run parts at the same time (the calling thread is slot 0), so that each can have
+    // scratch memory of its own. Calls from several threads take turns.
+    void Run(int parts, const std::function<void(int part, int slot)>& job);
+
+    // Whether frames are left to the calling thread for now (sharing did not pay lately):
+    // then a frame is best not cut into parts at all.
+    bool Resting();
+
+    // Parts run by the workers (not by the calling thread) since the start.
+    unsigned long long PartsByWorkers() const { return ByWorkersTotal.load(); }
 
 private:
-    void Work(int index);
+    using Clock = std::chrono::steady_clock;
+    void Work(int slot);
+    // A part of frame `generation` not yet taken; −1 when none is left (or the frame is over).
+    int Take(std::uint32_t generation);
 
     const int Threads;
-    std::mutex RunLock;   // one frame at a time
-    std::mutex Lock;
-    std::condition_variable Start;
-    std::condition_variable Done;
+    std::mutex RunLock;   // one frame at a time; guards the fields below it
     std::vector<std::thread> Pool;
-    const std::function<void(int)>* Job = nullptr;
-    std::atomic<unsigned long long> Generation{0};
-    int Wanted = 0;                // parts of the current frame (under Lock)
-    std::atomic<int> Pending{0};   // worker parts not yet finished
+    std::uint32_t Generation = 0;
+    int Misses = 0;                  // frames in a row that sharing did not pay
+    Clock::time_point RestUntil;     // the workers are not woken before then
+
+    // The frame under way: generation (high 32 bits), parts (16 bits) and the next part
+    // to take (low 16 bits), changed as one, so that a worker late for a frame can never
+    // take a part of the next one.
+    std::atomic<std::uint64_t> Claim{0};
+    std::atomic<std::uint32_t> Epoch{0};   // the last frame offered to the workers
+    std::atomic<const std::function<void(int, int)>*> Job{nullptr};
+    std::atomic<int> Finished{0};          // parts of the frame that have returned
+    std::atomic<int> ByWorkers{0};         // of those, the workers'
+    std::atomic<unsigned long long> ByWorkersTotal{0};
     std::atomic<bool> Stopping{false};
 };

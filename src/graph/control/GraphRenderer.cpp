@@ -52,17 +52,17 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 double LabelWidth(const QFontMetricsF& metrics, const QFont& font, const QPaintDevice* device, const std::string& text)
 {
     struct Table {
-        QString Key;
-        int Dpi = 0;
+        QFont Font;
+        int Dpi = -1;
         double Advance[128] = {};
         bool Known[128] = {};
     };
-    static Table table;
+    // Never destroyed: a font outliving the application is not to be torn down after it.
+    static Table& table = *new Table;
     const int dpi = device ? device->logicalDpiY() : 0;
-    const QString key = font.key();
-    if (table.Key != key || table.Dpi != dpi) {
+    if (table.Dpi != dpi || !(table.Font == font)) {
         table = Table();
-        table.Key = key;
+        table.Font = font;
         table.Dpi = dpi;
     }
     double width = 0.0;
@@ -162,11 +162,21 @@ struct ColumnSpans {
     std::vector<QLineF> Joins;
 };
 
+// A span as QRectF(x, y, width, height) holds it: left x, right x + width, top y, bottom
+// y + height (so that what is drawn from the numbers is what QPainter draws of the
+// rectangle).
+struct Span {
+    double X, Y, Width, Height;
+    QRectF Rect() const { return QRectF(X, Y, Width, Height); }
+};
+
 // Dense drawing of a solid line: each pixel column is a vertical span from the smallest
 // to the largest sample in it, joined to the sample before it; columns without samples
-// are crossed by the straight line between their neighbours.
-ColumnSpans LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
-                      const AxisMap& mapX, const AxisMap& mapY, double width)
+// are crossed by the straight line between their neighbours. take(span) gets the spans
+// from left to right; the joins are added to joins.
+template <typename Take>
+void LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
+               const AxisMap& mapX, const AxisMap& mapY, double width, std::vector<QLineF>& joins, Take&& take)
 {
     const auto& X = data.X();
     const auto& Y = data.Y();
@@ -176,8 +186,6 @@ ColumnSpans LineSpans(const CGraphPlotData& data, double xlo, double xhi, const 
     const double spanShift = (spanWidth - columnWidth) / 2.0;
 
     const std::vector<CGraphPlotData::Column>& summaries = data.Columns(xlo, xhi, columns);
-    ColumnSpans result;
-    result.Spans.reserve(columns);
     bool previousColumnHadSamples = false;
     std::size_t last = 0;
     for (std::size_t c = 0; c < summaries.size(); ++c) {
@@ -198,39 +206,55 @@ ColumnSpans LineSpans(const CGraphPlotData& data, double xlo, double xhi, const 
                 hi = any ? std::max(hi, before) : before;
                 any = true;
             } else {
-                result.Joins.emplace_back(mapX(X[start - 1]), mapY(Y[start - 1]), mapX(X[start]), mapY(Y[start]));
+                joins.emplace_back(mapX(X[start - 1]), mapY(Y[start - 1]), mapX(X[start]), mapY(Y[start]));
             }
         }
         if (any) {
             double top = mapY(hi);
             double bottom = mapY(lo);
             double x = area.left() + static_cast<double>(c) * columnWidth - spanShift;
-            result.Spans.emplace_back(x, top - width / 2.0, spanWidth, bottom - top + width);
+            take(Span{x, top - width / 2.0, spanWidth, bottom - top + width});
         }
         previousColumnHadSamples = true;
     }
     // The line on to the first sample right of the area.
     if (last > 0 && last < n && Finite(Y[last - 1]) && Finite(Y[last]))
-        result.Joins.emplace_back(mapX(X[last - 1]), mapY(Y[last - 1]), mapX(X[last]), mapY(Y[last]));
+        joins.emplace_back(mapX(X[last - 1]), mapY(Y[last - 1]), mapX(X[last]), mapY(Y[last]));
+}
+
+ColumnSpans LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
+                      const AxisMap& mapX, const AxisMap& mapY, double width)
+{
+    ColumnSpans result;
+    result.Spans.reserve(columns);
+    LineSpans(data, xlo, xhi, area, columns, mapX, mapY, width, result.Joins,
+              [&](const Span& span) { result.Spans.push_back(span.Rect()); });
     return result;
 }
 
 // Dense bars: each pixel column filled from 0 to its largest (and smallest) value.
-ColumnSpans BarSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
-                     const AxisMap& mapY)
+template <typename Take>
+void BarSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
+              const AxisMap& mapY, Take&& take)
 {
     const double base = std::clamp(mapY(0.0), area.top(), area.bottom());
     const double columnWidth = area.width() / static_cast<double>(columns);
     const std::vector<CGraphPlotData::Column>& summaries = data.Columns(xlo, xhi, columns);
-    ColumnSpans result;
     for (std::size_t c = 0; c < summaries.size(); ++c) {
         const CGraphPlotData::Summary& s = summaries[c].Values;
         if (!s.Any)
             continue;
         double top = std::min(mapY(s.Max), base);
         double bottom = std::max(mapY(s.Min), base);
-        result.Spans.emplace_back(area.left() + static_cast<double>(c) * columnWidth, top, columnWidth, bottom - top);
+        take(Span{area.left() + static_cast<double>(c) * columnWidth, top, columnWidth, bottom - top});
     }
+}
+
+ColumnSpans BarSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF& area, std::size_t columns,
+                     const AxisMap& mapY)
+{
+    ColumnSpans result;
+    BarSpans(data, xlo, xhi, area, columns, mapY, [&](const Span& span) { result.Spans.push_back(span.Rect()); });
     return result;
 }
 
@@ -295,8 +319,11 @@ std::uint32_t PixelOf(const QColor& colour)
 }
 
 // Rows of the plot area composited together: small enough to stay in the cache while
-// every layer writes its spans into them.
+// every layer writes its spans into them; and the columns of a tile of a band, written
+// by every layer before the next tile, which stays in the first-level cache while they
+// write down its rows.
 constexpr int CompositeBand = 16;
+constexpr int CompositeTile = 256;
 // A frame that writes more than this many bytes sends its rows to the image past the
 // cache (streaming stores): they would not stay there anyway, and a streamed write needs
 // no read of the old pixels.
@@ -313,9 +340,18 @@ void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, int count, bool st
         int i = 0;
         for (; i < count && (reinterpret_cast<std::uintptr_t>(dst + i) & 15u) != 0; ++i)
             dst[i] = src[i];
+        auto copy4 = [&](int at) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at)));
+        };
+        for (; i + 16 <= count; i += 16) {
+            copy4(i);
+            copy4(i + 4);
+            copy4(i + 8);
+            copy4(i + 12);
+        }
         for (; i + 4 <= count; i += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+            copy4(i);
         for (; i < count; ++i)
             dst[i] = src[i];
         return;
@@ -386,59 +422,94 @@ const std::uint32_t* UnpackRow(const std::uint32_t* src, std::uint32_t* dst, int
 // A dense plot as a layer for compositing: each span clipped to the raster target and
 // cut into its pieces within the bands of rows, band by band, and the joins for QPainter.
 // Writing a piece costs a short loop of known length; the pieces stay valid as long as
-// the layer does.
-void MakeLayer(const GraphRasterTarget& raster, ColumnSpans&& spans, GraphPlotLayer& layer)
-{
-    static_assert(CompositeBand <= 255, "rows of a band fit a piece");
-    layer.Joins = std::move(spans.Joins);
-    const QRect& clip = raster.Clip;
-    const double dx = raster.Dx + 0.5;
-    const double dy = raster.Dy + 0.5;
-    const int bands = (clip.height() + CompositeBand - 1) / CompositeBand;
-    struct Span {
-        int X0, X1, Y0, Y1;   // device pixels, half open
-    };
-    std::vector<Span> kept;
-    kept.reserve(spans.Spans.size());
-    for (const QRectF& r : spans.Spans) {
-        Span d{std::max(clip.left(), FloorInt(r.left() + dx)), std::min(clip.right() + 1, FloorInt(r.right() + dx)),
-               std::max(clip.top(), FloorInt(r.top() + dy)), std::min(clip.bottom() + 1, FloorInt(r.bottom() + dy))};
-        if (d.X0 < d.X1 && d.Y0 < d.Y1)
-            kept.push_back(d);
+// the layer does. Spans are added one by one (Add), then Finish sorts the pieces.
+class LayerBuilder {
+public:
+    LayerBuilder(const GraphRasterTarget& raster, GraphPlotLayer& layer) : Clip(raster.Clip), Layer(layer)
+    {
+        Dx = raster.Dx + 0.5;
+        Dy = raster.Dy + 0.5;
+        Layer.Joins.clear();
+        Layer.Kept.clear();
     }
-    // The pieces by band, and within a band by height: the order within a band is free
-    // (one colour), and pieces of equal height in a row make the length of the loop that
-    // writes them predictable. One counting sort on (band, height).
-    constexpr int Heights = CompositeBand + 1;
-    auto bandOf = [&](int y) { return (y - clip.top()) / CompositeBand; };
-    std::vector<int> count(static_cast<std::size_t>(bands * Heights) + 1, 0);
-    auto keyOf = [&](int band, int y0, int y1) { return static_cast<std::size_t>(band * Heights + (y1 - y0)); };
-    constexpr int widest = 0xFFFF;
-    auto forEachPiece = [&](auto&& take) {
-        for (const Span& s : kept) {
-            for (int b = bandOf(s.Y0); b <= bandOf(s.Y1 - 1); ++b) {
-                const int top = clip.top() + b * CompositeBand;
-                const int y0 = std::max(s.Y0, top) - top;
-                const int y1 = std::min(s.Y1, top + CompositeBand) - top;
-                for (int x = s.X0; x < s.X1; x += widest)
-                    take(keyOf(b, y0, y1), GraphSpanPiece{x, static_cast<std::uint16_t>(std::min(widest, s.X1 - x)),
-                                                           static_cast<std::uint8_t>(y0), static_cast<std::uint8_t>(y1)});
+
+    // The device pixels whose centres lie in the span, as FillRects takes them.
+    void Add(const Span& span)
+    {
+        const double right = span.X + span.Width;
+        const double bottom = span.Y + span.Height;
+        GraphPlotLayer::DeviceSpan d{std::max(Clip.left(), FloorInt(span.X + Dx)),
+                                     std::min(Clip.right() + 1, FloorInt(right + Dx)),
+                                     std::max(Clip.top(), FloorInt(span.Y + Dy)),
+                                     std::min(Clip.bottom() + 1, FloorInt(bottom + Dy))};
+        if (d.X0 < d.X1 && d.Y0 < d.Y1)
+            Layer.Kept.push_back(d);
+    }
+
+    std::vector<QLineF>& Joins() { return Layer.Joins; }
+
+    void Finish()
+    {
+        static_assert(CompositeBand == 16, "a band is 16 rows");
+        const int bands = (Clip.height() + CompositeBand - 1) / CompositeBand;
+        const int tiles = (Clip.width() + CompositeTile - 1) / CompositeTile;
+        const int top = Clip.top();
+        const int left = Clip.left();
+        // The pieces by band and tile, and within a tile by height: the order within a
+        // tile is free (one colour), and pieces of equal height in a row make the length
+        // of the loop that writes them predictable. One counting sort on (band, tile,
+        // height); a piece is cut where it crosses into the next tile.
+        constexpr int Heights = CompositeBand + 1;
+        std::vector<int>& count = Layer.Counts;
+        count.assign(static_cast<std::size_t>(bands * tiles * Heights) + 1, 0);
+        std::vector<GraphPlotLayer::KeyedPiece>& keyed = Layer.Keyed;
+        keyed.clear();
+        static_assert(CompositeTile == 256, "a tile is 256 columns");
+        auto add = [&](int b, int tile, int x, int width, int y0, int y1) {
+            const auto key = static_cast<std::uint32_t>((b * tiles + tile) * Heights + (y1 - y0));
+            keyed.push_back({key, GraphSpanPiece{x, static_cast<std::uint16_t>(width), static_cast<std::uint8_t>(y0),
+                                                 static_cast<std::uint8_t>(y1)}});
+            ++count[key + 1];
+        };
+        for (const GraphPlotLayer::DeviceSpan& s : Layer.Kept) {
+            const int first = (s.Y0 - top) >> 4;
+            const int last = (s.Y1 - 1 - top) >> 4;
+            const int tile = (s.X0 - left) >> 8;
+            const bool oneTile = s.X1 <= left + ((tile + 1) << 8);   // as nearly every span
+            for (int b = first; b <= last; ++b) {
+                const int bandTop = top + b * CompositeBand;
+                const int y0 = std::max(s.Y0, bandTop) - bandTop;
+                const int y1 = std::min(s.Y1, bandTop + CompositeBand) - bandTop;
+                if (oneTile) {
+                    add(b, tile, s.X0, s.X1 - s.X0, y0, y1);
+                    continue;
+                }
+                for (int x = s.X0; x < s.X1;) {
+                    const int t = (x - left) >> 8;
+                    const int end = std::min(s.X1, left + ((t + 1) << 8));
+                    add(b, t, x, end - x, y0, y1);
+                    x = end;
+                }
             }
         }
-    };
-    forEachPiece([&](std::size_t key, const GraphSpanPiece&) { ++count[key + 1]; });
-    for (std::size_t k = 0; k + 1 < count.size(); ++k)
-        count[k + 1] += count[k];
-    layer.BandStarts.resize(static_cast<std::size_t>(bands) + 1);
-    for (int b = 0; b <= bands; ++b)
-        layer.BandStarts[static_cast<std::size_t>(b)] = count[static_cast<std::size_t>(b * Heights)];
-    layer.Pieces.resize(static_cast<std::size_t>(count.back()));
-    layer.BandPixels.assign(static_cast<std::size_t>(bands), 0);
-    forEachPiece([&](std::size_t key, const GraphSpanPiece& piece) {
-        layer.Pieces[static_cast<std::size_t>(count[key]++)] = piece;
-        layer.BandPixels[key / Heights] += static_cast<std::uint32_t>(piece.Width) * (piece.Y1 - piece.Y0);
-    });
-}
+        for (std::size_t k = 0; k + 1 < count.size(); ++k)
+            count[k + 1] += count[k];
+        Layer.TileStarts.resize(static_cast<std::size_t>(bands * tiles) + 1);
+        for (int t = 0; t <= bands * tiles; ++t)
+            Layer.TileStarts[static_cast<std::size_t>(t)] = count[static_cast<std::size_t>(t * Heights)];
+        Layer.Tiles = tiles;
+        Layer.Pieces.resize(keyed.size());
+        GraphSpanPiece* const pieces = Layer.Pieces.data();
+        for (const GraphPlotLayer::KeyedPiece& k : keyed)
+            pieces[count[k.Key]++] = k.Piece;
+    }
+
+private:
+    QRect Clip;
+    GraphPlotLayer& Layer;
+    double Dx = 0.0;
+    double Dy = 0.0;
+};
 
 // A layer with the colour it is written in this frame.
 struct CompositeLayer {
@@ -450,15 +521,20 @@ struct CompositeLayer {
 
 // Where each part's bands begin (parts + 1 entries, the last = bands): the bands shared
 // out so that each part writes about as much, counting a band's rows at a quarter of a
-// pixel each (whole rows are filled and copied four pixels at a time) and each pixel of
-// the layers' pieces in full.
+// pixel each (whole rows are filled and copied four pixels at a time) and each piece of
+// the layers at half a band's height.
 std::vector<int> ShareBands(int bands, int parts, int rowWidth, const std::vector<CompositeLayer>& layers)
 {
     std::vector<double> cost(static_cast<std::size_t>(bands), CompositeBand * rowWidth / 4.0);
     for (const CompositeLayer& composite : layers) {
-        const std::vector<std::uint32_t>& pixels = composite.Layer->BandPixels;
-        for (std::size_t b = 0; b < cost.size() && b < pixels.size(); ++b)
-            cost[b] += pixels[b];
+        const GraphPlotLayer& layer = *composite.Layer;
+        const std::vector<int>& starts = layer.TileStarts;
+        for (std::size_t b = 0; b < cost.size(); ++b) {
+            const std::size_t from = b * static_cast<std::size_t>(layer.Tiles);
+            const std::size_t to = from + static_cast<std::size_t>(layer.Tiles);
+            if (to < starts.size())
+                cost[b] += (starts[to] - starts[from]) * (CompositeBand / 2.0);
+        }
     }
     double total = 0.0;
     for (double c : cost)
@@ -483,6 +559,8 @@ struct CompositePicture {
 
 // Below this many bytes a frame is put together by the drawing thread alone.
 constexpr qsizetype SharedBytes = qsizetype(1) << 20;
+// Parts of a shared frame for each thread that may take them.
+constexpr int PartsPerSlot = 3;
 
 // Writes the plot area in bands of rows: its colour and the grid lines, then the pieces
 // of each layer in order. Spans of a dense line run down the rows; written over the
@@ -508,6 +586,7 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
     const int width = clip.width();
     const int left = clip.left();
     const int bands = (clip.height() + CompositeBand - 1) / CompositeBand;
+    const int tiles = (clip.width() + CompositeTile - 1) / CompositeTile;
     const qsizetype stride = raster.Stride;
     const int aboveRows = whole ? clip.top() - kept->PictureRect.top() : 0;
     const int belowRows = whole ? kept->PictureRect.bottom() - clip.bottom() : 0;
@@ -516,23 +595,27 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
     const bool stream = bytes > StreamBytes;
     auto imageRow = [&](int y) { return raster.Bits + static_cast<qsizetype>(y) * stride + rowLeft; };
 
-    CGraphRenderWorkers* workers = shared && bytes > SharedBytes ? &CGraphRenderWorkers::Shared() : nullptr;
-    const int parts = workers ? std::min(workers->Parts(), std::max(bands, 1)) : 1;
+    // Shared, a frame is cut into a few parts for each thread, so that a thread that
+    // comes late leaves little for the others to wait on.
+    CGraphRenderWorkers* workers =
+        shared && bytes > SharedBytes && !CGraphRenderWorkers::Shared().Resting() ? &CGraphRenderWorkers::Shared() : nullptr;
+    const int threads = workers ? workers->Slots() : 1;
+    const int parts = workers ? std::min(PartsPerSlot * threads, std::max(bands, 1)) : 1;
     const auto bandPixels = static_cast<std::size_t>(rowWidth) * CompositeBand;
-    buffer.resize(bandPixels * static_cast<std::size_t>(parts));
+    buffer.resize(bandPixels * static_cast<std::size_t>(threads));
 
     const std::vector<int> bandStarts =
         parts > 1 ? ShareBands(bands, parts, rowWidth, layers) : std::vector<int>{0, bands};
 
     // Each part puts together a share of the rows above the plot area, its bands and a
     // share of the rows below (those counted from the picture's top and from the row
-    // under the area).
-    auto compositePart = [&](int part) {
+    // under the area), in the buffer of the thread that runs it.
+    auto compositePart = [&](int part, int slot) {
         const auto k = static_cast<std::size_t>(part);
         const int aboveFrom = aboveRows * part / parts, aboveTo = aboveRows * (part + 1) / parts;
         const int belowFrom = belowRows * part / parts, belowTo = belowRows * (part + 1) / parts;
         const int bandFrom = bandStarts[k], bandTo = bandStarts[k + 1];
-        std::uint32_t* const rows = buffer.data() + bandPixels * static_cast<std::size_t>(part);
+        std::uint32_t* const rows = buffer.data() + bandPixels * static_cast<std::size_t>(slot);
         if (whole) {
             for (int r = aboveFrom; r < aboveTo; ++r) {
                 UnpackRow(kept->Above.data() + kept->AboveRows[static_cast<std::size_t>(r)], rows, rowWidth);
@@ -573,22 +656,24 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
                     for (const auto& [x, pixel] : gridColumns)
                         row[x - left] = pixel;
             }
-            const auto b = static_cast<std::size_t>(band);
             std::uint32_t* const origin = rows - rowLeft;   // device column x of the band's first row
-            for (const CompositeLayer& composite : layers) {
-                const GraphPlotLayer& layer = *composite.Layer;
-                const std::uint32_t pixel = composite.Pixel;
-                const GraphSpanPiece* piece = layer.Pieces.data() + layer.BandStarts[b];
-                const GraphSpanPiece* const last = layer.Pieces.data() + layer.BandStarts[b + 1];
-                for (; piece < last; ++piece) {
-                    std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
-                    const int w = piece->Width;
-                    if (w == 1) {
-                        for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                            *p = pixel;
-                    } else {
-                        for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                            std::fill(p, p + w, pixel);
+            for (int tile = 0; tile < tiles; ++tile) {
+                for (const CompositeLayer& composite : layers) {
+                    const GraphPlotLayer& layer = *composite.Layer;
+                    const std::uint32_t pixel = composite.Pixel;
+                    const auto t = static_cast<std::size_t>(band * layer.Tiles + tile);
+                    const GraphSpanPiece* piece = layer.Pieces.data() + layer.TileStarts[t];
+                    const GraphSpanPiece* const last = layer.Pieces.data() + layer.TileStarts[t + 1];
+                    for (; piece < last; ++piece) {
+                        std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
+                        const int w = piece->Width;
+                        if (w == 1) {
+                            for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                                *p = pixel;
+                        } else {
+                            for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
+                                std::fill(p, p + w, pixel);
+                        }
                     }
                 }
             }
@@ -611,7 +696,7 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
     if (workers)
         workers->Run(parts, compositePart);
     else
-        compositePart(0);
+        compositePart(0, 0);
 }
 
 // Dense drawing of a patterned line: a polyline through the smallest and largest sample
@@ -984,8 +1069,22 @@ LayerKind LayerKindOf(const CGraphPlot& plot, const PlotView& view)
     return plot.PointStyle() != 0 ? LayerKind::Dots : LayerKind::Nothing;
 }
 
-// Fills layer with the spans of a dense plot, unless it already holds them: a layer is
-// kept with what it was made from, and made again when any of that differs.
+// Whether layer holds the spans of a dense plot already: a layer is kept with what it was
+// made from, and made again when any of that differs.
+bool LayerCurrent(const GraphPlotLayer& layer, const CGraphPlot& plot, LayerKind kind, const PlotView& view,
+                  const CGraphAxis& yAxis, const QRectF& area, double width, const GraphRasterTarget& raster)
+{
+    double ylo = 0.0;
+    double yhi = 0.0;
+    yAxis.ViewRange(ylo, yhi);
+    return layer.Plot == &plot && layer.Stamp == plot.Data().Stamp() && layer.Kind == static_cast<int>(kind) &&
+           layer.Width == width && layer.XLo == view.XLo && layer.XHi == view.XHi && layer.YLo == ylo &&
+           layer.YHi == yhi && layer.Area.left() == area.left() && layer.Area.top() == area.top() &&
+           layer.Area.width() == area.width() && layer.Area.height() == area.height() &&
+           layer.Columns == view.Columns && layer.Clip == raster.Clip && layer.Dx == raster.Dx && layer.Dy == raster.Dy;
+}
+
+// Fills layer with the spans of a dense plot (see LayerCurrent for what it is made from).
 void UpdateLayer(GraphPlotLayer& layer, const CGraphPlot& plot, LayerKind kind, const PlotView& view,
                  const CGraphAxis& xAxis, const CGraphAxis& yAxis, const QRectF& area, double width,
                  const GraphRasterTarget& raster)
@@ -994,12 +1093,6 @@ void UpdateLayer(GraphPlotLayer& layer, const CGraphPlot& plot, LayerKind kind, 
     double yhi = 0.0;
     yAxis.ViewRange(ylo, yhi);
     const int kindCode = static_cast<int>(kind);
-    if (layer.Plot == &plot && layer.Stamp == plot.Data().Stamp() && layer.Kind == kindCode && layer.Width == width &&
-        layer.XLo == view.XLo && layer.XHi == view.XHi && layer.YLo == ylo && layer.YHi == yhi &&
-        layer.Area.left() == area.left() && layer.Area.top() == area.top() && layer.Area.width() == area.width() &&
-        layer.Area.height() == area.height() && layer.Columns == view.Columns && layer.Clip == raster.Clip &&
-        layer.Dx == raster.Dx && layer.Dy == raster.Dy)
-        return;
     layer.Plot = &plot;
     layer.Stamp = plot.Data().Stamp();
     layer.Kind = kindCode;
@@ -1016,10 +1109,13 @@ void UpdateLayer(GraphPlotLayer& layer, const CGraphPlot& plot, LayerKind kind, 
     const CGraphPlotData& data = plot.Data();
     const AxisMap mapX(xAxis, area);
     const AxisMap mapY(yAxis, area);
+    LayerBuilder builder(raster, layer);
+    auto take = [&](const Span& span) { builder.Add(span); };
     if (kind == LayerKind::Bars)
-        MakeLayer(raster, BarSpans(data, view.XLo, view.XHi, area, view.Columns, mapY), layer);
+        BarSpans(data, view.XLo, view.XHi, area, view.Columns, mapY, take);
     else
-        MakeLayer(raster, LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, width), layer);
+        LineSpans(data, view.XLo, view.XHi, area, view.Columns, mapX, mapY, width, builder.Joins(), take);
+    builder.Finish();
 }
 
 // ---------------------------------------------------------------- static parts as steps
@@ -1196,44 +1292,47 @@ bool IsText(GraphDrawStep::Kind kind)
            kind == GraphDrawStep::Kind::TurnedText;
 }
 
+void RunStep(QPainter& painter, const GraphDrawStep& step)
+{
+    switch (step.Type) {
+    case GraphDrawStep::Kind::Fill:
+        painter.fillRect(step.Rect, step.Colour);
+        break;
+    case GraphDrawStep::Kind::Text:
+        painter.setPen(step.Colour);
+        painter.drawText(step.Point, step.Text);
+        break;
+    case GraphDrawStep::Kind::TextInRect:
+        painter.setPen(step.Colour);
+        painter.drawText(step.Rect, step.Flags, step.Text);
+        break;
+    case GraphDrawStep::Kind::TurnedText:
+        painter.setPen(step.Colour);
+        painter.save();
+        painter.translate(step.Point);
+        painter.rotate(-90.0);
+        painter.drawText(step.Rect, step.Flags, step.Text);
+        painter.restore();
+        break;
+    case GraphDrawStep::Kind::Lines:
+        painter.setPen(QPen(step.Colour, step.PenWidth));
+        if (!step.Lines.empty())
+            painter.drawLines(step.Lines.data(), static_cast<int>(step.Lines.size()));
+        break;
+    case GraphDrawStep::Kind::Outline:
+        painter.setPen(QPen(step.Colour, step.PenWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(step.Rect);
+        break;
+    }
+}
+
 // Draws the steps; withText FALSE leaves the texts out.
 void RunSteps(QPainter& painter, const GraphDrawSteps& steps, bool withText = true)
 {
-    for (const GraphDrawStep& step : steps) {
-        if (!withText && IsText(step.Type))
-            continue;
-        switch (step.Type) {
-        case GraphDrawStep::Kind::Fill:
-            painter.fillRect(step.Rect, step.Colour);
-            break;
-        case GraphDrawStep::Kind::Text:
-            painter.setPen(step.Colour);
-            painter.drawText(step.Point, step.Text);
-            break;
-        case GraphDrawStep::Kind::TextInRect:
-            painter.setPen(step.Colour);
-            painter.drawText(step.Rect, step.Flags, step.Text);
-            break;
-        case GraphDrawStep::Kind::TurnedText:
-            painter.setPen(step.Colour);
-            painter.save();
-            painter.translate(step.Point);
-            painter.rotate(-90.0);
-            painter.drawText(step.Rect, step.Flags, step.Text);
-            painter.restore();
-            break;
-        case GraphDrawStep::Kind::Lines:
-            painter.setPen(QPen(step.Colour, step.PenWidth));
-            if (!step.Lines.empty())
-                painter.drawLines(step.Lines.data(), static_cast<int>(step.Lines.size()));
-            break;
-        case GraphDrawStep::Kind::Outline:
-            painter.setPen(QPen(step.Colour, step.PenWidth));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(step.Rect);
-            break;
-        }
-    }
+    for (const GraphDrawStep& step : steps)
+        if (withText || !IsText(step.Type))
+            RunStep(painter, step);
 }
 
 bool SamePoint(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
@@ -1297,6 +1396,258 @@ void LineReach(const GraphDrawStep& step, std::vector<QRectF>& out)
     }
 }
 
+// Where a step may draw, as rectangles in logical coordinates: a text's reach, each line
+// of a line step, the four sides of an outline, a fill's rectangle. Kept in the step.
+const std::vector<QRectF>& ReachOf(const GraphDrawStep& step, const QFontMetricsF& metrics)
+{
+    if (step.ReachKnown)
+        return step.Reach;
+    step.Reach.clear();
+    switch (step.Type) {
+    case GraphDrawStep::Kind::Fill:
+        step.Reach.push_back(step.Rect.normalized().adjusted(-1, -1, 1, 1));
+        break;
+    case GraphDrawStep::Kind::Text:
+    case GraphDrawStep::Kind::TextInRect:
+    case GraphDrawStep::Kind::TurnedText:
+        step.Reach.push_back(TextReach(step, metrics));
+        break;
+    case GraphDrawStep::Kind::Lines:
+    case GraphDrawStep::Kind::Outline:
+        LineReach(step, step.Reach);
+        break;
+    }
+    step.ReachKnown = true;
+    return step.Reach;
+}
+
+bool SameStep(const GraphDrawStep& s, const GraphDrawStep& t)
+{
+    if (s.Type != t.Type || s.Colour != t.Colour || s.PenWidth != t.PenWidth || !SameRect(s.Rect, t.Rect) ||
+        !SamePoint(s.Point, t.Point) || s.Flags != t.Flags || s.Text != t.Text || s.Lines.size() != t.Lines.size())
+        return false;
+    for (std::size_t k = 0; k < s.Lines.size(); ++k)
+        if (!SamePoint(s.Lines[k].p1(), t.Lines[k].p1()) || !SamePoint(s.Lines[k].p2(), t.Lines[k].p2()))
+            return false;
+    return true;
+}
+
+// Where two lists of steps may draw differently: what the steps between their common
+// beginning and their common end reach, in both lists. Outside it the same steps draw in
+// the same order. The steps in common take their reach from the steps before.
+void ChangedReach(const GraphDrawSteps& before, const GraphDrawSteps& now, const QFontMetricsF& metrics,
+                  std::vector<QRectF>& out)
+{
+    auto carry = [](const GraphDrawStep& from, const GraphDrawStep& to) {
+        if (from.ReachKnown && !to.ReachKnown) {
+            to.Reach = from.Reach;
+            to.ReachKnown = true;
+        }
+    };
+    std::size_t head = 0;
+    while (head < before.size() && head < now.size() && SameStep(before[head], now[head])) {
+        carry(before[head], now[head]);
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           SameStep(before[before.size() - 1 - tail], now[now.size() - 1 - tail])) {
+        carry(before[before.size() - 1 - tail], now[now.size() - 1 - tail]);
+        ++tail;
+    }
+    for (std::size_t i = head; i + tail < before.size(); ++i) {
+        const std::vector<QRectF>& reach = ReachOf(before[i], metrics);
+        out.insert(out.end(), reach.begin(), reach.end());
+    }
+    for (std::size_t i = head; i + tail < now.size(); ++i) {
+        const std::vector<QRectF>& reach = ReachOf(now[i], metrics);
+        out.insert(out.end(), reach.begin(), reach.end());
+    }
+}
+
+// Adds device rectangles covering the reaches given (logical, shifted by dx, dy) to
+// rects, within bounds, near ones joined.
+void AddReaches(std::vector<QRect>& rects, const std::vector<QRectF>& reaches, double dx, double dy,
+                const QRect& bounds)
+{
+    constexpr int Near = 8;       // pixels apart that are joined anyway
+    constexpr int Strip = 64;     // rows of a strip across the target whose rectangles are joined
+    for (const QRectF& r : reaches) {
+        QRect d = r.translated(dx, dy).toAlignedRect().intersected(bounds);
+        if (!d.isEmpty())
+            rects.push_back(d);
+    }
+    // Rectangles side by side in a low strip (the labels of an X axis, say) are drawn as
+    // one: a painter for each costs more than the pixels between them.
+    auto join = [&](const QRect& a, const QRect& b) {
+        if (a.adjusted(-Near, -Near, Near, Near).intersects(b))
+            return true;
+        const QRect both = a.united(b);
+        return a.top() <= b.bottom() && b.top() <= a.bottom() && both.height() <= Strip;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < rects.size() && !joined; ++i)
+            for (std::size_t k = i + 1; k < rects.size() && !joined; ++k)
+                if (join(rects[i], rects[k])) {
+                    rects[i] = rects[i].united(rects[k]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(k));
+                    joined = true;
+                }
+    }
+}
+
+// A painter set up as the caller's, drawing device pixels of the target into an image
+// whose top left pixel is origin.
+void PreparePainter(QPainter& painter, const GraphRenderCache& cache, const QPoint& origin)
+{
+    const GraphStaticContext& context = cache.Context;
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(context.Hints, true);
+    painter.setLayoutDirection(context.Direction);
+    painter.translate(context.Dx - origin.x(), context.Dy - origin.y());
+    painter.setClipRect(cache.Layout.Target, Qt::IntersectClip);
+    painter.setFont(context.Font);
+}
+
+// A scratch image of that size on the picture's resolution.
+QImage ScratchImage(const QSize& size, const QImage& like, QImage::Format format)
+{
+    QImage scratch(size, format);
+    scratch.setDotsPerMeterX(like.dotsPerMeterX());
+    scratch.setDotsPerMeterY(like.dotsPerMeterY());
+    return scratch;
+}
+
+// The pixels plots, cursors and annotations may reach: the plot area's pixels and a pixel
+// around them.
+QRect GuardOf(const QRectF& plotArea, double dx, double dy, const QRect& clip, const QRect& deviceTarget)
+{
+    return plotArea.translated(dx, dy).toAlignedRect().adjusted(-1, -1, 1, 1).united(clip).intersected(deviceTarget);
+}
+
+// Whether the over steps leave the plots' pixels to them: no text reaches the guard and
+// no line reaches inside its edge.
+bool StepsKeepClear(const GraphRenderCache& cache, const GraphDrawSteps& steps, const QFontMetricsF& metrics)
+{
+    const GraphStaticContext& context = cache.Context;
+    for (const GraphDrawStep& step : steps) {
+        const bool text = IsText(step.Type);
+        const QRectF keepOut = QRectF(text ? cache.Guard : cache.Inner);
+        if (!text && cache.Inner.isEmpty())
+            continue;
+        for (const QRectF& r : ReachOf(step, metrics))
+            if (r.translated(context.Dx, context.Dy).intersects(keepOut))
+                return false;
+    }
+    return true;
+}
+
+// The strips along the edge of the guard where the border and axis lines lie over the
+// plots (the whole guard when it is thin).
+std::vector<QRect> EdgeStrips(const QRect& guard, const QRect& inner)
+{
+    std::vector<QRect> strips;
+    if (inner.isEmpty()) {
+        strips.push_back(guard);
+    } else {
+        strips.push_back(QRect(QPoint(guard.left(), guard.top()), QPoint(guard.right(), inner.top() - 1)));
+        strips.push_back(QRect(QPoint(guard.left(), inner.bottom() + 1), QPoint(guard.right(), guard.bottom())));
+        strips.push_back(QRect(QPoint(guard.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())));
+        strips.push_back(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(guard.right(), inner.bottom())));
+    }
+    return strips;
+}
+
+// Adds the pixels of the over steps' lines within region (device pixels of the edge
+// strips): each pixel they cover takes the picture's final colour. FALSE when a line
+// pixel is not plain (then the axes are drawn each frame).
+bool AddOverPixels(GraphRenderCache& cache, const QRect& region)
+{
+    const QRect& deviceTarget = cache.PictureRect;
+    for (const QRect& whole : EdgeStrips(cache.Guard, cache.Inner)) {
+        const QRect strip = whole.intersected(region);
+        if (strip.isEmpty())
+            continue;
+        QImage lines = ScratchImage(strip.size(), cache.Picture, QImage::Format_ARGB32_Premultiplied);
+        lines.fill(0);
+        {
+            QPainter painter(&lines);
+            PreparePainter(painter, cache, strip.topLeft());
+            RunSteps(painter, cache.Over, false);
+        }
+        for (int y = 0; y < strip.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(lines.constScanLine(y));
+            const int dy = strip.top() + y;
+            const auto* picture = reinterpret_cast<const std::uint32_t*>(cache.Picture.constScanLine(dy - deviceTarget.top()));
+            for (int x = 0; x < strip.width(); ++x) {
+                const int alpha = qAlpha(row[x]);
+                if (alpha == 0)
+                    continue;
+                if (alpha != 255)
+                    return false;
+                const int dx = strip.left() + x;
+                cache.OverPixels.push_back({dx, dy, picture[dx - deviceTarget.left()]});
+            }
+        }
+    }
+    return true;
+}
+
+// Orders the pixels by row, then column; those before `sorted` are in order already.
+void SortOverPixels(std::vector<GraphOverPixel>& pixels, std::ptrdiff_t sorted = 0)
+{
+    auto before = [](const GraphOverPixel& a, const GraphOverPixel& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; };
+    std::sort(pixels.begin() + sorted, pixels.end(), before);
+    std::inplace_merge(pixels.begin(), pixels.begin() + sorted, pixels.end(), before);
+}
+
+// Packs the rows of the picture around the plot area's pixels; with `only`, the rows
+// that cross it, the others kept as they were packed.
+void PackPicture(GraphRenderCache& cache, const QRect* only)
+{
+    const QRect& deviceTarget = cache.PictureRect;
+    const QRect& clip = cache.PictureClip;
+    const int width = deviceTarget.width();
+    const int before = clip.left() - deviceTarget.left();
+    const int after = deviceTarget.right() - clip.right();
+    auto pictureRow = [&](int y) {
+        return reinterpret_cast<const std::uint32_t*>(cache.Picture.constScanLine(y - deviceTarget.top()));
+    };
+    // One region of rows: y from `from` to `to`, packed by pack(y, out).
+    auto repack = [&](std::vector<std::uint32_t>& packed, std::vector<std::uint32_t>& starts, int from, int to,
+                      auto&& pack) {
+        std::vector<std::uint32_t> oldPacked;
+        std::vector<std::uint32_t> oldStarts;
+        if (only) {
+            oldPacked.swap(packed);
+            oldStarts.swap(starts);
+        }
+        packed.clear();
+        starts.clear();
+        for (int y = from; y <= to; ++y) {
+            starts.push_back(static_cast<std::uint32_t>(packed.size()));
+            const auto r = static_cast<std::size_t>(y - from);
+            if (only && (y < only->top() || y > only->bottom()) && r < oldStarts.size()) {
+                const std::uint32_t begin = oldStarts[r];
+                const std::uint32_t end =
+                    r + 1 < oldStarts.size() ? oldStarts[r + 1] : static_cast<std::uint32_t>(oldPacked.size());
+                packed.insert(packed.end(), oldPacked.begin() + begin, oldPacked.begin() + end);
+            } else {
+                pack(y, packed);
+            }
+        }
+    };
+    auto whole = [&](int y, std::vector<std::uint32_t>& out) { PackRow(out, pictureRow(y), width); };
+    repack(cache.Above, cache.AboveRows, deviceTarget.top(), clip.top() - 1, whole);
+    repack(cache.Below, cache.BelowRows, clip.bottom() + 1, deviceTarget.bottom(), whole);
+    repack(cache.Beside, cache.BesideRows, clip.top(), clip.bottom(), [&](int y, std::vector<std::uint32_t>& out) {
+        const std::uint32_t* row = pictureRow(y);
+        PackRow(out, row, before);
+        PackRow(out, row + width - after, after);
+    });
+}
+
 // Draws the static parts as they would be drawn straight into the image (same format,
 // resolution, hints and position within the pixel grid), keeps them around the plot area,
 // and finds the pixels of the border and axis lines that lie where the plots may draw.
@@ -1309,14 +1660,9 @@ void DrawPicture(GraphRenderCache& cache, const QImage& image,
     const GraphLayout& layout = cache.Layout;
     cache.PictureValid = true;
     cache.PictureUsable = false;
+    cache.PictureDirty.clear();
     cache.PictureRect = deviceTarget;
     cache.PictureClip = raster.Clip;
-    cache.Above.clear();
-    cache.Below.clear();
-    cache.Beside.clear();
-    cache.AboveRows.clear();
-    cache.BelowRows.clear();
-    cache.BesideRows.clear();
     cache.OverPixels.clear();
     if (cache.Picture.size() != deviceTarget.size() || cache.Picture.format() != image.format()) {
         cache.Picture = QImage(deviceTarget.size(), image.format());
@@ -1324,112 +1670,91 @@ void DrawPicture(GraphRenderCache& cache, const QImage& image,
     }
     cache.Picture.setDotsPerMeterX(image.dotsPerMeterX());
     cache.Picture.setDotsPerMeterY(image.dotsPerMeterY());
-    // A painter set up as the caller's, drawing device pixels of the target.
-    auto prepare = [&](QPainter& painter, const QPoint& origin) {
-        painter.setRenderHints(painter.renderHints(), false);
-        painter.setRenderHints(context.Hints, true);
-        painter.setLayoutDirection(context.Direction);
-        painter.translate(context.Dx - origin.x(), context.Dy - origin.y());
-        painter.setClipRect(layout.Target, Qt::IntersectClip);
-        painter.setFont(context.Font);
-    };
     {
         QPainter painter(&cache.Picture);
-        prepare(painter, deviceTarget.topLeft());
+        PreparePainter(painter, cache, deviceTarget.topLeft());
         RunSteps(painter, cache.Under);
         RunSteps(painter, cache.Over);
     }
 
     // What the plots, cursors and annotations may reach: the plot area's pixels and a
     // pixel around them; the lines over the plots must keep to its edge.
-    const QRectF deviceArea = layout.PlotArea.translated(context.Dx, context.Dy);
-    const QRect guard = deviceArea.toAlignedRect().adjusted(-1, -1, 1, 1).united(raster.Clip).intersected(deviceTarget);
     constexpr int Edge = 4;
-    const QRect inner = guard.adjusted(Edge, Edge, -Edge, -Edge);
+    cache.Guard = GuardOf(layout.PlotArea, context.Dx, context.Dy, raster.Clip, deviceTarget);
+    cache.Inner = cache.Guard.adjusted(Edge, Edge, -Edge, -Edge);
     const QFontMetricsF metrics(context.Font, &cache.Picture);
-    std::vector<QRectF> reach;
-    for (const GraphDrawStep& step : cache.Over) {
-        if (IsText(step.Type)) {
-            if (TextReach(step, metrics).translated(context.Dx, context.Dy).intersects(QRectF(guard)))
-                return;
-            continue;
-        }
-        reach.clear();
-        LineReach(step, reach);
-        for (const QRectF& r : reach)
-            if (!inner.isEmpty() && r.translated(context.Dx, context.Dy).intersects(QRectF(inner)))
-                return;
+    if (!StepsKeepClear(cache, cache.Over, metrics))
+        return;
+    if (!AddOverPixels(cache, cache.Guard)) {
+        cache.OverPixels.clear();
+        return;
     }
-    // The lines alone on clear strips along the edge (the whole guard when it is thin);
-    // each pixel they cover takes the picture's final colour.
-    std::vector<QRect> strips;
-    if (inner.isEmpty()) {
-        strips.push_back(guard);
-    } else {
-        strips.push_back(QRect(QPoint(guard.left(), guard.top()), QPoint(guard.right(), inner.top() - 1)));
-        strips.push_back(QRect(QPoint(guard.left(), inner.bottom() + 1), QPoint(guard.right(), guard.bottom())));
-        strips.push_back(QRect(QPoint(guard.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())));
-        strips.push_back(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(guard.right(), inner.bottom())));
-    }
-    for (const QRect& strip : strips) {
-        if (strip.isEmpty())
-            continue;
-        QImage lines(strip.size(), QImage::Format_ARGB32_Premultiplied);
-        lines.setDotsPerMeterX(image.dotsPerMeterX());
-        lines.setDotsPerMeterY(image.dotsPerMeterY());
-        lines.fill(0);
-        {
-            QPainter painter(&lines);
-            prepare(painter, strip.topLeft());
-            RunSteps(painter, cache.Over, false);
-        }
-        for (int y = 0; y < strip.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(lines.constScanLine(y));
-            for (int x = 0; x < strip.width(); ++x) {
-                const int alpha = qAlpha(row[x]);
-                if (alpha == 0)
-                    continue;
-                if (alpha != 255) {
-                    cache.OverPixels.clear();
-                    return;   // not a plain pixel of a line: draw the axes each frame
-                }
-                const int dx = strip.left() + x;
-                const int dy = strip.top() + y;
-                cache.OverPixels.push_back(
-                    {dx, dy,
-                     reinterpret_cast<const std::uint32_t*>(
-                         cache.Picture.constScanLine(dy - deviceTarget.top()))[dx - deviceTarget.left()]});
-            }
-        }
-    }
-
-    std::sort(cache.OverPixels.begin(), cache.OverPixels.end(),
-              [](const GraphOverPixel& a, const GraphOverPixel& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
-
-    // Around the plot area's pixels, packed.
-    const QRect& clip = raster.Clip;
-    auto pictureRow = [&](int y) {
-        return reinterpret_cast<const std::uint32_t*>(cache.Picture.constScanLine(y - deviceTarget.top()));
-    };
-    const int width = deviceTarget.width();
-    auto rowStart = [](const std::vector<std::uint32_t>& packed) { return static_cast<std::uint32_t>(packed.size()); };
-    for (int y = deviceTarget.top(); y < clip.top(); ++y) {
-        cache.AboveRows.push_back(rowStart(cache.Above));
-        PackRow(cache.Above, pictureRow(y), width);
-    }
-    for (int y = clip.bottom() + 1; y <= deviceTarget.bottom(); ++y) {
-        cache.BelowRows.push_back(rowStart(cache.Below));
-        PackRow(cache.Below, pictureRow(y), width);
-    }
-    const int before = clip.left() - deviceTarget.left();
-    const int after = deviceTarget.right() - clip.right();
-    for (int y = clip.top(); y <= clip.bottom(); ++y) {
-        const std::uint32_t* row = pictureRow(y);
-        cache.BesideRows.push_back(rowStart(cache.Beside));
-        PackRow(cache.Beside, row, before);
-        PackRow(cache.Beside, row + width - after, after);
-    }
+    SortOverPixels(cache.OverPixels);
+    PackPicture(cache, nullptr);
     cache.PictureUsable = true;
+}
+
+// Draws the static parts again where they changed (cache.PictureDirty), as DrawPicture
+// would have drawn them there: every step that reaches a changed rectangle, in order, on
+// a copy of the picture's pixels there; then the pixels over the plots and the packed
+// rows within those rectangles. Outside them the steps are the ones the picture was
+// drawn with.
+void UpdatePicture(GraphRenderCache& cache, const QImage& image, const GraphRasterTarget& raster)
+{
+    const GraphStaticContext& context = cache.Context;
+    const QRect& deviceTarget = cache.PictureRect;
+    const QFontMetricsF metrics(context.Font, &cache.Picture);
+    if (!cache.PictureUsable || !StepsKeepClear(cache, cache.Over, metrics)) {
+        DrawPicture(cache, image, raster, deviceTarget);
+        return;
+    }
+    auto reaches = [&](const GraphDrawStep& step, const QRect& rect) {
+        for (const QRectF& r : ReachOf(step, metrics))
+            if (r.translated(context.Dx, context.Dy).intersects(QRectF(rect)))
+                return true;
+        return false;
+    };
+    const std::vector<QRect> dirty = std::move(cache.PictureDirty);
+    cache.PictureDirty.clear();
+    int top = deviceTarget.bottom() + 1;
+    int bottom = deviceTarget.top() - 1;
+    for (const QRect& rect : dirty) {
+        top = std::min(top, rect.top());
+        bottom = std::max(bottom, rect.bottom());
+        const QRect local = rect.translated(-deviceTarget.topLeft());
+        QImage part = cache.Picture.copy(local);
+        part.setDotsPerMeterX(cache.Picture.dotsPerMeterX());
+        part.setDotsPerMeterY(cache.Picture.dotsPerMeterY());
+        {
+            QPainter painter(&part);
+            PreparePainter(painter, cache, rect.topLeft());
+            for (const GraphDrawSteps* steps : {&cache.Under, &cache.Over})
+                for (const GraphDrawStep& step : *steps)
+                    if (reaches(step, rect))
+                        RunStep(painter, step);
+        }
+        for (int y = 0; y < part.height(); ++y)
+            std::memcpy(cache.Picture.scanLine(local.top() + y) + static_cast<qsizetype>(local.left()) * 4,
+                        part.constScanLine(y), static_cast<std::size_t>(part.width()) * 4);
+        if (!rect.intersects(cache.Guard) || cache.Inner.contains(rect))
+            continue;   // no pixel over the plots there
+        const int x0 = rect.left(), x1 = rect.right(), y0 = rect.top(), y1 = rect.bottom();
+        std::vector<GraphOverPixel>& over = cache.OverPixels;
+        over.erase(std::remove_if(over.begin(), over.end(),
+                                  [&](const GraphOverPixel& p) {
+                                      return p.X >= x0 && p.X <= x1 && p.Y >= y0 && p.Y <= y1;
+                                  }),
+                   over.end());
+        const auto kept = static_cast<std::ptrdiff_t>(over.size());
+        if (!AddOverPixels(cache, rect)) {
+            DrawPicture(cache, image, raster, deviceTarget);
+            return;
+        }
+        // The pixels added, in order, merged with the others.
+        SortOverPixels(over, kept);
+    }
+    const QRect rows(QPoint(deviceTarget.left(), top), QPoint(deviceTarget.right(), bottom));
+    PackPicture(cache, &rows);
 }
 
 }  // namespace
@@ -1438,16 +1763,9 @@ bool SameSteps(const GraphDrawSteps& a, const GraphDrawSteps& b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const GraphDrawStep& s = a[i];
-        const GraphDrawStep& t = b[i];
-        if (s.Type != t.Type || s.Colour != t.Colour || s.PenWidth != t.PenWidth || !SameRect(s.Rect, t.Rect) ||
-            !SamePoint(s.Point, t.Point) || s.Flags != t.Flags || s.Text != t.Text || s.Lines.size() != t.Lines.size())
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameStep(a[i], b[i]))
             return false;
-        for (std::size_t k = 0; k < s.Lines.size(); ++k)
-            if (!SamePoint(s.Lines[k].p1(), t.Lines[k].p1()) || !SamePoint(s.Lines[k].p2(), t.Lines[k].p2()))
-                return false;
-    }
     return true;
 }
 
@@ -1553,11 +1871,18 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         freshUnder = UnderSteps(control, freshLayout);
         freshOver = OverSteps(freshLayout, Metrics(), font, device);
         if (cache) {
-            const bool same = cache->Valid && SameContext(cache->Context, context, false) &&
-                              SameRect(cache->Layout.PlotArea, freshLayout.PlotArea) &&
-                              SameSteps(cache->Under, freshUnder) && SameSteps(cache->Over, freshOver);
-            if (!same)
+            // With the same target and plot area the picture is drawn again only where the
+            // steps differ (a pan, say, moves the labels of one axis).
+            const bool sameFrame = cache->Valid && SameContext(cache->Context, context, false) &&
+                                   SameRect(cache->Layout.PlotArea, freshLayout.PlotArea);
+            if (!sameFrame) {
                 cache->PictureValid = false;
+            } else if (cache->PictureValid) {
+                std::vector<QRectF> reach;
+                ChangedReach(cache->Under, freshUnder, Metrics(), reach);
+                ChangedReach(cache->Over, freshOver, Metrics(), reach);
+                AddReaches(cache->PictureDirty, reach, context.Dx, context.Dy, cache->PictureRect);
+            }
             cache->Context = context;
             cache->Layout = std::move(freshLayout);
             cache->Under = std::move(freshUnder);
@@ -1581,6 +1906,49 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
     const bool direct = !area.isEmpty() && !callerClipped && ps == 1.0 &&
                         RasterTarget(painter, area.intersected(target), raster);
 
+    // The annotations' captions, which may stand outside the plot area.
+    struct CaptionDraw {
+        QString Text;
+        QRectF Box;
+        QColor Colour;
+    };
+    std::vector<CaptionDraw> captionDraws;
+    // The size of a caption's text; kept for images, where captions are drawn each frame.
+    auto captionSize = [&](const QString& text) {
+        if (!cache)
+            return Metrics().size(0, text);
+        if (!(cache->CaptionFont == font) || cache->CaptionDotsX != context.DotsX || cache->CaptionDotsY != context.DotsY) {
+            cache->CaptionSizes.clear();
+            cache->CaptionFont = font;
+            cache->CaptionDotsX = context.DotsX;
+            cache->CaptionDotsY = context.DotsY;
+        }
+        for (const auto& [known, size] : cache->CaptionSizes)
+            if (known == text)
+                return size;
+        constexpr std::size_t MostKept = 64;
+        if (cache->CaptionSizes.size() >= MostKept)
+            cache->CaptionSizes.clear();
+        const QSizeF size = Metrics().size(0, text);
+        cache->CaptionSizes.emplace_back(text, size);
+        return size;
+    };
+    if (xAxis && !area.isEmpty()) {
+        for (const auto& annotation : control.Annotations().All()) {
+            const CGraphAxis* yAxis = yAxisOf(annotation->Plot());
+            const CGraphAnnotationCaption& caption = annotation->Caption();
+            if (!annotation->Visible() || !yAxis || caption.Text().empty())
+                continue;
+            QPointF anchor(ToPixel(*xAxis, area, caption.X()), ToPixel(*yAxis, area, caption.Y()));
+            if (!std::isfinite(anchor.x()) || !std::isfinite(anchor.y()) ||
+                !area.adjusted(-CoordinateLimit, -CoordinateLimit, CoordinateLimit, CoordinateLimit).contains(anchor))
+                continue;
+            QString text = Text(caption.Text());
+            QRectF box = CaptionBox(anchor, caption.Alignment(), captionSize(text));
+            captionDraws.push_back({std::move(text), box, ToColor(caption.Color())});
+        }
+    }
+
     // The kept picture stands for the static parts when the target lies on whole pixels
     // of the image, no annotation caption is drawn between the plots and the axes, and
     // no text of the axes comes near the plot area (where the plots would cover it).
@@ -1592,13 +1960,19 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         const bool whole = SameRect(QRectF(deviceTarget), t) && image->rect().contains(deviceTarget) &&
                            deviceTarget.contains(raster.Clip) &&
                            static_cast<qint64>(deviceTarget.width()) * deviceTarget.height() <= MaxPicturePixels;
-        bool captions = false;
-        for (const auto& annotation : control.Annotations().All())
-            if (annotation->Visible() && yAxisOf(annotation->Plot()) && !annotation->Caption().Text().empty())
-                captions = true;
-        if (whole && !captions) {
+        // Captions drawn where the picture is kept would lie under the axes (drawn after
+        // them) without it.
+        bool captionsClear = true;
+        const QRect guard = GuardOf(area, context.Dx, context.Dy, raster.Clip, deviceTarget);
+        const double margin = std::max(2.0, Metrics().height() / 2.0);
+        for (const CaptionDraw& caption : captionDraws)
+            if (!QRectF(guard).contains(caption.Box.adjusted(-margin, -margin, margin, margin).translated(context.Dx, context.Dy)))
+                captionsClear = false;
+        if (whole && captionsClear) {
             if (!cache->PictureValid || cache->PictureRect != deviceTarget || cache->PictureClip != raster.Clip)
                 DrawPicture(*cache, *image, raster, deviceTarget);
+            else if (!cache->PictureDirty.empty())
+                UpdatePicture(*cache, *image, raster);
             usePicture = cache->PictureUsable;
         }
     }
@@ -1683,7 +2057,8 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
                                           : kind == LayerKind::Line ? plot.LineColor()
                                                                     : plot.PointColor());
             GraphPlotLayer& layer = cache ? cache->Plots[i] : frameLayers[i];
-            updates.push_back({&layer, &plot, kind, view, yAxis, width});
+            if (!LayerCurrent(layer, plot, kind, view, *yAxis, area, width, raster))
+                updates.push_back({&layer, &plot, kind, view, yAxis, width});
             layers.push_back({PixelOf(colour), colour, width, &layer});
         }
         // Each layer is made from its own plot's samples into its own storage, so the
@@ -1693,12 +2068,8 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
         };
         const qint64 areaPixels = static_cast<qint64>(raster.Clip.width()) * raster.Clip.height();
         if (control.ShareOn && updates.size() > 1 && areaPixels * 4 > SharedBytes) {
-            CGraphRenderWorkers& workers = CGraphRenderWorkers::Shared();
-            const int parts = std::min(workers.Parts(), static_cast<int>(updates.size()));
-            workers.Run(parts, [&](int part) {
-                for (std::size_t k = static_cast<std::size_t>(part); k < updates.size(); k += static_cast<std::size_t>(parts))
-                    update(updates[k]);
-            });
+            CGraphRenderWorkers::Shared().Run(static_cast<int>(updates.size()),
+                                              [&](int part, int) { update(updates[static_cast<std::size_t>(part)]); });
         } else {
             for (const LayerUpdate& u : updates)
                 update(u);
@@ -1834,21 +2205,9 @@ void CGraphRenderer::Render(const CGraphControl& control, QPainter& painter, con
     painter.restore();
 
     // Annotation captions may stand outside the plot area.
-    if (xAxis) {
-        for (const auto& annotation : control.Annotations().All()) {
-            const CGraphAxis* yAxis = yAxisOf(annotation->Plot());
-            const CGraphAnnotationCaption& caption = annotation->Caption();
-            if (!annotation->Visible() || !yAxis || caption.Text().empty())
-                continue;
-            QPointF anchor(ToPixel(*xAxis, area, caption.X()), ToPixel(*yAxis, area, caption.Y()));
-            if (!std::isfinite(anchor.x()) || !std::isfinite(anchor.y()) ||
-                !area.adjusted(-CoordinateLimit, -CoordinateLimit, CoordinateLimit, CoordinateLimit).contains(anchor))
-                continue;
-            QString text = Text(caption.Text());
-            QRectF box = CaptionBox(anchor, caption.Alignment(), Metrics().size(0, text));
-            painter.setPen(ToColor(caption.Color()));
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
-        }
+    for (const CaptionDraw& caption : captionDraws) {
+        painter.setPen(caption.Colour);
+        painter.drawText(caption.Box, Qt::AlignLeft | Qt::AlignTop, caption.Text);
     }
 
     if (usePicture) {

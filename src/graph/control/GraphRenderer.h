@@ -9,8 +9,11 @@
 // Into a 32-bit image the renderer keeps, per control, the static picture and each dense
 // plot's pixel spans (see GraphRenderCache.h): a frame in which they have not changed
 // copies the picture around the plot area and writes the plot area row band by row band,
-// each pixel of the image once. Every other device (printers, pictures, widgets drawn
-// directly) gets the QPainter calls, the same ones a first frame is drawn with.
+// each pixel of the image once. A frame after a pan or a zoom draws the picture again
+// where its labels moved, and each plot's columns from those of the frame before where
+// they hold (nearly) the same samples (see CGraphPlotData::Columns). Every other device
+// (printers, pictures, widgets drawn directly) gets the QPainter calls, the same ones a
+// first frame is drawn with.
 #include "graph/control/GraphScale.h"
 
 #include <QFont>

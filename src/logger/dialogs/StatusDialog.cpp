@@ -4,10 +4,10 @@
 #include "logger/Tarsenix.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,55 +48,7 @@ const QPixmap& StepIcon(int icon)
 
 bool IsRunCode(BYTE code) { return code == CMD_RUN || code == CMD_TIMER_RUN || code == CMD_CYCLIC_RUN; }
 
-// The window behind the document's status window: dropping it deletes the dialog, later
-// when the dialog's own Resend asked for the replacement.
-class CStatusWindowHandle final : public IStatusWindow {
-public:
-    explicit CStatusWindowHandle(CStatusDialog* dialog) : Dialog(dialog) {}
-    ~CStatusWindowHandle() override
-    {
-        if (!Dialog)
-            return;
-        Dialog->hide();
-        if (Dialog->InOwnHandler())
-            Dialog->deleteLater();
-        else
-            delete Dialog;
-    }
-    CStatusWindowHandle(const CStatusWindowHandle&) = delete;
-    CStatusWindowHandle& operator=(const CStatusWindowHandle&) = delete;
-
-    void SetMessage(const std::string& text) override { Dialog->SetMessage(text); }
-    void EnableClose() override { Dialog->EnableClose(); }
-    void SetStepResult(int commandCode, BOOL succeeded) override
-    {
-        if (commandCode >= 0 && commandCode <= 0xFF)
-            Dialog->SetStepResult(static_cast<BYTE>(commandCode), succeeded);
-    }
-    void EnableResend() override { Dialog->EnableResend(); }
-    void SetMode(int mode) override { Dialog->SetMode(static_cast<BYTE>(mode)); }
-    void AppendNewLine() override { Dialog->AppendNewLine(); }
-    void AppendLoggerText(const std::string& text) override { Dialog->AppendLoggerText(text); }
-    void BringToTop() override
-    {
-        // The offscreen platform has no stacking of windows to change.
-        if (Dialog->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
-            Dialog->raise();
-    }
-
-private:
-    QPointer<CStatusDialog> Dialog;
-};
-
 } // namespace
-
-std::unique_ptr<IStatusWindow> MakeStatusWindow(CTarsenix* logger, StatusCradleFlags& cradleFlags)
-{
-    auto* dialog = new CStatusDialog(cradleFlags);
-    dialog->SetLogger(logger);
-    dialog->OnInitDialog();
-    return std::make_unique<CStatusWindowHandle>(dialog);
-}
 
 CStatusDialog::CStatusDialog(StatusCradleFlags& cradleFlags, QWidget* parent) : QDialog(parent), CradleFlags(cradleFlags)
 {

@@ -5,17 +5,14 @@
 // not), an area for the logger's replies, a status line, and Close and Resend, which sends
 // the same list again.
 //
-// The document makes one through its status-window factory (MakeStatusWindow) when the
-// engine opens it and replaces it when asked to open again; the window itself only shows
-// what it is told and restarts the list on Resend. Every control has its id as objectName.
-#include "app/LoggerOperations.h"
+// The document makes one through its status-window factory when the engine opens it and
+// replaces it when asked to open again; the window itself only shows what it is told and
+// restarts the list on Resend. Every control has its id as objectName.
 #include "platform/Types.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <array>
-#include <memory>
 #include <string>
 
 class CTarsenix;
@@ -98,7 +95,3 @@ private:
     std::array<int, 7> Icons{};
     bool Resending = false;
 };
-
-// The document's status window: it drives one CStatusDialog, which goes away with it (later,
-// when it is replaced from its own Resend).
-std::unique_ptr<IStatusWindow> MakeStatusWindow(CTarsenix* logger, StatusCradleFlags& cradleFlags);

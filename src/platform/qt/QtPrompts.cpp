@@ -1,7 +1,7 @@
 #include "platform/qt/QtPrompts.h"
 
-#include "app/FolderDialog.h"
-#include "app/MsgDialog.h"
+#include "platform/qt/FolderDialog.h"
+#include "platform/qt/MsgDialog.h"
 #include "platform/qt/ModalRunner.h"
 
 #include <QApplication>

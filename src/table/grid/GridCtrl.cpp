@@ -1,6 +1,5 @@
 #include "table/grid/GridCtrl.h"
 
-#include "app/CommandIds.h"
 #include "table/grid/GridCellDelegate.h"
 #include "table/grid/GridModel.h"
 
@@ -872,20 +871,20 @@ void CGridCtrl::dropEvent(QDropEvent* event) { event->ignore(); }
 
 BOOL CGridCtrl::OnCmdMsg(UINT id)
 {
-    switch (id) {
-    case ID_EDIT_COPY: OnEditCopy(); return TRUE;
-    case ID_EDIT_CUT: OnEditCut(); return TRUE;
-    case ID_EDIT_PASTE: OnEditPaste(); return TRUE;
-    case GRID_ID_EDIT_SELECT_ALL: OnEditSelectAll(); return TRUE;
+    switch (static_cast<GridEditCommand>(id)) {
+    case GridEditCommand::Copy: OnEditCopy(); return TRUE;
+    case GridEditCommand::Cut: OnEditCut(); return TRUE;
+    case GridEditCommand::Paste: OnEditPaste(); return TRUE;
+    case GridEditCommand::SelectAll: OnEditSelectAll(); return TRUE;
     default: return FALSE;
     }
 }
 
 BOOL CGridCtrl::IsCommandEnabled(UINT id) const
 {
-    switch (id) {
-    case ID_EDIT_COPY: return selectionModel() && selectionModel()->hasSelection();
-    case GRID_ID_EDIT_SELECT_ALL: return Model->RowCount() > Model->FixedRowCount();
+    switch (static_cast<GridEditCommand>(id)) {
+    case GridEditCommand::Copy: return selectionModel() && selectionModel()->hasSelection();
+    case GridEditCommand::SelectAll: return Model->RowCount() > Model->FixedRowCount();
     default: return FALSE;  // the cells are read-only: no Cut, no Paste
     }
 }

@@ -35,8 +35,14 @@ constexpr UINT GRID_SCROLL_THUMB_TRACK = 5;
 constexpr UINT GRID_SCROLL_TOP = 6;
 constexpr UINT GRID_SCROLL_BOTTOM = 7;
 
-// Edit > Select All (the other Edit commands are in app/CommandIds.h).
-constexpr UINT GRID_ID_EDIT_SELECT_ALL = 57642;
+// The Edit commands the grid handles, with the framework's numbers of Edit > Copy, Cut,
+// Paste and Select All (the numbers the main menu's items and the accelerators send).
+enum class GridEditCommand : UINT {
+    Copy = 57634,
+    Cut = 57635,
+    Paste = 57637,
+    SelectAll = 57642,
+};
 
 // Pixels kept free on each side of a cell's text.
 constexpr int GRID_CELL_MARGIN = 3;
@@ -144,7 +150,7 @@ public:
     BOOL OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- Edit commands
-    // TRUE when the grid handles the command (Copy, Cut, Paste, Select All).
+    // TRUE when the grid handles the command (a GridEditCommand).
     BOOL OnCmdMsg(UINT id);
     BOOL IsCommandEnabled(UINT id) const;
     void OnEditCopy();

@@ -5,7 +5,9 @@
 // paint engine receives vectors and text, never the kept bitmap.
 #include "graph/control/GraphControl.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -69,6 +71,26 @@ void Build(CGraphControl& control, const QSize& size = QSize(400, 300))
 CGraphPlot* Plot(CGraphControl& control, const char* name) { return control.Plots().Item(std::string_view(name)); }
 
 QImage Draw(const CGraphControl& control) { return control.RenderImage(control.size()); }
+
+// Cursor 1 on sample `at` of plot "first" as a cross hair with a circle, and annotation 1
+// on sample `noted` of plot `notePlot`, its caption "Door open" at (x, y).
+void ShowCursorAndNote(CGraphControl& c, int at, const char* notePlot, int noted, double x, double y)
+{
+    CGraphCursor* cursor = c.Cursors().Item(1);
+    cursor->SetPlot(Plot(c, "first"));
+    cursor->SetPointIndex(at);
+    cursor->SetStyle(16);
+    cursor->SetPointStyle(8);
+    cursor->SetVisible(true);
+    CGraphAnnotation* note = c.Annotations().Item(1);
+    note->SetPlot(Plot(c, notePlot));
+    note->SetSnapMode(5);
+    note->SetPointIndex(noted);
+    note->Caption().SetText("Door open");
+    note->Caption().SetX(x);
+    note->Caption().SetY(y);
+    note->SetVisible(true);
+}
 
 int Differing(const QImage& a, const QImage& b)
 {
@@ -187,20 +209,7 @@ TEST(GraphControlCache, KeepingDrawsTheSamePixelsOnEveryTarget)
              c.SetCaption("Comment: test");
          }},
         {"cursor and annotation", [](CGraphControl& c) {
-             CGraphCursor* cursor = c.Cursors().Item(1);
-             cursor->SetPlot(Plot(c, "first"));
-             cursor->SetPointIndex(7000);
-             cursor->SetStyle(16);
-             cursor->SetPointStyle(8);
-             cursor->SetVisible(true);
-             CGraphAnnotation* note = c.Annotations().Item(1);
-             note->SetPlot(Plot(c, "first"));
-             note->SetSnapMode(5);
-             note->SetPointIndex(3000);
-             note->Caption().SetText("Door open");
-             note->Caption().SetX(9000);
-             note->Caption().SetY(18);
-             note->SetVisible(true);
+             ShowCursorAndNote(c, 7000, "first", 3000, 9000, 18);
          }},
     };
     struct Target {
@@ -292,6 +301,121 @@ TEST(GraphControlCache, SharedFramesDrawTheSamePixelsAsOne)
         EXPECT_EQ(Differing(Draw(shared), expected), 0);
         EXPECT_EQ(Differing(Draw(shared), expected), 0) << "from what the first frame kept";
         EXPECT_EQ(Differing(Draw(sharedPlain), expected), 0);
+    }
+}
+
+void Mouse(CGraphControl& control, QEvent::Type type, const QPointF& pos)
+{
+    const bool move = type == QEvent::MouseMove;
+    const bool release = type == QEvent::MouseButtonRelease;
+    QMouseEvent event(type, pos, control.mapToGlobal(pos), move ? Qt::NoButton : Qt::LeftButton,
+                      release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&control, &event);
+}
+
+void MoveX(CGraphControl& c, double by) { c.XAxis()->SetMinMax(c.XAxis()->Minimum() + by, c.XAxis()->Maximum() + by); }
+
+// Zooms the X axis by factor about the point a third of the way along it.
+void ZoomX(CGraphControl& c, double factor)
+{
+    const double lo = c.XAxis()->Minimum();
+    const double hi = c.XAxis()->Maximum();
+    const double at = lo + (hi - lo) / 3.0;
+    c.XAxis()->SetMinMax(at - (at - lo) * factor, at + (hi - at) * factor);
+}
+
+// Frames that build on what the frames before kept (the columns of a pan by a sample or
+// by a pixel, the static picture drawn again only where labels moved, everything while a
+// cursor moves) come out exactly as a control drawing the same state from scratch: after
+// every step of a session, the frame of the control that went through all of them against
+// that of a new control brought to the same state, which keeps nothing. Large frames are
+// shared out among the render workers on the control that keeps, and drawn on one thread
+// by the new.
+TEST(GraphControlCache, ReusedFramesDrawAsFreshOnes)
+{
+    // A plot with gaps, so that the columns worked out from the ones before meet them too.
+    auto build = [](CGraphControl& control, const QSize& size) {
+        Build(control, size);
+        std::vector<float> y = Wave(Samples, 11, 2);
+        for (int i = 3000; i < 3040; ++i)
+            y[static_cast<std::size_t>(i)] = NAN;
+        for (int i = 9000; i < 20000; i += 997)
+            y[static_cast<std::size_t>(i)] = INFINITY;
+        CGraphPlot* gaps = control.Plots().Add();
+        gaps->SetName("gaps");
+        gaps->SetLineColor(0x808000);
+        gaps->PlotXvsY(Positions(Samples), y);
+        ShowCursorAndNote(control, 6000, "second", 8000, 8400, 15);
+    };
+    const std::vector<std::pair<const char*, Change>> steps = {
+        {"drawn", [](CGraphControl&) {}},
+        {"pan by a sample", [](CGraphControl& c) { MoveX(c, 1); }},
+        {"pan by another sample", [](CGraphControl& c) { MoveX(c, 1); }},
+        {"pan back by three samples", [](CGraphControl& c) { MoveX(c, -3); }},
+        {"pan by a few samples", [](CGraphControl& c) { MoveX(c, 7); }},
+        {"mouse pan, a pixel", [](CGraphControl& c) {
+             c.SetTrackMode(GRAPH_TRACK_PAN);
+             const QPointF at = c.PlotArea().center();
+             Mouse(c, QEvent::MouseButtonPress, at);
+             Mouse(c, QEvent::MouseMove, at + QPointF(1, 0));
+         }},
+        {"mouse pan, two more pixels and one down", [](CGraphControl& c) {
+             const QPointF at = c.PlotArea().center();
+             Mouse(c, QEvent::MouseMove, at + QPointF(3, 1));
+             Mouse(c, QEvent::MouseButtonRelease, at + QPointF(3, 1));
+         }},
+        {"zoom in", [](CGraphControl& c) { ZoomX(c, 0.9); }},
+        {"zoom in again", [](CGraphControl& c) { ZoomX(c, 0.9); }},
+        {"zoom in far", [](CGraphControl& c) { ZoomX(c, 0.05); }},
+        {"zoom out", [](CGraphControl& c) { ZoomX(c, 1 / 0.05); }},
+        {"zoom out past the samples", [](CGraphControl& c) { ZoomX(c, 1.5); }},
+        {"Y axis moved", [](CGraphControl& c) { c.FirstYAxis()->SetMinMax(1.5, 21.5); }},
+        {"cursor dragged", [](CGraphControl& c) {
+             c.SetTrackMode(GRAPH_TRACK_CURSORS);
+             const CGraphCursor& cursor = *c.Cursors().Item(1);
+             const QPointF at(c.ValueToPixel(*c.XAxis(), cursor.X()), c.PlotArea().center().y());
+             Mouse(c, QEvent::MouseButtonPress, at);
+             Mouse(c, QEvent::MouseMove, at + QPointF(1, 0));
+         }},
+        {"cursor dragged on", [](CGraphControl& c) {
+             const CGraphCursor& cursor = *c.Cursors().Item(1);
+             const QPointF at(c.ValueToPixel(*c.XAxis(), cursor.X()), c.PlotArea().center().y());
+             Mouse(c, QEvent::MouseMove, at + QPointF(2, 0));
+             Mouse(c, QEvent::MouseMove, at + QPointF(5, 0));
+             Mouse(c, QEvent::MouseButtonRelease, at + QPointF(5, 0));
+         }},
+        {"caption over the axis", [](CGraphControl& c) {
+             CGraphAnnotationCaption& caption = c.Annotations().Item(1)->Caption();
+             caption.SetAlignment(5);   // right middle at the point: the box stands left of it,
+             caption.SetX(c.XAxis()->Minimum());   // over the label of 5
+             caption.SetY(5);
+         }},
+        {"pan with the caption over the axis", [](CGraphControl& c) { MoveX(c, 2); }},
+        {"caption back inside", [](CGraphControl& c) {
+             CGraphAnnotationCaption& caption = c.Annotations().Item(1)->Caption();
+             caption.SetAlignment(6);
+             caption.SetX(9000);
+             caption.SetY(15);
+         }},
+        {"pan by a sample at last", [](CGraphControl& c) { MoveX(c, 1); }},
+    };
+    for (const QSize size : {QSize(400, 300), QSize(1600, 900)}) {
+        CGraphControl kept;
+        build(kept, size);
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height() << ", " << steps[k].first);
+            steps[k].second(kept);
+            const QImage next = Draw(kept);
+            CGraphControl fresh;   // nothing kept, one thread
+            fresh.SetCaching(false);
+            fresh.SetSharedDrawing(false);
+            build(fresh, size);
+            for (std::size_t i = 0; i <= k; ++i)
+                steps[i].second(fresh);
+            ASSERT_EQ(kept.XAxis()->Minimum(), fresh.XAxis()->Minimum());
+            ASSERT_EQ(kept.Cursors().Item(1)->X(), fresh.Cursors().Item(1)->X());
+            EXPECT_EQ(Differing(next, Draw(fresh)), 0);
+        }
     }
 }
 

@@ -117,6 +117,77 @@ TEST(GraphControlData, ColumnsHoldTheSamplesOfTheirXRange)
     }
 }
 
+// The kept columns build on the call before: a column with the same samples as one before
+// takes its summary, one with nearly the same is worked out from it. Through pans by
+// samples and by columns, zooms and a change of samples, they must equal columns made
+// afresh (a pan by a sample drops a column's extreme now and then, and with gaps the
+// column's gap must come and go with the samples).
+TEST(GraphControlData, KeptColumnsEqualFreshOnes)
+{
+    for (bool gaps : {false, true}) {
+        for (std::size_t n : {20000u, 400000u}) {
+            SCOPED_TRACE(::testing::Message() << n << " samples, gaps " << gaps);
+            Samples s = Random(n, gaps, true, 17 + gaps);
+            CGraphPlotData data;
+            data.Assign(s.X.data(), s.Y.data(), n);
+            const std::size_t count = 700;
+            double lo = 100.25;
+            double hi = static_cast<double>(n) * 0.8;
+            const double column = (hi - lo) / static_cast<double>(count);
+            struct Step {
+                double Shift;   // of both ends
+                double Zoom;    // of the width, about the low end
+            };
+            const Step steps[] = {{0, 1},  {1, 1},  {1, 1},      {-3, 1}, {5, 1},   {0.5, 1}, {column, 1},
+                                  {-2 * column, 1}, {7, 1}, {0, 0.9}, {1, 1}, {0, 0.25}, {2, 1}, {0, 4.0}, {-1, 1}};
+            for (const Step& step : steps) {
+                const double width = (hi - lo) * step.Zoom;
+                lo += step.Shift;
+                hi = lo + width;
+                const std::vector<CGraphPlotData::Column>& kept = data.Columns(lo, hi, count);
+                std::vector<CGraphPlotData::Column> fresh;
+                data.Columns(lo, hi, count, fresh);
+                ASSERT_EQ(kept.size(), fresh.size());
+                for (std::size_t c = 0; c < count; ++c) {
+                    SCOPED_TRACE(::testing::Message() << "column " << c << " of [" << lo << ", " << hi << "]");
+                    ASSERT_EQ(kept[c].Start, fresh[c].Start);
+                    ASSERT_EQ(kept[c].End, fresh[c].End);
+                    ExpectSame(kept[c].Values, fresh[c].Values);
+                    ExpectSame(fresh[c].Values, Brute(s.Y, fresh[c].Start, fresh[c].End));
+                }
+            }
+            // New samples: nothing of the old ones is taken.
+            s.Y[s.Y.size() / 2] = 1000.0f;
+            data.Assign(s.X.data(), s.Y.data(), n);
+            const std::vector<CGraphPlotData::Column>& kept = data.Columns(lo, hi, count);
+            for (std::size_t c = 0; c < count; ++c)
+                ExpectSame(kept[c].Values, Brute(s.Y, kept[c].Start, kept[c].End));
+        }
+    }
+}
+
+// A copy holds its samples elsewhere in memory than the original did when its pyramid
+// was built; it answers the same.
+TEST(GraphControlData, ACopyAnswersAsTheOriginal)
+{
+    Samples s = Random(5000, true, true, 5);
+    CGraphPlotData original;
+    original.Assign(s.X.data(), s.Y.data(), s.X.size());
+    // Copies kept side by side, so that their samples lie at different offsets within a
+    // cache line.
+    std::vector<CGraphPlotData> copies(8, original);
+    std::mt19937 random(3);
+    for (const CGraphPlotData& copy : copies) {
+        for (int k = 0; k < 200; ++k) {
+            std::size_t a = random() % 5001;
+            std::size_t b = random() % 5001;
+            if (a > b)
+                std::swap(a, b);
+            ExpectSame(copy.Query(a, b), Brute(s.Y, a, b));
+        }
+    }
+}
+
 TEST(GraphControlData, AscendingAndRangesOfFiniteValues)
 {
     CGraphPlotData data;

@@ -189,6 +189,37 @@ TEST_F(GraphControlRender, ImagePathAndPainterPathDrawTheSame)
     EXPECT_LT(playedDiffering, played.width() * played.height() / 500);
 }
 
+// Plots drawn straight into the image are put together in tiles of columns, plot after
+// plot within each tile: a wide line drawn over a thin one on the same samples covers it
+// across every tile's edge, as QPainter draws them.
+TEST_F(GraphControlRender, WideLinesCoverThePlotsBeforeThemAcrossTiles)
+{
+    Control.resize(1500, 300);
+    const int n = 60000;
+    std::vector<float> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[static_cast<std::size_t>(i)] = static_cast<float>(i) * 100.0f / (n - 1);
+        y[static_cast<std::size_t>(i)] = static_cast<float>(50.0 + 30.0 * std::sin(i / 150.0));
+    }
+    AddPlot(x, y);
+    CGraphPlot& wide = AddPlot(x, y);
+    wide.SetLineColor(0xFF0000);
+    wide.SetLineWidth(5);
+    const QImage direct = Image();
+    QImage painted(Control.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&painted);
+        painter.setClipRect(QRect(QPoint(0, 0), Control.size()));
+        Control.Render(painter, QRectF(QPointF(0, 0), QSizeF(Control.size())));
+    }
+    const QRectF area = Control.PlotArea();
+    int differing = 0;
+    for (int yy = static_cast<int>(area.top()) + 1; yy < area.bottom() - 1; ++yy)
+        for (int xx = static_cast<int>(area.left()) + 1; xx < area.right() - 1; ++xx)
+            differing += direct.pixel(xx, yy) != painted.pixel(xx, yy);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(GraphControlRender, GapsBreakTheLine)
 {
     for (int n : {60, 40000}) {

@@ -1,5 +1,6 @@
 // The render workers run every part of a frame exactly once and return only when all
-// have finished, however many parts are asked for and from however many threads.
+// have finished, however many parts are asked for and from however many threads; the
+// threads that run parts at the same time have slots of their own.
 #include "graph/control/GraphRenderWorkers.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@ namespace {
 // returned, so a part still running would show as missing).
 std::vector<int> RunFrame(CGraphRenderWorkers& workers, int parts)
 {
-    std::vector<std::atomic<int>> counts(8);
-    workers.Run(parts, [&](int part) { counts.at(static_cast<std::size_t>(part)).fetch_add(1); });
+    std::vector<std::atomic<int>> counts(40);
+    workers.Run(parts, [&](int part, int) { counts.at(static_cast<std::size_t>(part)).fetch_add(1); });
     std::vector<int> out;
     for (auto& c : counts)
         out.push_back(c.load());
@@ -25,32 +26,54 @@ std::vector<int> RunFrame(CGraphRenderWorkers& workers, int parts)
 TEST(GraphRenderWorkers, EveryPartRunsOnceBeforeRunReturns)
 {
     CGraphRenderWorkers workers(3);
-    ASSERT_EQ(workers.Parts(), 4);
-    struct Case {
-        int Asked;
-        int Expected;   // parts that run
-    };
-    for (const Case c : {Case{1, 1}, Case{4, 4}, Case{2, 2}, Case{7, 4}, Case{0, 1}, Case{-3, 1}, Case{3, 3}}) {
-        SCOPED_TRACE(c.Asked);
+    ASSERT_EQ(workers.Slots(), 4);
+    for (const int parts : {1, 4, 2, 7, 0, -3, 3, 40}) {
+        SCOPED_TRACE(parts);
         for (int frame = 0; frame < 200; ++frame) {
-            const std::vector<int> counts = RunFrame(workers, c.Asked);
-            for (int i = 0; i < 8; ++i)
-                ASSERT_EQ(counts[static_cast<std::size_t>(i)], i < c.Expected ? 1 : 0) << "part " << i;
+            const std::vector<int> counts = RunFrame(workers, parts);
+            for (int i = 0; i < 40; ++i)
+                ASSERT_EQ(counts[static_cast<std::size_t>(i)], i < parts ? 1 : 0) << "part " << i;
         }
     }
+}
+
+TEST(GraphRenderWorkers, PartsRunningAtOnceHaveSlotsOfTheirOwn)
+{
+    CGraphRenderWorkers workers(3);
+    std::vector<std::atomic<int>> inSlot(static_cast<std::size_t>(workers.Slots()));
+    std::atomic<bool> shared{false};
+    std::atomic<bool> outOfRange{false};
+    for (int frame = 0; frame < 300; ++frame) {
+        workers.Run(12, [&](int, int slot) {
+            if (slot < 0 || slot >= workers.Slots()) {
+                outOfRange = true;
+                return;
+            }
+            if (inSlot[static_cast<std::size_t>(slot)].fetch_add(1) != 0)
+                shared = true;
+            for (int spin = 0; spin < 200; ++spin)
+                std::this_thread::yield();
+            inSlot[static_cast<std::size_t>(slot)].fetch_sub(1);
+        });
+    }
+    EXPECT_FALSE(outOfRange.load());
+    EXPECT_FALSE(shared.load()) << "two parts ran in one slot at once";
 }
 
 TEST(GraphRenderWorkers, WithoutWorkersTheCallerRunsTheFrame)
 {
     CGraphRenderWorkers workers(0);
-    EXPECT_EQ(workers.Parts(), 1);
+    EXPECT_EQ(workers.Slots(), 1);
+    EXPECT_TRUE(workers.Resting());
     const std::thread::id caller = std::this_thread::get_id();
-    std::thread::id ran;
-    workers.Run(5, [&](int part) {
-        EXPECT_EQ(part, 0);
-        ran = std::this_thread::get_id();
+    std::vector<int> ran;
+    workers.Run(5, [&](int part, int slot) {
+        EXPECT_EQ(slot, 0);
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        ran.push_back(part);
     });
-    EXPECT_EQ(ran, caller);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(workers.PartsByWorkers(), 0u);
 }
 
 TEST(GraphRenderWorkers, CallersFromSeveralThreadsTakeTurns)
@@ -62,8 +85,8 @@ TEST(GraphRenderWorkers, CallersFromSeveralThreadsTakeTurns)
     auto caller = [&](int me) {
         const int other = 1 - me;
         for (int frame = 0; frame < 300; ++frame) {
-            std::vector<std::atomic<int>> counts(3);
-            workers.Run(3, [&](int part) {
+            std::vector<std::atomic<int>> counts(5);
+            workers.Run(5, [&](int part, int) {
                 running[me].fetch_add(1);
                 for (int look = 0; look < 3; ++look) {
                     if (running[other].load() != 0)
@@ -83,7 +106,7 @@ TEST(GraphRenderWorkers, CallersFromSeveralThreadsTakeTurns)
     a.join();
     b.join();
     EXPECT_FALSE(overlapped.load()) << "parts of two frames ran at once";
-    EXPECT_EQ(total.load(), 2 * 300 * 3);
+    EXPECT_EQ(total.load(), 2 * 300 * 5);
 }
 
 }  // namespace

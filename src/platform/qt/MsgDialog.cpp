@@ -1,4 +1,4 @@
-#include "app/MsgDialog.h"
+#include "platform/qt/MsgDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -7,8 +7,9 @@
 // CFolderDialog is no window itself: DoModal opens a CFolderBrowser, whose controls have
 // the objectNames "title" (the label "Current Selection"), "status" (the status line),
 // "tree" (the folders), "1" OK and "2" Cancel.
-#include "app/SmallDialog.h"
 #include "platform/Types.h"
+
+#include <QDialog>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The program's message box: button sets and their places, results, the close box and
 // Escape, the show-again box through the prompts, and the modeless busy window.
-#include "app/MsgDialog.h"
+#include "platform/qt/MsgDialog.h"
 #include "platform/qt/ModalRunner.h"
 #include "platform/qt/QtPrompts.h"
 

@@ -1,5 +1,6 @@
-#include "app/FolderDialog.h"
+#include "platform/qt/FolderDialog.h"
 
+#include "platform/qt/DialogButtons.h"
 #include "platform/qt/ModalRunner.h"
 
 #include <QDir>

@@ -1,0 +1,41 @@
+#pragma once
+// What the graph and the table views are given of the document: the settings and the data
+// tree they show, the main window's commands they keep, and the calls by which a view
+// tells the document what it did. The document implements it and tells the views what
+// changed; a view never drives another view.
+//
+// The graph and the table include this header (and app/ViewFrameInterface.h) and nothing
+// else of app/; it includes nothing of app/ but that interface.
+#include "app/ViewFrameInterface.h"
+#include "core/DataTree.h"
+#include "platform/Types.h"
+#include "storage/Settings.h"
+
+class CGraphView;
+class CTableView;
+
+class IViewDocument {
+public:
+    // The settings the views show the data by: unit, decimals, date format, scale ranges,
+    // the sensor-type texts, the default zoom window.
+    virtual const CSettings& GetSettings() const = 0;
+    // The data tree the shown plots belong to.
+    virtual const CDataTreeList& GetDataTree() const = 0;
+    // The main window, nullptr while there is none.
+    virtual IViewFrame* GetViewFrame() const = 0;
+    // The graph's time axis shows the default zoom window.
+    virtual BOOL IsDefaultZoomActive() const = 0;
+
+    // The view finished its first update: the document keeps it and lays the views out
+    // (the graph's also places the main window and trims its menu).
+    virtual void GraphViewReady(CGraphView& view) = 0;
+    virtual void TableViewReady(CTableView& view) = 0;
+    // The graph now shows the plot (1) or no longer shows it (0): the plot's Displayed byte
+    // and its check mark in the data map follow.
+    virtual void PlotShownChanged(DWORD plotId, BYTE shown) = 0;
+    // The graph took its alarm-level lines away: the tool bar's button and combo box follow.
+    virtual void AlarmLevelsHidden() = 0;
+
+protected:
+    ~IViewDocument() = default;
+};
