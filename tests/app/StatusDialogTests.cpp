@@ -9,7 +9,10 @@
 #include "logger/dialogs/StatusDialog.h"
 
 #include <QLabel>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <array>
 #include <vector>
@@ -148,6 +151,27 @@ TEST_F(StatusWindowTest, ModesShowTheirStepTextsAndTheReplyArea)
     Dialog->AppendLoggerText("OK");
     Dialog->AppendNewLine();
     EXPECT_EQ(Text(REPLY), "Set Table String # 0OK\n");
+}
+
+TEST_F(StatusWindowTest, RepliesOfALongListScrollInsideTheWindow)
+{
+    Open(STATUS_MODE_MESSAGE_ONLY);
+    QCoreApplication::processEvents();
+    const int height = Dialog->height();
+    for (int i = 0; i < 60; ++i) {
+        Dialog->AppendLoggerText("Set Table String # " + std::to_string(i));
+        Dialog->AppendLoggerText("OK");
+        Dialog->AppendNewLine();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dialog->height(), height);
+    // The latest reply is the one in view.
+    auto* area = Dialog->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QLabel* reply = Control<QLabel>(*Dialog, statusid::REPLY);
+    EXPECT_GT(reply->height(), area->viewport()->height());
+    EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(StatusWindowTest, ClosedWindowsKeepTheirStepsAndStatusLine)

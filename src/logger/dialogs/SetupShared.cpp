@@ -243,9 +243,13 @@ void CBatteryGauge::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QString text = LevelText();
+    // The pointer reaches half its width past either end of the track: keep that clear of
+    // the widget's edge and of the level text.
+    constexpr int pointerHalf = 5;
+    constexpr int textGap = pointerHalf + 6;
     const int textWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000.00 %%")) + 4;
-    const int trackLeft = 4;
-    const int trackRight = std::max(trackLeft + 20, width() - textWidth - 6);
+    const int trackLeft = pointerHalf + 1;
+    const int trackRight = std::max(trackLeft + 20, width() - textWidth - textGap);
     const int trackTop = height() / 2 - 4;
     const int trackHeight = 8;
     auto xOf = [&](double v) {
@@ -266,12 +270,13 @@ void CBatteryGauge::paintEvent(QPaintEvent*)
 
     // The level's pointer: a triangle above the track.
     const int x = xOf(Level);
-    const QPoint tip[3] = {QPoint(x, trackTop + trackHeight), QPoint(x - 5, trackTop - 6), QPoint(x + 5, trackTop - 6)};
+    const QPoint tip[3] = {QPoint(x, trackTop + trackHeight), QPoint(x - pointerHalf, trackTop - 6),
+                             QPoint(x + pointerHalf, trackTop - 6)};
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setBrush(palette().color(enabled ? QPalette::WindowText : QPalette::Mid));
     painter.drawPolygon(tip, 3);
 
     painter.setPen(palette().color(enabled ? QPalette::WindowText : QPalette::Mid));
-    painter.drawText(QRect(trackRight + 6, 0, width() - trackRight - 6, height()), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.drawText(QRect(trackRight + textGap, 0, width() - trackRight - textGap, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      text);
 }

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <map>
@@ -33,6 +35,7 @@ constexpr const char* SETUP_PRO_TEXTS[6] = {"Stop Tarsenix",      "Set Tarsenix 
                                             "Set Cradle external sensor", "Set Cradle",
                                             "Set Tarsenix",       "Run/Timer/Cyclic"};
 constexpr const char* REPLY_TEMPLATE = ".......................................StatusStatic";
+constexpr int REPLY_LINES_SHOWN = 4;
 
 // The three icons, loaded once and kept for the life of the program.
 const QPixmap& StepIcon(int icon)
@@ -78,11 +81,23 @@ void CStatusDialog::BuildControls()
     rows->setColumnStretch(1, 1);
     layout->addLayout(rows);
 
-    ReplyText = new QLabel(REPLY_TEMPLATE, this);
+    // The replies of a long list (a table sent string by string) add a line for each
+    // command: they scroll in an area of a few lines, the latest in view, so the window
+    // keeps its size.
+    ReplyArea = new QScrollArea(this);
+    ReplyArea->setFrameShape(QFrame::NoFrame);
+    ReplyArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ReplyArea->setWidgetResizable(true);
+    ReplyArea->setFixedHeight(fontMetrics().lineSpacing() * REPLY_LINES_SHOWN + 4);
+    ReplyText = new QLabel(REPLY_TEMPLATE);
     ReplyText->setObjectName(QString::number(statusid::REPLY));
     ReplyText->setTextFormat(Qt::PlainText);
     ReplyText->setWordWrap(true);
-    layout->addWidget(ReplyText);
+    ReplyText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ReplyArea->setWidget(ReplyText);
+    QScrollBar* replyBar = ReplyArea->verticalScrollBar();
+    connect(replyBar, &QScrollBar::rangeChanged, replyBar, [replyBar](int, int maximum) { replyBar->setValue(maximum); });
+    layout->addWidget(ReplyArea);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -137,19 +152,23 @@ void CStatusDialog::SetMode(BYTE mode)
     if (mode == STATUS_MODE_SETUP) {
         for (int row = 0; row < 7; ++row)
             RowTextLabels[static_cast<std::size_t>(row)]->setText(SETUP_TEXTS[row]);
-        ReplyText->hide();
+        ReplyArea->hide();
     } else if (mode == STATUS_MODE_SETUP_PRO) {
         for (int row = 0; row < 6; ++row)
             RowTextLabels[static_cast<std::size_t>(row)]->setText(SETUP_PRO_TEXTS[row]);
         RowTextLabels[6]->hide();
         RowIconLabels[6]->hide();
-        ReplyText->hide();
+        ReplyArea->hide();
     } else if (mode == STATUS_MODE_MESSAGE_ONLY) {
         for (QLabel* text : RowTextLabels)
             text->hide();
         ReplyText->clear();
-        ReplyText->show();
+        ReplyArea->show();
+    } else {
+        return;
     }
+    // The window fits what the mode shows.
+    adjustSize();
 }
 
 void CStatusDialog::SetMessage(const std::string& text)

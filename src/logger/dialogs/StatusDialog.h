@@ -18,6 +18,7 @@
 class CTarsenix;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 constexpr int IDD_STATUS = 4928;
 
@@ -79,7 +80,7 @@ public:
 
     std::array<QLabel*, 7> RowIconLabels{};
     std::array<QLabel*, 7> RowTextLabels{};
-    QLabel* ReplyText = nullptr;
+    QLabel* ReplyText = nullptr;     // inside ReplyArea
     QLabel* StatusLine = nullptr;
     QPushButton* CloseButton = nullptr;
     QPushButton* ResendButton = nullptr;
@@ -92,6 +93,7 @@ private:
     void SetCradleRow(BYTE code, BOOL ok);
 
     StatusCradleFlags& CradleFlags;
+    QScrollArea* ReplyArea = nullptr;
     std::array<int, 7> Icons{};
     bool Resending = false;
 };
