@@ -13,11 +13,11 @@
 // logger set-up dialogs and the setup status window. The USB port window joins the
 // document as its own work lands; until then the commands that need it are shown disabled
 // by the main frame.
-#include "app/LoggerOperations.h"
 #include "app/ViewDocumentInterface.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
+#include "logger/LoggerOperations.h"
 #include "logger/Tarsenix.h"
 #include "logger/dialogs/StatusDialog.h"
 #include "platform/Types.h"
@@ -79,6 +79,35 @@ private:
     CCorvantaDoc& Document;
 };
 
+// The document's side of the logger operations (CorvantaDocLogger.cpp): the status bar, the
+// main frame's commands, the two progress windows and the dialogs the operations end at.
+class CCorvantaDocLoggerHost : public ILoggerOperationsHost {
+public:
+    explicit CCorvantaDocLoggerHost(CCorvantaDoc& document) : Document(document) {}
+
+    CCommView* CommView() const override;
+    void SetStatusText(const std::string& text) override;
+    bool ReplayRunning() const override;
+    void HoldLoggerCommands() override;
+    void RestoreLoggerCommands() override;
+    void ShowDeviceCommands(const DeviceCommandFlags& flags) override;
+    void ShowUnitItems(bool shown) override;
+    void ShowModemCommands(BOOL connectEnabled, BOOL disconnectEnabled) override;
+    void UpdateCommands() override;
+    std::unique_ptr<IDetectionWindow> CreateDetectionWindow() override;
+    std::unique_ptr<IStatusWindow> CreateStatusWindow() override;
+    bool RunSetupDialog(bool smallLogger) override;
+    void RunCalibration() override;
+    void RunRepeaterSetup() override;
+    void RunIRPrintSettings() override;
+    void OpenDailyDownloadSettings() override;
+
+private:
+    CCorvantaDoc& Document;
+    // The eight logger commands' states while a delayed Run holds them.
+    BOOL SavedLoggerFlags[8] = {};
+};
+
 // File types and texts of saving and opening.
 constexpr const char* DATA_FILE_EXTENSION = "cvd";
 constexpr const char* PROJECT_FILE_EXTENSION = "cvj";
@@ -105,28 +134,21 @@ public:
     CCorvantaDoc& operator=(const CCorvantaDoc&) = delete;
 
     // ---- members, in the order they are built
-    BYTE BrisolaneWasFound = 0;
     CPreciseTime ReportTime;
     CMsgDialog BusyMessage;                       // hidden status window of the text logs
     CDataTreeBranch* ReportDataSets[6] = {};
     WORD ReportDataSetCount = 0;
     SignatureInfo Signatures[2];
     int SignatureCount = 0;
-    BYTE CommandPending = 0;
     BYTE DataChanged = 0;                         // data not saved
     BYTE AwaitingFirstSamples = 1;
-    BYTE DetectionStarted = 0;
-    BYTE ConnectionPath = 0;
-    BYTE CradleAnswered = 0;
-    BYTE LoggerAnswered = 0;
-    BYTE WirelessUnitAnswered = 0;
     DWORD DefaultZoomActive = 0;
     CSettings Settings;
     std::string ExportListSeparator = ",";
     std::string ExportDecimalPoint = ".";
-    BYTE CradleSearchTicks = 0;
-    BYTE CommandTimerRunning = 0;
     CTarsenix Logger;                             // the protocol engine
+    CCorvantaDocLoggerHost LoggerHost{*this};
+    CLoggerOperations Operations{LoggerHost, Logger, Settings};   // what the Logger menu runs
     CDataTreeList DataTree;
     BYTE GraphFormatChanged = 0;                  // line formats of the graph changed
     CCommView* CommView = nullptr;                // owned by its hidden child window
@@ -134,9 +156,6 @@ public:
     QPointer<CGraphView> GraphView;
     BYTE AlarmLevelsShown = 0;
     QPointer<CDataTreeView> DataTreeView;
-    BYTE PortWasConnected = 0;
-    BYTE DirectPathTicks = 0;
-    BYTE CurrentLoggerOperation = 0;
     BYTE DailyStatusShown = 0;
     std::string CommandLineFile;
     std::string CurrentFileName;                  // the data file opened or saved last
@@ -146,8 +165,6 @@ public:
     CPreciseTime DailyDayBoundary;
     BYTE DailyTimerArmed = 0;
     std::string DailyFileName;
-    DWORD SerialNumberToSet = 0;
-    BYTE SerialNumberExParameter = 0;
 
     // Saving and opening.
     BYTE ProjectDataLoaded = 0;
@@ -299,12 +316,12 @@ public:
         void operator()(CFetchProgressDialog* dialog) const;
     };
     std::unique_ptr<CFetchProgressDialog, FetchProgressDeleter> FetchProgress;
-    // The engine finished a download (0) or a daily download (1).
+    // The engine finished a download or a daily download and hands its channels over.
     // The download's data set is built; samples of damaged packets (shown as gaps) are told.
-    void OnDownloadComplete(int mode, DWORD gapSamples) override;
-    // One new data set with a plot per downloaded channel, shown at once; a daily download
-    // also goes into the day's project files.
-    void BuildDownloadedDataSets(BOOL daily);
+    void OnDownloadComplete(DownloadCompleteInfo& download) override;
+    // One new data set with a plot per downloaded channel (their arrays taken from the
+    // download), shown at once; a daily download also goes into the day's project files.
+    void BuildDownloadedDataSets(DownloadCompleteInfo& download);
     // Appends a daily download to a data set of the tree from the same logger and cradle
     // with the same interval and the same sensors; the data set that took the samples, or
     // nullptr (the new data set stays).
@@ -313,74 +330,46 @@ public:
     void ShowFetchProgress(int action, int value) override;
     // (end of download block)
 
-    // ---- logger operations (CorvantaDocLogger.cpp, the poll in CorvantaDocPolling.cpp)
-    // Starts operation LOGGER_OP_...: the state checks, the path (through a receiver or
-    // cradle, or direct), the first request or a full search, and TIMER_LOGGER_COMMAND,
-    // whose ticks then poll until the right device answered and run the operation.
-    void StartLoggerCommand(BYTE operation);
-    // TIMER_LOGGER_COMMAND: one tick of the poll of the path in use.
-    void OnCommandTimer() override;
-    void PollThroughCradle();
-    void PollDirect();
-    // WM_DEVICE_STATUS: a logger (0), cradle (1) or wireless-unit (2) status arrived.
-    void OnDeviceStatus(int kind) override;
-    // WM_DETECTION_PROGRESS and WM_COMMAND_PROGRESS: the search and the status windows.
-    void DetectionDialog(int action) override;
-    void StatusDialog(int action, int commandCode) override;
-    // WM_DETECTION_FINISHED: the operation that waited for the port.
-    BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
-    void ClearCommandPending() override { CommandPending = 0; }
-    void RestartPendingCommand() override { StartLoggerCommand(CurrentLoggerOperation); }
+    // ---- logger operations (src/logger/LoggerOperations.h; the document is their host)
+    // Starts operation LOGGER_OP_...; the poll then runs on TIMER_LOGGER_COMMAND.
+    void StartLoggerCommand(BYTE operation) { Operations.StartLoggerCommand(operation); }
     // Stop now, Run RUN_AFTER_STOP_MS later; the logger commands are off meanwhile.
-    void RunAfterStop();
+    void RunAfterStop() { Operations.RunAfterStop(); }
+    // What the communication view passes on, handed to the operations.
+    void OnCommandTimer() override { Operations.OnCommandTimer(); }
+    void OnDeviceStatus(int kind) override { Operations.OnDeviceStatus(kind); }
+    void DetectionDialog(int action) override { Operations.DetectionDialog(action); }
+    void StatusDialog(int action, int commandCode) override { Operations.StatusDialog(action, commandCode); }
+    BOOL IsCommandPending() override { return Operations.IsCommandPending(); }
+    void ClearCommandPending() override { Operations.ClearCommandPending(); }
+    void RestartPendingCommand() override { Operations.RestartPendingCommand(); }
+    // The dialogs the operations end at; each opens here as its work lands (the calibration,
+    // the repeater and the infrared print settings change nothing yet).
+    // Logger > Setup, once the logger answered (CorvantaDocSetup.cpp): the set-up dialog of
+    // the model found, filled from the engine's records. TRUE when the dialog queued its
+    // command list (the operation starts it, with a copy for Resend after the main model's
+    // dialog).
+    bool RunSetupDialog(bool smallLogger);
+    // Built on first use, kept for the whole run (each opening refills them).
+    const CSetupDialog* OpenedSetupDialog() const { return SetupDialog.get(); }
     void OpenCalibration();
+    void OpenRepeaterSetup();
     void OpenIRPrintSettings();
 
-    // The device handled last by OnDeviceStatus.
-    double LastSeenFirmware = 255.0;
-    DWORD LastSeenSerial = 0;
-    // The period TIMER_LOGGER_COMMAND was armed with last.
-    UINT CommandTimerPeriod = 0;
-    // The Run of RunAfterStop is still to come.
-    BYTE RunAfterStopPending = 0;
     // The two progress windows; each factory makes the window when the engine asks to open
     // it (no window while a factory is empty).
     std::function<std::unique_ptr<IDetectionWindow>()> CreateDetectionWindow;
     std::function<std::unique_ptr<IStatusWindow>()> CreateStatusWindow;
-    std::unique_ptr<IDetectionWindow> DetectionWindow;
-    std::unique_ptr<IStatusWindow> StatusWindow;
-    // The "Set Cradle" row of every status window of the run follows these.
-    StatusCradleFlags StatusCradle;
-    // The status window the factory makes: a setup status dialog on the engine.
-    std::unique_ptr<IStatusWindow> NewStatusWindow();
-
-    // ---- the set-up dialogs (CorvantaDocSetup.cpp)
-    // Logger > Setup, once the logger answered: the set-up dialog of the model found, filled
-    // from the engine's records. TRUE when the dialog queued its command list (the caller
-    // starts it, with a copy for Resend after the main model's dialog).
-    BOOL RunLoggerSetupDialog();
-    // WM_REALTIME_READING: the open set-up dialog shows the new readings.
-    void RefreshSetupDialog() override;
-    // Built on first use, kept for the whole run (each opening refills them).
-    std::unique_ptr<CSetupDialog> SetupDialog;
-    std::unique_ptr<CSetupBrisolaneDialog> SetupBrisolaneDialog;
 
 private:
-    BOOL ArmCommandTimer(UINT periodMs);
-    void KillCommandTimer();
-    void ShowLoggerStatusText();
-    void RunAnsweredOperation();
-    void StartRunAfterStop();
-    void RestoreLoggerCommands();
-    void SyncModemCommands();
+    friend class CCorvantaDocLoggerHost;
     void SetLoggerUnitItems(BOOL shown);
-    // The document goes: its timers and windows go first.
-    void EndLoggerOperations();
-    CDocumentTimer RunAfterStopTimer;
-    BOOL SavedLoggerFlags[8] = {};
-    DWORD EngineStatusBarSeen = 0;   // the engine's status-bar changes shown so far
-    // Shows the engine's status-bar line when the engine changed it since the last look.
-    void ShowEngineStatusBar();
+    // The status window the factory makes: a setup status dialog on the engine.
+    std::unique_ptr<IStatusWindow> NewStatusWindow();
+    // The "Set Cradle" row of every status window of the run follows these.
+    StatusCradleFlags StatusCradle;
+    std::unique_ptr<CSetupDialog> SetupDialog;
+    std::unique_ptr<CSetupBrisolaneDialog> SetupBrisolaneDialog;
 
 public:
     // (end of logger operations block)
@@ -400,8 +389,9 @@ public:
     void OnAlarmPlotSelected();
 
     // ---- communication view
-    void OnCommViewTimer(UINT id) override;
-    void OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // WM_REALTIME_READING: the set-up dialog of the main model refreshes its alarm-level
+    // texts while it is open.
+    void RefreshSetupDialog() override;
 
     // Command handlers.
     void OnFileNew();
@@ -460,7 +450,7 @@ public:
 
 private:
     QWidget* FrameOf(QWidget* view) const;
-    CSensorCalibration& Calibration();
+    const CSensorCalibration& Calibration() const;
     // Loads a file into the tree; data sets that came from the same file before are taken
     // out once the new ones are in. FALSE (nothing changed) when the file cannot be read.
     BOOL LoadReplacing(const std::string& path, CCorvantaFile& file);

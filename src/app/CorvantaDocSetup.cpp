@@ -62,19 +62,19 @@ std::unique_ptr<IStatusWindow> CCorvantaDoc::NewStatusWindow()
     return std::make_unique<CStatusWindowHandle>(dialog);
 }
 
-BOOL CCorvantaDoc::RunLoggerSetupDialog()
+bool CCorvantaDoc::RunSetupDialog(bool smallLogger)
 {
-    if (Logger.BrisolaneFound) {
+    if (smallLogger) {
         if (!SetupBrisolaneDialog)
             SetupBrisolaneDialog = std::make_unique<CSetupBrisolaneDialog>();
         SetupBrisolaneDialog->SetLogger(&Logger);
-        return SetupBrisolaneDialog->DoModal() == IDOK ? TRUE : FALSE;
+        return SetupBrisolaneDialog->DoModal() == IDOK;
     }
     if (!SetupDialog)
         SetupDialog = std::make_unique<CSetupDialog>();
     SetupDialog->SetSettings(&Settings);
     SetupDialog->SetLogger(&Logger);
-    return SetupDialog->DoModal() == IDOK ? TRUE : FALSE;
+    return SetupDialog->DoModal() == IDOK;
 }
 
 void CCorvantaDoc::RefreshSetupDialog()

@@ -62,8 +62,8 @@ TEST_P(ProgramSetupPtySlow, SetupIsWrittenToTheLoggerAndTheNextDownloadShowsIt)
 {
     ASSERT_TRUE(App->InitInstance({}));
     CTarsenix& engine = Doc().Logger;
-    ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(5)))
-        << engine.StatusText;
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive(); }, std::chrono::seconds(5)))
+        << engine.StatusText();
 
     // Logger > Setup: interval 2 minutes, a new comment, Fahrenheit, high temperature 86 F.
     bool opened = false;
@@ -82,12 +82,12 @@ TEST_P(ProgramSetupPtySlow, SetupIsWrittenToTheLoggerAndTheNextDownloadShowsIt)
             return Press(dialog, IDOK);
         });
         ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_SETUP));
-        ASSERT_TRUE(RunUntil([&] { return opened; }, std::chrono::seconds(5))) << engine.StatusText;
+        ASSERT_TRUE(RunUntil([&] { return opened; }, std::chrono::seconds(5))) << engine.StatusText();
     }
-    ASSERT_TRUE(RunUntil([&] { return engine.CommandQueue.empty() && !engine.DispatcherRunning; },
+    ASSERT_TRUE(RunUntil([&] { return engine.CommandQueue().empty() && !engine.DispatcherRunning(); },
                          std::chrono::seconds(15)))
-        << engine.StatusText;
-    EXPECT_EQ(engine.StatusText, "Completed...");
+        << engine.StatusText();
+    EXPECT_EQ(engine.StatusText(), "Completed...");
 
     const SimLoggerState state = LoggerState();
     EXPECT_EQ(state.Interval, 120);
@@ -103,7 +103,7 @@ TEST_P(ProgramSetupPtySlow, SetupIsWrittenToTheLoggerAndTheNextDownloadShowsIt)
     // Logger > Download: the data set has the new interval and comment.
     ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DOWNLOAD));
     ASSERT_TRUE(RunUntil([&] { return !DataSets().empty(); }, std::chrono::seconds(8)))
-        << engine.StatusText;
+        << engine.StatusText();
     const CDataTreeBranch* set = DataSets()[0];
     EXPECT_EQ(set->Name, "Walk-in 3");
     EXPECT_EQ(set->IntervalSeconds, 120);

@@ -5,6 +5,8 @@
 
 #include "core/CommonHelpers.h"
 
+using namespace command_codes;
+
 using namespace brisolaneid;
 
 namespace {
@@ -78,7 +80,7 @@ TEST_F(SetupDialogTest, SmallLoggerWaitingOrRunByAnEarlierVersionIsTold)
         return IDCANCEL;
     });
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{TEXT_PRIOR_VERSION});
-    EXPECT_EQ(Engine->LoggerStatus.Interval, 0xFFF0);
+    EXPECT_EQ(Engine->LoggerStatus().Interval, 0xFFF0);
 }
 
 TEST_F(SetupDialogTest, SmallLoggerAlarmLevelsAreClampedAndEncoded)
@@ -143,13 +145,13 @@ TEST_F(SetupDialogTest, SmallLoggerSendSetupChecksThenQueuesThreeCommands)
         Prompts.MessageAnswers = {IDNO};
         EXPECT_EQ(Press(d, IDOK), 0);
         EXPECT_EQ(Prompts.Messages().back(), TEXT_CLEAR_SMALL_MEMORY);
-        EXPECT_TRUE(Engine->CommandQueue.empty());
+        EXPECT_TRUE(Engine->CommandQueue().empty());
         return SendSetup(d);
     });
     EXPECT_EQ(QueuedCodes(), (std::vector<BYTE>{CMD_GET_STATUS, CMD_STOP, CMD_SETUP_BRISOLANE}));
-    EXPECT_EQ(Engine->CommandQueue[1].SetupFlags, 0);   // the stop goes before anything is filled
-    EXPECT_TRUE(Engine->CommandQueue[1].Text.empty());
-    const CommandParametersStruct& setup = Engine->CommandQueue[2];
+    EXPECT_EQ(Engine->CommandQueue()[1].SetupFlags, 0);   // the stop goes before anything is filled
+    EXPECT_TRUE(Engine->CommandQueue()[1].Text.empty());
+    const CommandParametersStruct& setup = Engine->CommandQueue()[2];
     EXPECT_EQ(setup.Values[0], 30);
     // 25 and 25 degrees C became 77 in Fahrenheit: 77 and 0, or its hundredths.
     EXPECT_EQ(setup.Values[6], 77 * 256 + 0);
@@ -159,16 +161,16 @@ TEST_F(SetupDialogTest, SmallLoggerSendSetupChecksThenQueuesThreeCommands)
     EXPECT_EQ(setup.Text, "Dairy                           ");
     EXPECT_EQ(setup.SetupEchoNibble, 0x0A);
     EXPECT_EQ(setup.SetupEchoFlag, 1);
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
 
     // Without a timer the PC's time goes; an empty comment sends none.
-    Engine->CommandQueue.clear();
+    CEngineInternals::Queue(*Engine).clear();
     OpenBrisolane([&](CSetupBrisolaneDialog& d) {
         C<QLineEdit>(d, COMMENT)->clear();
         return SendSetup(d);
     });
-    ASSERT_EQ(Engine->CommandQueue.size(), 3u);
-    EXPECT_TRUE(Engine->CommandQueue[2].Text.empty());
-    EXPECT_EQ(Engine->CommandQueue[2].Time, CPreciseTime::GetCurrentTime());
-    EXPECT_EQ(Engine->CommandQueue[2].SetupFlags, 0);
+    ASSERT_EQ(Engine->CommandQueue().size(), 3u);
+    EXPECT_TRUE(Engine->CommandQueue()[2].Text.empty());
+    EXPECT_EQ(Engine->CommandQueue()[2].Time, CPreciseTime::GetCurrentTime());
+    EXPECT_EQ(Engine->CommandQueue()[2].SetupFlags, 0);
 }

@@ -13,6 +13,7 @@
 #include "logger/dialogs/SetupDialog.h"
 #include "logger/dialogs/SetupShared.h"
 #include "platform/qt/ModalRunner.h"
+#include "sim/EngineInternals.h"
 #include "sim/QuickSettings.h"
 #include "sim/SimFrames.h"
 
@@ -79,8 +80,7 @@ protected:
         Settings->DailyDownloadBaseHour = 1;
         Settings->DailyDownloadBaseMinute = 0;
         Engine = std::make_unique<CTarsenix>();
-        Engine->Settings = Settings.get();
-        Engine->SerialPort.Settings = Settings.get();
+        Engine->SetSettings(Settings.get());
     }
 
     // ---- the engine's records: the one place the tests write them
@@ -90,14 +90,14 @@ protected:
     {
         const std::vector<BYTE> body = SimLoggerStatusBody(state);
         const BYTE type = SimLoggerStatusType(state, 2);
-        Engine->LoggerStatus.LoggerType = type;
+        Records().Logger().LoggerType = type;
         if (type >= 0x20)
             Engine->DecodeLoggerStatusLong(body.data(), body.size());
         else
             Engine->DecodeLoggerStatus(body.data(), body.size());
-        Engine->TarsenixFound = 1;
+        Records().Found().Tarsenix = 1;
         if (edit)
-            edit(Engine->LoggerStatus);
+            edit(Records().Logger());
         Engine->RebuildSensorTypeList();
     }
     // A cradle of that state found on the line, its status decoded; then edit.
@@ -105,30 +105,31 @@ protected:
     {
         const BYTE type = SimCradleStatusType(state.Model, 2);
         const std::vector<BYTE> body = SimCradleStatusBody(state, type);
-        Engine->CradleStatus.CradleType = type;
-        Engine->CradleStatus.CradleModel = state.Model;
+        Records().Cradle().CradleType = type;
+        Records().Cradle().CradleModel = state.Model;
         if (state.Model >= 4)
             Engine->DecodeCradleStatusLong(body.data(), body.size());
         else
             Engine->DecodeCradleStatus(body.data(), body.size());
-        Engine->CradleFound = 1;
+        Records().Found().Cradle = 1;
         if (edit)
-            edit(Engine->CradleStatus);
+            edit(Records().Cradle());
     }
     // The small logger's status as it decodes from its simulated state; then edit.
     void DecodeSmallLogger(const SimBrisolaneState& state, const std::function<void(LoggerStatusInfo&)>& edit = nullptr)
     {
         const std::vector<BYTE> body = SimBrisolaneStatusBody(state, 2);
         Engine->DecodeBrisolaneStatus(body.data(), body.size());
-        Engine->LoggerStatus.BrisolaneMode = 1;
+        Records().Logger().BrisolaneMode = 1;
         if (edit)
-            edit(Engine->LoggerStatus);
+            edit(Records().Logger());
     }
-    void EditStatus(const std::function<void(LoggerStatusInfo&)>& edit) { edit(Engine->LoggerStatus); }
+    void EditStatus(const std::function<void(LoggerStatusInfo&)>& edit) { edit(Records().Logger()); }
+    CStatusRecords& Records() { return CEngineInternals::Records(*Engine); }
     BYTE AddUserSensor(const std::string& name, BYTE baseType, double gain = 1.0, double offset = 0.0)
     {
-        const BYTE slot = Engine->SensorsDefinition.AddSensor(name);
-        DefinedSensorStruct* sensor = Engine->SensorsDefinition.GetSensor(slot);
+        const BYTE slot = CEngineInternals::SensorStore(*Engine).AddSensor(name);
+        DefinedSensorStruct* sensor = CEngineInternals::SensorStore(*Engine).GetSensor(slot);
         sensor->BaseType = baseType;
         sensor->Gain = gain;
         sensor->Offset = offset;
@@ -196,14 +197,14 @@ protected:
     std::vector<BYTE> QueuedCodes() const
     {
         std::vector<BYTE> codes;
-        for (const CommandParametersStruct& record : Engine->CommandQueue)
+        for (const CommandParametersStruct& record : Engine->CommandQueue())
             codes.push_back(record.CommandCode);
         return codes;
     }
     // The last queued record of that code.
     const CommandParametersStruct* Queued(BYTE code) const
     {
-        for (auto it = Engine->CommandQueue.rbegin(); it != Engine->CommandQueue.rend(); ++it)
+        for (auto it = Engine->CommandQueue().rbegin(); it != Engine->CommandQueue().rend(); ++it)
             if (it->CommandCode == code)
                 return &*it;
         return nullptr;

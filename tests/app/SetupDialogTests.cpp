@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 
+using namespace command_codes;
+
 using namespace setupid;
 
 namespace {
@@ -81,7 +83,7 @@ TEST_F(SetupDialogTest, OpeningByFirmware)
         EXPECT_TRUE(HandlerRan);
         EXPECT_EQ(result, IDCANCEL);
     }
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_TRUE(Engine->CommandQueue().empty());
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
@@ -102,7 +104,7 @@ TEST_F(SetupDialogTest, ALoggerWaitingToStartIsAskedAbout)
     SimLoggerState state = LoggerOf(6.0);
     state.SetLoggingState(LOGGING_WAITING);
     DecodeLogger(state);
-    ASSERT_EQ(Engine->LoggerStatus.LoggingState, LOGGING_WAITING);
+    ASSERT_EQ(Engine->LoggerStatus().LoggingState, LOGGING_WAITING);
 
     // No: the dialog ends with nothing queued, and no reading is shown in it afterwards.
     Prompts.MessageAnswers = {IDNO};
@@ -110,7 +112,7 @@ TEST_F(SetupDialogTest, ALoggerWaitingToStartIsAskedAbout)
     EXPECT_FALSE(HandlerRan);
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{TEXT_LOGGER_WAITING});
     EXPECT_EQ(Setup->ShowReadings, 0);
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 
     // Yes: it opens.
     Prompts.MessageAnswers = {IDYES};
@@ -236,8 +238,8 @@ TEST_F(SetupDialogTest, CradleValuesBeyondThePickersAndListsAreHeldAtTheirEnds)
         return IDCANCEL;
     });
     // The engine's cradle record stays as the cradle reported it.
-    EXPECT_EQ(Engine->CradleStatus.AlarmDelay, 17);
-    EXPECT_EQ(Engine->CradleStatus.AlarmDuration, 150);
+    EXPECT_EQ(Engine->CradleStatus().AlarmDelay, 17);
+    EXPECT_EQ(Engine->CradleStatus().AlarmDuration, 150);
 }
 
 // ---------------------------------------------------------------- real-time readings
@@ -507,7 +509,7 @@ TEST_F(SetupDialogTest, AnExternalContactIsAChoiceOfRawWords)
     state.AlarmWords[SIM_EXTERNAL_HIGH] = 0x80;
     state.AlarmWords[SIM_EXTERNAL_LOW] = 0;
     DecodeLogger(state);
-    ASSERT_EQ(Engine->LoggerStatus.ExternalSensorType, SENSOR_EXTERNAL_CONTACT);
+    ASSERT_EQ(Engine->LoggerStatus().ExternalSensorType, SENSOR_EXTERNAL_CONTACT);
     const SensorTypeStruct& contact = Settings->SensorTypes[SENSOR_EXTERNAL_CONTACT];
     OpenSetup([&](CSetupDialog& d) {
         QComboBox* list = C<QComboBox>(d, EXTERNAL_CONTACT_ALARM);
@@ -523,7 +525,7 @@ TEST_F(SetupDialogTest, AnExternalContactIsAChoiceOfRawWords)
     EXPECT_EQ(alarms->Values[1 + ALARM_EXTERNAL_LOW], 0);
 
     // The open choice: high 0xFF, low 5; below firmware 6.0 there is no open choice.
-    Engine->CommandQueue.clear();
+    CEngineInternals::Queue(*Engine).clear();
     OpenSetup([&](CSetupDialog& d) {
         Choose(C<QComboBox>(d, EXTERNAL_CONTACT_ALARM), 2);
         EXPECT_EQ(d.AlarmRaw[ALARM_EXTERNAL_HIGH], 0xFF);
@@ -563,11 +565,11 @@ TEST_F(SetupDialogTest, AnUntouchedLevelGoesBackAsTheLoggerReportedIt)
     CTarsenixSensorsCalibrationInfo calibration(2100345);
     calibration.Gains[SENSOR_TEMPERATURE] = 1.1f;
     calibration.Offsets[SENSOR_TEMPERATURE] = 0.7f;
-    Engine->SensorCalibration.SetLoggerCalibration(2100345, calibration);
+    Engine->SetLoggerCalibration(2100345, calibration);
     DecodeLogger(state);
     OpenSetup([&](CSetupDialog& d) {
         EXPECT_EQ(TextOf(Box(d, ALARM_TEMPERATURE_HIGH)),
-                  FormatNumber(Engine->LoggerStatus.AlarmLevels[1], 2));
+                  FormatNumber(Engine->LoggerStatus().AlarmLevels[1], 2));
         return SendSetup(d);
     });
     const CommandParametersStruct* alarms = Queued(CMD_SET_ALARM_LEVELS);
@@ -609,7 +611,7 @@ TEST_F(SetupDialogTest, Firmware10SendsOneCombinedSetup)
               IDOK);
     EXPECT_EQ(QueuedCodes(), (std::vector<BYTE>{CMD_CRADLE_WAKE_UP, CMD_LOOK_FOR_CRADLE, CMD_GET_STATUS, CMD_STOP,
                                                 CMD_SET_SENSORS_AND_INTERVAL}));
-    const CommandParametersStruct& setup = Engine->CommandQueue.back();
+    const CommandParametersStruct& setup = Engine->CommandQueue().back();
     EXPECT_EQ(setup.Sensors, 0x06);
     EXPECT_EQ(setup.Values[0], 60);
     EXPECT_EQ(setup.SetupFlags, 0x08);   // Celsius, cyclic
@@ -617,17 +619,17 @@ TEST_F(SetupDialogTest, Firmware10SendsOneCombinedSetup)
     ValidateLoggerName(padded);
     EXPECT_EQ(setup.Text, padded);
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{TEXT_CLEAR_MEMORY});
-    EXPECT_EQ(Engine->DispatcherRunning, 0);   // the document starts the list
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);   // the document starts the list
 
     // Fahrenheit, timer at 12:00:00 today: one second earlier, with the timer bits.
-    Engine->CommandQueue.clear();
+    CEngineInternals::Queue(*Engine).clear();
     OpenSetup([&](CSetupDialog& d) {
         C<QRadioButton>(d, FAHRENHEIT)->click();
         C<QCheckBox>(d, TIMER_RUN)->click();
         C<QTimeEdit>(d, TIMER_TIME)->setTime(QTime(12, 0, 0));
         return SendSetup(d);
     });
-    const CommandParametersStruct& timed = Engine->CommandQueue.back();
+    const CommandParametersStruct& timed = Engine->CommandQueue().back();
     EXPECT_EQ(timed.SetupFlags, SETUP_FLAG_FAHRENHEIT | SETUP_FLAG_TIMER_RUN);
     EXPECT_EQ(timed.Time, CPreciseTime(2026, 3, 10, 11, 59, 59));
 }
@@ -639,7 +641,7 @@ TEST_F(SetupDialogTest, OlderFirmwareSendsSeparateCommands)
     EXPECT_EQ(QueuedCodes(), (std::vector<BYTE>{0x1C, 0x13, 0x00, 0x12, 0x03, 0x07, 0x02, 0x05, 0x0C, 0x01}));
 
     // An empty comment sends none; a timer run follows the alarm levels at its own time.
-    Engine->CommandQueue.clear();
+    CEngineInternals::Queue(*Engine).clear();
     OpenSetup([&](CSetupDialog& d) {
         C<QLineEdit>(d, COMMENT)->clear();
         C<QRadioButton>(d, FAHRENHEIT)->click();
@@ -652,7 +654,7 @@ TEST_F(SetupDialogTest, OlderFirmwareSendsSeparateCommands)
     EXPECT_EQ(Queued(CMD_TIMER_RUN)->Time, CPreciseTime(2026, 3, 10, 12, 0, 0));
 
     // Cyclic without a timer.
-    Engine->CommandQueue.clear();
+    CEngineInternals::Queue(*Engine).clear();
     OpenSetup([&](CSetupDialog& d) {
         C<QCheckBox>(d, CYCLIC_RUN)->click();
         return SendSetup(d);
@@ -678,7 +680,7 @@ TEST_F(SetupDialogTest, TheCradlePartOfTheListFollowsTheModel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine->CommandQueue.clear();
+        CEngineInternals::Queue(*Engine).clear();
         SimCradleState cradle;
         cradle.Model = c.Model;
         cradle.CradleId = 12;
@@ -697,7 +699,7 @@ TEST_F(SetupDialogTest, TheCradlePartOfTheListFollowsTheModel)
         ASSERT_GE(codes.size(), c.Tail.size());
         EXPECT_EQ(std::vector<BYTE>(codes.end() - static_cast<std::ptrdiff_t>(c.Tail.size()), codes.end()), c.Tail);
         // Nothing was started before the list was whole.
-        EXPECT_EQ(Engine->DispatcherRunning, 0);
+        EXPECT_EQ(Engine->DispatcherRunning(), 0);
         const LoggerIdStruct& id = Settings->LoggerIds[12];
         if (c.Model >= 1) {
             const CommandParametersStruct* cradleSetup = Queued(CMD_SETUP_CRADLE);
@@ -706,7 +708,7 @@ TEST_F(SetupDialogTest, TheCradlePartOfTheListFollowsTheModel)
             EXPECT_EQ(cradleSetup->SerialNumber, 2100345u);
             EXPECT_EQ(cradleSetup->DailyDownloadOn, c.Daily ? 1 : 0);
             EXPECT_EQ(id.SerialNumber, c.Daily ? 2100345 : -1);
-            EXPECT_EQ(id.Name, c.Daily ? Engine->CradleStatus.Comment : std::string());
+            EXPECT_EQ(id.Name, c.Daily ? Engine->CradleStatus().Comment : std::string());
             EXPECT_EQ(TrimBlanks(id.Name), c.Daily ? "Cold room" : "");
         }
     }
@@ -749,12 +751,12 @@ TEST_F(SetupDialogTest, AUserDefinedSensorIsDefinedInTheListAndRemembered)
     });
     EXPECT_EQ(QueuedCodes(), (std::vector<BYTE>{CMD_CRADLE_WAKE_UP, CMD_LOOK_FOR_CRADLE, CMD_GET_STATUS, CMD_STOP,
                                                 CMD_EXTERNAL_SENSOR_SETUP, CMD_SET_SENSORS_AND_INTERVAL}));
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
     EXPECT_EQ(Settings->SelectedUserSensorSlot, slot);
-    EXPECT_EQ(Engine->LoggerStatus.UserSensorSlot, slot);
-    EXPECT_EQ(Engine->SensorCalibration.GetLoggerCalibration(2100345).Flag, slot);
+    EXPECT_EQ(Engine->LoggerStatus().UserSensorSlot, slot);
+    EXPECT_EQ(Engine->LoggerCalibration(2100345).Flag, slot);
     // The contact's "No alarm" words, whatever the hidden boxes held.
-    const CommandParametersStruct& setup = Engine->CommandQueue.back();
+    const CommandParametersStruct& setup = Engine->CommandQueue().back();
     EXPECT_EQ(setup.Values[1 + ALARM_EXTERNAL_HIGH], 0xFF);
     EXPECT_EQ(setup.Values[1 + ALARM_EXTERNAL_LOW], 0);
 }
@@ -797,10 +799,10 @@ TEST_F(SetupDialogTest, SendSetupRefusesWhatTheLoggerCannotDo)
         Prompts.MessageAnswers = {IDNO};
         EXPECT_EQ(Press(d, IDOK), 0);
         EXPECT_EQ(Prompts.Messages().back(), TEXT_CLEAR_MEMORY);
-        EXPECT_TRUE(Engine->CommandQueue.empty());
+        EXPECT_TRUE(Engine->CommandQueue().empty());
         return SendSetup(d);
     });
-    EXPECT_FALSE(Engine->CommandQueue.empty());
+    EXPECT_FALSE(Engine->CommandQueue().empty());
 }
 
 TEST_F(SetupDialogTest, TheCommentIsCheckedWhenItsBoxIsLeft)
@@ -875,7 +877,7 @@ TEST_F(SetupDialogTest, LoadSetupPutsBackWhatSaveSetupKept)
 
     // Humidity only with a humidity sensor; Save Setup with a failed check saves nothing.
     Settings->SavedSetup.HumidityOn = 1;
-    Engine->CradleFound = 0;
+    Records().Found().Cradle = 0;
     state.HumidityAvailable = false;
     DecodeLogger(state);
     OpenSetup([&](CSetupDialog& d) {

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+using namespace command_codes;
+
 namespace {
 
 class SetupProgram : public LoggerProgram {
@@ -31,7 +33,7 @@ protected:
     // The list is out: the dispatcher has ended it.
     bool ListSent()
     {
-        return Clock.AdvanceUntil([&] { return Engine().CommandQueue.empty() && !Engine().DispatcherRunning; },
+        return Clock.AdvanceUntil([&] { return Engine().CommandQueue().empty() && !Engine().DispatcherRunning(); },
                                   60000);
     }
     // The status windows that are shown.
@@ -87,8 +89,8 @@ TEST_P(SetupOfEachProfile, IsSentConfirmedAndTicked)
     EXPECT_EQ(logger->State().Interval, 120);
     EXPECT_EQ(TrimBlanks(logger->State().Comment), "Walk-in 3");
     // The program read the new set-up back from the logger.
-    EXPECT_EQ(Engine().LoggerStatus.Interval, 120);
-    EXPECT_EQ(TrimBlanks(Engine().LoggerStatus.Comment), "Walk-in 3");
+    EXPECT_EQ(Engine().LoggerStatus().Interval, 120);
+    EXPECT_EQ(TrimBlanks(Engine().LoggerStatus().Comment), "Walk-in 3");
 
     const std::vector<CStatusDialog*> windows = StatusWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -119,7 +121,7 @@ TEST_F(SetupProgram, ResendSendsTheListAgainInAFreshWindow)
     ASSERT_TRUE(ListSent());
     const std::vector<BYTE> sent = [&] {
         std::vector<BYTE> codes;
-        for (const CommandParametersStruct& record : Engine().LastCommandList)
+        for (const CommandParametersStruct& record : Engine().LastCommandList())
             codes.push_back(record.CommandCode);
         return codes;
     }();
@@ -159,7 +161,7 @@ TEST_F(SetupProgram, TheSmallLoggerIsSetUpWithoutAStatusWindow)
     small->State().Interval = 60;
     Serial.Attach(Com, small);
     ASSERT_TRUE(StartAndDetect());
-    ASSERT_EQ(Engine().BrisolaneFound, 1);
+    ASSERT_EQ(Engine().BrisolaneFound(), 1);
     ASSERT_TRUE(RunSetup([&](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName().toStdString(), std::to_string(IDD_SETUP_BRISOLANE));
         Control<QTimeEdit>(dialog, brisolaneid::INTERVAL)->setTime(QTime(0, 5, 0));
@@ -171,7 +173,7 @@ TEST_F(SetupProgram, TheSmallLoggerIsSetUpWithoutAStatusWindow)
     EXPECT_EQ(small->State().Interval, 300);
     EXPECT_EQ(TrimBlanks(small->State().Comment), "Milk tank");
     EXPECT_TRUE(StatusWindows().empty());
-    EXPECT_TRUE(Engine().LastCommandList.empty());
+    EXPECT_TRUE(Engine().LastCommandList().empty());
 }
 
 // A logger of the older forms in a cradle of model 2; one of firmware 10 in a cradle of
@@ -231,11 +233,11 @@ TEST_F(SetupProgram, RealTimeReadingsOfTheLoggerReachTheOpenDialogOnly)
         EXPECT_EQ(Control<QLabel>(dialog, setupid::HUMIDITY_READING)->text().toStdString(), "45.50 %");
         return Press(dialog, IDCANCEL);
     }));
-    EXPECT_TRUE(Engine().CommandQueue.empty());
+    EXPECT_TRUE(Engine().CommandQueue().empty());
     // After Cancel a reading changes nothing in the dialog.
     Serial.Inject(Com, SimRealTimeFrame(false, 0, 700, 455));
     Clock.Advance(100);
-    ASSERT_TRUE(Doc().SetupDialog);
-    EXPECT_EQ(Doc().SetupDialog->TemperatureReading->text().toStdString(), "30.10 \u00B0C");
-    EXPECT_FLOAT_EQ(Engine().LoggerStatus.RealTimeTemperature, 40.0f);
+    ASSERT_TRUE(Doc().OpenedSetupDialog());
+    EXPECT_EQ(Doc().OpenedSetupDialog()->TemperatureReading->text().toStdString(), "30.10 \u00B0C");
+    EXPECT_FLOAT_EQ(Engine().LoggerStatus().RealTimeTemperature, 40.0f);
 }

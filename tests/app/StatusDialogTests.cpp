@@ -17,6 +17,8 @@
 #include <array>
 #include <vector>
 
+using namespace command_codes;
+
 namespace {
 
 constexpr int PENDING = ICON_STEP_PENDING;

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace command_codes;
+
 namespace {
 
 constexpr double LOWEST_LEVEL = -40.0;
@@ -312,10 +314,10 @@ void CSetupBrisolaneDialog::OnOK()
 
 const LoggerStatusInfo& CSetupBrisolaneDialog::Status() const
 {
-    return Logger->LoggerStatus;
+    return Logger->LoggerStatus();
 }
 
 WORD CSetupBrisolaneDialog::MemorySamples() const
 {
-    return Logger->BrisolaneMemorySize;
+    return Logger->BrisolaneMemorySize();
 }

@@ -574,17 +574,17 @@ void CSetupDialog::UpdateAlarmLevelTexts()
 
 const LoggerStatusInfo& CSetupDialog::Status() const
 {
-    return Logger->LoggerStatus;
+    return Logger->LoggerStatus();
 }
 
 const CradleStatusInfo& CSetupDialog::Cradle() const
 {
-    return Logger->CradleStatus;
+    return Logger->CradleStatus();
 }
 
 bool CSetupDialog::CradleFound() const
 {
-    return Logger->CradleFound != 0;
+    return Logger->CradleFound() != 0;
 }
 
 double CSetupDialog::Firmware() const
@@ -594,21 +594,21 @@ double CSetupDialog::Firmware() const
 
 std::vector<BYTE> CSetupDialog::EngineSensorTypes() const
 {
-    const std::vector<BYTE>& ids = Logger->SensorTypeIds;
-    const std::size_t count = std::min<std::size_t>(Logger->SensorTypeCount, ids.size());
+    const std::vector<BYTE>& ids = Logger->SensorTypeIds();
+    const std::size_t count = std::min<std::size_t>(Logger->SensorTypeCount(), ids.size());
     return std::vector<BYTE>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 const DefinedSensorStruct* CSetupDialog::UserSensor(int slot) const
 {
-    const CSensorsDefinition& sensors = Logger->SensorsDefinition;
+    const CSensorsDefinition& sensors = Logger->SensorsDefinition();
     return sensors.SlotUsed(slot) ? sensors.GetSensor(slot) : nullptr;
 }
 
 const SensorTypeCalibrationStruct& CSetupDialog::TypeCalibration(BYTE type) const
 {
     static const SensorTypeCalibrationStruct none{0.0f, 0.0f, 0.0f, 0.0f};
-    return type < SENSOR_TYPE_ROW_COUNT ? Logger->SensorCalibration.TypeCalibrations[type] : none;
+    return type < SENSOR_TYPE_ROW_COUNT ? Logger->SensorCalibration().TypeCalibrations[type] : none;
 }
 
 float CSetupDialog::ToValue(BYTE type, WORD raw) const

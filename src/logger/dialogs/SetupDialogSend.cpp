@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+using namespace command_codes;
+
 namespace {
 
 CommandParametersStruct WithCode(const CommandParametersStruct& record, BYTE code)

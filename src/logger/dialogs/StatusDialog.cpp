@@ -15,6 +15,8 @@
 
 #include <map>
 
+using namespace command_codes;
+
 static void LoadProgramResources()
 {
     // The resources live in a static library: they are registered on first use.
