@@ -6,6 +6,8 @@
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
 #include "graph/GraphView.h"
+#include "logger/dialogs/SetupBrisolaneDialog.h"
+#include "logger/dialogs/SetupDialog.h"
 #include "platform/Desktop.h"
 #include "platform/Locale.h"
 #include "platform/ProgramFolder.h"
@@ -132,6 +134,7 @@ CCorvantaDoc::CCorvantaDoc()
     Settings.DataMapDisplayMode = 2;
     BuildDateFormatPatterns();
     ApplyRegionalSeparators();
+    CreateStatusWindow = [this] { return NewStatusWindow(); };
 }
 
 CCorvantaDoc::~CCorvantaDoc()

@@ -9,15 +9,17 @@
 // IViewDocument; the graph tells it which plots it shows, and the document passes that on
 // to the data map.
 //
-// It owns the protocol engine (Logger) and runs the logger operations on it. The logger
-// set-up dialogs and the USB port window join the document as their own work lands; until
-// then the commands that need them are shown disabled by the main frame.
+// It owns the protocol engine (Logger) and runs the logger operations on it, with the two
+// logger set-up dialogs and the setup status window. The USB port window joins the
+// document as its own work lands; until then the commands that need it are shown disabled
+// by the main frame.
 #include "app/ViewDocumentInterface.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
 #include "logger/LoggerOperations.h"
 #include "logger/Tarsenix.h"
+#include "logger/dialogs/StatusDialog.h"
 #include "platform/Types.h"
 #include "platform/qt/MsgDialog.h"
 #include "storage/DataSetSink.h"
@@ -41,6 +43,8 @@ class CDataTreeView;
 class CFetchProgressDialog;
 class CGraphView;
 class CMainFrame;
+class CSetupBrisolaneDialog;
+class CSetupDialog;
 class CTableView;
 
 // One electronic signature of a report.
@@ -344,9 +348,15 @@ public:
     BOOL IsCommandPending() override { return Operations.IsCommandPending(); }
     void ClearCommandPending() override { Operations.ClearCommandPending(); }
     void RestartPendingCommand() override { Operations.RestartPendingCommand(); }
-    // The dialogs the operations end at; each opens here as its work lands (none does yet:
-    // the set-up sends nothing, the others change nothing).
+    // The dialogs the operations end at; each opens here as its work lands (the calibration,
+    // the repeater and the infrared print settings change nothing yet).
+    // Logger > Setup, once the logger answered (CorvantaDocSetup.cpp): the set-up dialog of
+    // the model found, filled from the engine's records. TRUE when the dialog queued its
+    // command list (the operation starts it, with a copy for Resend after the main model's
+    // dialog).
     bool RunSetupDialog(bool smallLogger);
+    // Built on first use, kept for the whole run (each opening refills them).
+    const CSetupDialog* OpenedSetupDialog() const { return SetupDialog.get(); }
     void OpenCalibration();
     void OpenRepeaterSetup();
     void OpenIRPrintSettings();
@@ -359,6 +369,12 @@ public:
 private:
     friend class CCorvantaDocLoggerHost;
     void SetLoggerUnitItems(BOOL shown);
+    // The status window the factory makes: a setup status dialog on the engine.
+    std::unique_ptr<IStatusWindow> NewStatusWindow();
+    // The "Set Cradle" row of every status window of the run follows these.
+    StatusCradleFlags StatusCradle;
+    std::unique_ptr<CSetupDialog> SetupDialog;
+    std::unique_ptr<CSetupBrisolaneDialog> SetupBrisolaneDialog;
 
 public:
     // (end of logger operations block)
@@ -379,8 +395,8 @@ public:
 
     // ---- communication view
     // WM_REALTIME_READING: the set-up dialog of the main model refreshes its alarm-level
-    // texts while it is open (none opens yet).
-    void RefreshSetupDialog() override {}
+    // texts while it is open.
+    void RefreshSetupDialog() override;
 
     // Command handlers.
     void OnFileNew();

@@ -39,9 +39,9 @@ const UINT NotYetAvailableCommands[] = {
     // the graph's property sheet, dew point and analysis
     ID_GRAPH_PROPERTIES, ID_GRAPH_DEW_POINT_INTERNAL, ID_GRAPH_DEW_POINT_EXTERNAL,
     ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
-    // the logger dialogs (set-up, calibration, repeater, infrared print, user sensors, port,
-    // daily download)
-    ID_LOGGER_SETUP, ID_TOOLBAR_SETUP, ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
+    // the logger dialogs (calibration, repeater, infrared print, user sensors, port, daily
+    // download)
+    ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
     ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD, ID_LOGGER_REPEATER_SETUP,
 };
 

@@ -2,42 +2,22 @@
 // simulated logger on a pseudo-terminal, downloads it through Logger > Download, shows the
 // new data set with one plot per channel in the data map, and saves it as a data file
 // that reads back with the same values. Real time, kept to a few seconds.
-#include "DataFixture.h"
+#include "ProgramPtyFixture.h"
 
 #include "app/CommandIds.h"
-#include "platform/PortTable.h"
-#include "platform/SerialDevice.h"
-#include "platform/qt/QtTimerService.h"
-#include "sim/PortsVariable.h"
-#include "sim/Pty.h"
-#include "sim/PtyDeviceRunner.h"
-#include "sim/QuickSettings.h"
 #include "sim/SimLogger.h"
-#include "storage/Settings.h"
-
-#include <QCoreApplication>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
 
 namespace {
 
 constexpr int Com = 213;
 
-class ProgramDownloadPtySlow : public ::testing::Test {
+class ProgramDownloadPtySlow : public ProgramOnPty<> {
 protected:
     void SetUp() override
     {
-        Ports.emplace(nullptr);
-        SetSerialDevices(nullptr);   // the termios device, as in the running program
-        Timers.Install();
-        Pty.emplace();
-        Pty->RegisterAsPort(Com);
-
         Logger = std::make_shared<CSimLogger>(10.0);
         SimLoggerState& state = Logger->State();
         state.Comment = "Cold store";
@@ -46,56 +26,10 @@ protected:
         state.Interval = 60;
         state.Samples.Temperature = {400, 410, 420, 430, 440, 450, 460, 470, 480, 490};
         state.Samples.Humidity = {500, 510, 520, 530, 540, 550, 560, 570, 580, 590};
-        Runner.emplace(*Pty, Logger);
-
-        // The port the program used last: the start-up search tries it first.
-        const std::unique_ptr<CSettings> settings = MakeQuickSettings();
-        settings->ComPort = Com;
-        settings->ComPortKnown = 1;
-        ASSERT_TRUE(settings->Save());
-
-        App = std::make_unique<CCorvantaApp>();
-        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+        Prepare(Com, Logger);
     }
 
-    void TearDown() override
-    {
-        if (App)
-            App->ExitInstance();
-        App.reset();
-        Runner.reset();
-        Pty.reset();
-        Ports.reset();
-    }
-
-    // Runs the program's event loop until done() holds or the time is up.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
-    CCorvantaDoc& Doc() { return *App->Document; }
-
-    std::vector<CDataTreeBranch*> DataSets() { return DataSetsOf(Doc().DataTree); }
-
-    ProgramFolderScope Home;   // first: the settings above are written into it
-    CQtTimerService Timers;
-    CScriptedPrompts Prompts;
-    CPromptsScope PromptsInstalled{&Prompts};
-    CRecordingDesktop Desktop;
-    CDesktopScope DesktopInstalled{&Desktop};
-    std::optional<CPortsVariable> Ports;   // CORVANTA_PORTS cleared for the test, then put back
-    std::optional<CPtyPair> Pty;
     std::shared_ptr<CSimLogger> Logger;
-    std::optional<CPtyDeviceRunner> Runner;
-    std::unique_ptr<CCorvantaApp> App;
 };
 
 TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReadsBack)
