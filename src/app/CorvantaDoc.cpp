@@ -620,12 +620,9 @@ void CCorvantaDoc::OnLoggerReport()
 // in MainFrame.cpp); each does nothing until its work lands.
 
 void CCorvantaDoc::OnLogOff() {}              // the user session
-void CCorvantaDoc::OnGraphProperties() {}     // the graph
-void CCorvantaDoc::OnGraphZoom() {}
+void CCorvantaDoc::OnGraphZoom() {}             // the graph
 void CCorvantaDoc::OnGraphAutoscale() {}
 void CCorvantaDoc::OnGraphCrop() {}
-void CCorvantaDoc::OnDewPointInternal() {}
-void CCorvantaDoc::OnDewPointExternal() {}
 void CCorvantaDoc::OnShowAnnotations() {}
 void CCorvantaDoc::OnAddAnnotation() {}
 void CCorvantaDoc::OnMoveAnnotations() {}
@@ -634,9 +631,5 @@ void CCorvantaDoc::OnDeleteAnnotation() {}
 void CCorvantaDoc::OnDefineNewSensors() {}    // the logger dialogs (operations: CorvantaDocLogger.cpp)
 void CCorvantaDoc::OnComSetup() {}
 void CCorvantaDoc::OpenDailyDownloadSettings() {}
-void CCorvantaDoc::OnAnalysisParameters() {}  // analysis
-void CCorvantaDoc::OnHistogram() {}
-void CCorvantaDoc::OnF0() {}
-void CCorvantaDoc::OnStatistics() {}
 void CCorvantaDoc::OnShowAlarmLevels() {}     // the graph's alarm lines
 void CCorvantaDoc::OnAlarmPlotSelected() {}

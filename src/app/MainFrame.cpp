@@ -37,10 +37,8 @@ const UINT NotYetAvailableCommands[] = {
     // the user session: there are no user accounts (the item is also taken off the menu)
     ID_FILE_LOG_OFF,
     // the graph
-    ID_GRAPH_PROPERTIES, ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP,
-    ID_GRAPH_DEW_POINT_INTERNAL, ID_GRAPH_DEW_POINT_EXTERNAL, ID_GRAPH_SHOW_ANNOTATIONS, ID_GRAPH_ADD_ANNOTATION,
+    ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP, ID_GRAPH_SHOW_ANNOTATIONS, ID_GRAPH_ADD_ANNOTATION,
     ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION,
-    ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
     ID_TOOLBAR_ALARM_LEVELS, ID_TOOLBAR_ALARM_PLOT_COMBO,
     // the logger dialogs (set-up, calibration, repeater, infrared print, user sensors, port,
     // daily download)
@@ -397,6 +395,7 @@ void CMainFrame::EnableViewCommand(ViewCommand command, BOOL enable)
     case ViewCommand::GraphProperties: GraphPropertiesEnabled = enable; break;
     case ViewCommand::DewPointInternal: DewPointInternalEnabled = enable; break;
     case ViewCommand::DewPointExternal: DewPointExternalEnabled = enable; break;
+    case ViewCommand::Statistics: break;
     }
 }
 
@@ -406,6 +405,7 @@ void CMainFrame::CheckViewCommand(ViewCommand command, BOOL check)
     case ViewCommand::GraphProperties: break;
     case ViewCommand::DewPointInternal: DewPointInternalChecked = check; break;
     case ViewCommand::DewPointExternal: DewPointExternalChecked = check; break;
+    case ViewCommand::Statistics: StatisticsChecked = check; break;
     }
 }
 

@@ -14,6 +14,7 @@ enum class ViewCommand {
     GraphProperties,   // Graph > Graph Properties
     DewPointInternal,  // Graph > Dew Point > Internal Temperature
     DewPointExternal,  // Graph > Dew Point > External Temp.
+    Statistics,        // Analysis > Statistics and the tool bar's Statistics (a check mark only)
 };
 
 class IViewFrame {

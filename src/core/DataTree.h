@@ -196,7 +196,6 @@ public:
     BOOL RemoveBranch(const CDataTreeBranch* record);
     void RemoveAll();
 
-    BYTE GraphFormatChanged = 0;  // set by the graph's Lines page, read when asking to save
     COLORREF PlotColors[PaletteSize] = {0x0000FF, 0x00B700, 0xFF0000, 0x3E9EFF,
                                         0x800080, 0x399350, 0xFF00FF, 0x008080};
 

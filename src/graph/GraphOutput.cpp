@@ -92,12 +92,6 @@ std::vector<const CDataTreeBranch*> CGraphView::ShownPlots() const
     return plots;
 }
 
-void CGraphView::GetStatisticsRange(double& a, double& b) const
-{
-    a = GetAxisMinimum(1);
-    b = GetAxisMaximum(1);
-}
-
 // ---------------------------------------------------------------------------- printing
 
 void CGraphView::PrintGraph(QPrinter& printer, const CSettings& settings)

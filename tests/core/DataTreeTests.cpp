@@ -412,9 +412,7 @@ TEST_F(DataTreeFixture, RemoveAllEmptiesTheList)
 {
     List.AddDataSet(1, "A");
     Plot(1, 2);
-    List.GraphFormatChanged = 1;
     List.RemoveAll();
     EXPECT_EQ(List.GetCount(), 0);
     EXPECT_EQ(List.FindBranch(2), nullptr);
-    EXPECT_EQ(List.GraphFormatChanged, 1);  // the flag belongs to the document's save question
 }
