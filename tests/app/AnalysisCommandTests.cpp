@@ -381,3 +381,44 @@ TEST_F(AnalysisCommands, NoDewPointForPlotsOfDifferentLengthsOrOnAFullGraph)
     EXPECT_EQ(PlotsOf(full).size(), 8u);
     EXPECT_FALSE(Frame().DewPointInternalChecked);
 }
+
+TEST_F(AnalysisCommands, TheCursorsChooseThePlotAndTheRange)
+{
+    CDataTreeBranch* set = Show({Channel("Probe", 1, {1, 2, 3, 4, 5, 6}), Channel("Core", 4, {121, 121, 121, 121, 121, 121})});
+    Doc().Settings.F0ReferenceTemperature = 121.0;
+    CGraphControl& ctrl = Graph().Graph();
+    // One cursor on the second plot: that plot over the visible time range.
+    CGraphCursor* first = ctrl.Cursors().Item(1);
+    first->SetPlot(ctrl.Plots().Item(4));
+    first->SetPointIndex(2);
+    Graph().CursorCount = 1;
+    Graph().SetAxisRange(1, 1.0, 3.0);
+    Doc().OnCommand(ID_ANALYSIS_F0);
+    CDataTreeBranch* f0 = Last(set);
+    EXPECT_EQ(f0->Name, "FO Pasteurization(Core)");
+    EXPECT_EQ(*f0->Values, (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(*f0->Times, (std::vector<float>{1, 2, 3}));
+
+    // Two cursors (the second left of the first): the samples between them, on cursor 1's plot.
+    Doc().DisplayDataSet(set->Id);
+    Graph().RemovePlot(f0->Id, -1);
+    ASSERT_EQ(Graph().PlotCount, 2);
+    for (short c = 1; c <= 2; ++c) {
+        CGraphCursor* cursor = ctrl.Cursors().Item(c);
+        cursor->SetPlot(ctrl.Plots().Item(3));
+        cursor->SetPointIndex(c == 1 ? 4 : 1);
+    }
+    Graph().CursorCount = 2;
+    int first1 = -1;
+    int last1 = -1;
+    CDataTreeBranch* selected = nullptr;
+    Graph().GetSelectedPlot(&first1, &last1, &selected);
+    EXPECT_EQ(selected, PlotsOf(set)[0]);
+    EXPECT_EQ(first1, 4);
+    EXPECT_EQ(last1, 1);
+    RunHistogram({"0", "1", "10"});
+    CDataTreeBranch* histogram = Last(set);
+    EXPECT_EQ(histogram->SourcePlotId, PlotsOf(set)[0]->Id);
+    EXPECT_EQ(histogram->HistogramFirstIndex, 1.0);
+    EXPECT_EQ(histogram->HistogramLastIndex, 4.0);
+}

@@ -144,20 +144,22 @@ TEST_F(StatisticsBar, TwoCursorsRestrictTheRangeAndThePrintoutUsesTheSameOne)
 
 TEST_F(StatisticsBar, AVisibleRangeChangeAndAPlotReplacedInPlaceAreFollowed)
 {
-    CDataTreeBranch* set = ShowRecording("Fridge", JULY_4, 60, {Channel("Temperature", 1, Ramp(2000))});
+    CDataTreeBranch* set = ShowRecording("Fridge", JULY_4, 60, {Channel("Temperature", 1, Ramp(2048))});
     Doc().OnCommand(ID_ANALYSIS_STATISTICS);
-    EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: 1999.00\n");
+    EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: 2047.00\n");
     Graph().SetAxisRange(1, 100.0, 1100.0);
     EXPECT_EQ(Text(IDC_STATISTICS_MINIMA), "\nMin: 100.00\n");
     EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: 1100.00\n");
 
-    // The same number of samples, other values, sent again: the bar reads the new ones.
+    // Other values in the same array (its first and last kept), sent again: the bar reads
+    // the new ones.
     CDataTreeBranch* plot = PlotsOf(set)[0];
-    for (float& v : *plot->Values)
-        v = -v;
+    for (std::size_t i = 1; i + 1 < plot->Values->size(); ++i)
+        (*plot->Values)[i] = -(*plot->Values)[i];
     Graph().AddPlot(0, FALSE);
     Graph().SetAxisRange(1, 100.0, 1100.0);
     EXPECT_EQ(Text(IDC_STATISTICS_MINIMA), "\nMin: -1100.00\n");
+    EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: -100.00\n");
 
     // A cleared graph leaves nothing in the bar.
     Graph().ClearGraph(TRUE);
