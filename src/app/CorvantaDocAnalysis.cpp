@@ -179,7 +179,7 @@ CDataTreeBranch* CCorvantaDoc::CreateHistogram(CDataTreeBranch* selected, int fi
         return nullptr;
     }
     // A histogram is made again from its source, over the range it was made from.
-    const bool rebinning = selected->AnalysisKind == ANALYSIS_HISTOGRAM;
+    const bool rebinning = selected->IsHistogram();
     const CDataTreeBranch* source = selected;
     if (rebinning) {
         source = selected->SourcePlotId ? DataTree.FindBranch(selected->SourcePlotId) : nullptr;

@@ -131,7 +131,7 @@ void CCorvantaDoc::ToggleDisplayedPlot(DWORD plotId)
             graph->SetAxisValuePairs(slot);
             graph->FormatPlot(slot + 1, TRUE);
         }
-        if (table && plot->AnalysisKind != ANALYSIS_HISTOGRAM)
+        if (table && !plot->IsHistogram())
             table->AddDataSet(plot, Settings.Celsius);
     }
 

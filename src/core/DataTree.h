@@ -67,8 +67,9 @@ public:
     WORD AxisDecimals() const { return FormatWord; }
     std::string& AxisFormatText() { return FormatText; }
     const std::string& AxisFormatText() const { return FormatText; }
-    DWORD& IsHistogram() { return SourcePlotId; }
-    DWORD IsHistogram() const { return SourcePlotId; }
+    // A histogram is known by its analysis kind: its source link (SourcePlotId) is 0 when
+    // the source was the first plot of its data set in a file, or has been removed.
+    bool IsHistogram() const { return AnalysisKind == ANALYSIS_HISTOGRAM; }
 
     void SetAlarmLimits(float low, float high);
     // TRUE when every value lies within [LowAlarm, HighAlarm] (both ends included); TRUE

@@ -459,7 +459,7 @@ short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
 {
     // A histogram is known by its analysis kind (its source may be gone, or be the first
     // plot of its data set); an F0 result is an ordinary line plot.
-    const bool histogram = plot && plot->AnalysisKind == ANALYSIS_HISTOGRAM;
+    const bool histogram = plot && plot->IsHistogram();
     if (plot) {
         if (histogram)
             LoadGraphTemplate(TRUE);

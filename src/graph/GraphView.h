@@ -252,6 +252,9 @@ public:
     void PrintGraph(QPrinter& printer, const CSettings& settings);
     // The page itself, on the printer as it is set; FALSE when the printer refused it.
     BOOL PrintGraphPage(QPrinter& printer, const CSettings& settings);
+    // The statistics box of the printed page: FALSE (no box) while the bar is off; else the
+    // bar's columns over the bar's range.
+    BOOL GetPrintedStatistics(const CSettings& settings, StatisticsColumnsStruct& columns) const;
     void DrawStatisticsBox(QPainter& painter, const GraphPrintLayout& layout,
                            const StatisticsColumnsStruct& columns) const;
     // Graph > Copy Graph: the graph with every Y axis, as SVG and PNG; a clipboard that

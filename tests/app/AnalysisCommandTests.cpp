@@ -7,13 +7,16 @@
 
 #include "app/CommandIds.h"
 #include "core/Analysis.h"
+#include "graph/StatisticsBar.h"
 #include "graph/analysis/AnalysisMessages.h"
 #include "graph/control/GraphControl.h"
 #include "platform/qt/ModalRunner.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -421,4 +424,52 @@ TEST_F(AnalysisCommands, TheCursorsChooseThePlotAndTheRange)
     EXPECT_EQ(histogram->SourcePlotId, PlotsOf(set)[0]->Id);
     EXPECT_EQ(histogram->HistogramFirstIndex, 1.0);
     EXPECT_EQ(histogram->HistogramLastIndex, 4.0);
+}
+
+TEST_F(AnalysisCommands, AHistogramReadFromAFileIsStillAHistogramWithoutItsSource)
+{
+    CDataTreeBranch* set = Show({Channel("Probe", 1, {-3, 2, 3, 4})});
+    RunHistogram({"0", "1", "5"});
+    ASSERT_EQ(PlotsOf(set).size(), 2u);
+    ASSERT_TRUE(Doc().SaveData(FALSE, set, FALSE, 0, 0));
+    const std::string path = Doc().LastSavedFile;
+    Doc().ClearData(FALSE);
+    Doc().OpenFilePath = path;
+    Doc().OpenFileName = std::filesystem::path(path).filename().string();
+    Doc().OpenFileExt = "cvd";
+    Doc().OpenDataFile();
+    const std::vector<CDataTreeBranch*> sets = DataSetsOf(Doc().DataTree);
+    ASSERT_EQ(sets.size(), 1u);
+    const std::vector<CDataTreeBranch*> plots = PlotsOf(sets[0]);
+    ASSERT_EQ(plots.size(), 2u);
+    CDataTreeBranch* histogram = plots[1];
+    // Made from the first plot of its data set: the file keeps no link to its source.
+    EXPECT_TRUE(histogram->IsHistogram());
+    EXPECT_EQ(histogram->SourcePlotId, 0u);
+
+    // Shown alone as bars.
+    Doc().ToggleDisplayedPlot(histogram->Id);
+    EXPECT_EQ(Graph().BarGraphMode, 1);
+    ASSERT_EQ(Graph().PlotCount, 1);
+    EXPECT_EQ(Graph().Plots[0].Branch, histogram);
+    EXPECT_EQ(Graph().Plots[0].Autoscale, 1);
+
+    // In the statistics bar its shares are never taken to Fahrenheit and it has no MKT.
+    Doc().ToggleTemperatureUnit();
+    Doc().OnCommand(ID_ANALYSIS_STATISTICS);
+    const auto text = [this](int id) { return Graph().StatisticsBar()->Column(id)->text().toStdString(); };
+    EXPECT_EQ(text(IDC_STATISTICS_NAMES), "\tOven\nHistogram(Probe):\n");
+    EXPECT_EQ(text(IDC_STATISTICS_MINIMA), "\nMin: 0.00\n");
+    EXPECT_EQ(text(IDC_STATISTICS_MAXIMA), "\nMax: 25.00\n");
+    EXPECT_EQ(text(IDC_STATISTICS_MKT), "\n\n");
+
+    // No F0 of it, and no new bins without its source.
+    Doc().OnCommand(ID_ANALYSIS_F0);
+    EXPECT_EQ(Prompts.Messages().back(), F0_TEMPERATURE_MESSAGE);
+    int asked = 0;
+    CModalHandlerScope handler([&](QDialog&) { return ++asked, 0; });
+    Doc().OnCommand(ID_ANALYSIS_HISTOGRAM);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Prompts.Messages().back(), HISTOGRAM_SOURCE_GONE_MESSAGE);
+    EXPECT_EQ(PlotsOf(sets[0]).size(), 2u);
 }

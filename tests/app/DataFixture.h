@@ -143,7 +143,7 @@ protected:
             plot->SerialNumber = serial;
             plot->AnalysisKind = spec.AnalysisKind;
             if (spec.AnalysisKind == ANALYSIS_HISTOGRAM)
-                plot->IsHistogram() = 1;
+                plot->SourcePlotId = 1;
         }
         return Doc().DataTree.FindBranch(id);
     }

@@ -135,11 +135,24 @@ TEST_F(StatisticsBar, TwoCursorsRestrictTheRangeAndThePrintoutUsesTheSameOne)
     Graph().GetStatisticsRange(a, b);
     EXPECT_EQ(a, 5.0);
     EXPECT_EQ(b, 2.0);
+    // The printed page has the box, with the bar's texts.
+    StatisticsColumnsStruct printed;
+    ASSERT_TRUE(Graph().GetPrintedStatistics(Doc().Settings, printed));
+    EXPECT_EQ(printed.Names, Text(IDC_STATISTICS_NAMES));
+    EXPECT_EQ(printed.Minima, Text(IDC_STATISTICS_MINIMA));
+    EXPECT_EQ(printed.Maxima, Text(IDC_STATISTICS_MAXIMA));
+    EXPECT_EQ(printed.Averages, Text(IDC_STATISTICS_AVERAGES));
+    EXPECT_EQ(printed.MKTs, Text(IDC_STATISTICS_MKT));
+    EXPECT_EQ(printed.Rows, Bar().Rows());
 
     // With one cursor the visible time axis counts again.
     Graph().CursorCount = 1;
     Graph().UpdateStatistics();
     EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: 8.00\n");
+
+    // The bar switched off: the page has no box.
+    Doc().OnCommand(ID_ANALYSIS_STATISTICS);
+    EXPECT_FALSE(Graph().GetPrintedStatistics(Doc().Settings, printed));
 }
 
 TEST_F(StatisticsBar, AVisibleRangeChangeAndAPlotReplacedInPlaceAreFollowed)

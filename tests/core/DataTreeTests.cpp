@@ -394,7 +394,7 @@ TEST_F(DataTreeFixture, RemovingASourcePlotClearsTheReferencesToIt)
     histogramOf2->SourcePlotId = 2;
     List.AddDataSet(5, "B");
     CDataTreeBranch* histogramOf3 = Plot(5, 6);
-    histogramOf3->IsHistogram() = 3;
+    histogramOf3->SourcePlotId = 3;
     CDataTreeBranch* unrelated = Plot(5, 7);
     unrelated->SourcePlotId = 99;
 
