@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -374,6 +375,10 @@ TEST_F(GraphProperties, TheTimeAxisEntryOffersOnlyItsColour)
         EXPECT_EQ(page.LineGroup->title().toStdString(), "Line");
         EXPECT_TRUE(page.LineStyle->isVisible());
         EXPECT_TRUE(page.Weight->isEnabled());
+        // Their labels come back as they were before the time axis was shown.
+        EXPECT_TRUE(page.LineStyleLabel->isEnabled());
+        EXPECT_TRUE(page.WeightLabel->isEnabled());
+        EXPECT_TRUE(page.LineVisibleBox->isEnabled());
         return Press(sheet, 2);
     });
 }

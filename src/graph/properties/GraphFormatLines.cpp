@@ -310,8 +310,11 @@ void CGraphFormatLines::ShowLineFormat(short entry)
     LineGroup->setTitle("Line");
     for (QWidget* widget : {static_cast<QWidget*>(LineVisibleBox), static_cast<QWidget*>(LineStyle),
                             static_cast<QWidget*>(Weight), static_cast<QWidget*>(LineStyleLabel),
-                            static_cast<QWidget*>(WeightLabel)})
+                            static_cast<QWidget*>(WeightLabel)}) {
+        // Back from the time axis, which disabled them with the line's other controls.
+        widget->setEnabled(true);
         widget->show();
+    }
     LineVisibleBox->setChecked(format.LineVisible != 0);
     LineVisibleBox->setEnabled(true);
     EnableLineControls(format.LineVisible != 0);
