@@ -200,6 +200,11 @@ public:
     void SetDefaultZoomWindow(const CPreciseTime& start, const CPreciseTime& end) override;
     void StoreScaleRange(WORD sensorType, double minimum, double maximum) override;
     void MarkGraphFormatChanged() override { GraphFormatChanged = 1; }
+    const CSensorsDefinition* GetDefinedSensors() const override { return &Logger.SensorsDefinition; }
+    // The table scrolls to the sample under the graph's cursor 1.
+    void CursorSampleChanged(DWORD plotId, int sample) override;
+    void OpenGraphProperties() override { OnGraphProperties(); }
+    void ShownDataChanged() override { DataChanged = 1; }
 
     // Lays the data map, graph and table frames out in a client area of cx x cy.
     void ArrangeViews(int cx, int cy);

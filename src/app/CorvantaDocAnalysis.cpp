@@ -243,7 +243,7 @@ CDataTreeBranch* CCorvantaDoc::CreateHistogram(CDataTreeBranch* selected, int fi
     SetScaleFromValues(*made);
 
     CGraphView* graph = GraphView;
-    const short shownSlot = graph ? graph->FindSlot(made->Id) : short(-1);
+    const short shownSlot = graph ? graph->FindPlotSlot(made->Id) : short(-1);
     if (graph && made->Displayed && shownSlot >= 0) {
         graph->AddPlot(shownSlot, TRUE);
         return made;
@@ -320,7 +320,7 @@ BOOL CCorvantaDoc::CreateDewPointBranch(CDataTreeBranch* temperature, CDataTreeB
     const DWORD dataSetId = DataTree.GetDataSetId(temperature->Id);
     CDataTreeBranch* dew = DataTree.FindDewPointPlot(dataSetId);
     // A plot the graph cannot take is not made.
-    if (graph && graph->PlotCount >= CGraphView::MAX_PLOTS && !(dew && graph->FindSlot(dew->Id) >= 0)) {
+    if (graph && graph->PlotCount >= CGraphView::MAX_PLOTS && !(dew && graph->FindPlotSlot(dew->Id) >= 0)) {
         ShowMessage(DATAMAP_TOO_MANY_PLOTS_MESSAGE);
         return FALSE;
     }

@@ -13,6 +13,7 @@
 #include "storage/Settings.h"
 
 class CGraphView;
+class CSensorsDefinition;
 class CTableView;
 
 class IViewDocument {
@@ -26,6 +27,9 @@ public:
     virtual IViewFrame* GetViewFrame() const = 0;
     // The graph's time axis shows the default zoom window.
     virtual BOOL IsDefaultZoomActive() const = 0;
+    // The user-defined sensors whose units and contact texts plots of their slots show;
+    // nullptr when there are none.
+    virtual const CSensorsDefinition* GetDefinedSensors() const = 0;
 
     // The view finished its first update: the document keeps it and lays the views out
     // (the graph's also places the main window and trims its menu).
@@ -36,6 +40,13 @@ public:
     virtual void PlotShownChanged(DWORD plotId, BYTE shown) = 0;
     // The graph took its alarm-level lines away: the tool bar's button and combo box follow.
     virtual void AlarmLevelsHidden() = 0;
+    // The graph's cursor 1 stands on sample `sample` of the plot: the table shows that row
+    // at its top when it shows the plot.
+    virtual void CursorSampleChanged(DWORD plotId, int sample) = 0;
+    // The graph tool bar's "Graph properties": the same as Graph > Graph Properties.
+    virtual void OpenGraphProperties() = 0;
+    // The graph changed what a shown plot holds (its annotations): the data are to be saved.
+    virtual void ShownDataChanged() = 0;
 
     // What the graph's property pages change in the document and its settings: the default
     // zoom switched on or off (at once, whatever the sheet ends with), the default zoom

@@ -28,9 +28,9 @@ void CGraphView::GetStatisticsRange(double& a, double& b) const
 void CGraphView::ShowStatisticsBar(BOOL show, WORD rows)
 {
     StatsBar->ShowBar(show, rows);
-    StatisticsShown = show ? 1 : 0;
-    if (IViewFrame* frame = Frame())
-        frame->CheckViewCommand(ViewCommand::Statistics, show ? TRUE : FALSE);
+    // Its place under the control takes the bar's height; StatisticsShown and the check
+    // mark follow.
+    SetStatisticsBarShown(show, StatsBar->BarHeight());
 }
 
 void CGraphView::UpdateStatistics()

@@ -3,11 +3,15 @@
 #include "app/ViewDocumentInterface.h"
 #include "app/ViewFrameInterface.h"
 #include "core/CommonHelpers.h"
+#include "graph/GraphBarImages.h"
+#include "graph/GraphFrame.h"
 #include "graph/StatisticsBar.h"
 #include "graph/control/GraphControl.h"
 #include "platform/Prompts.h"
+#include "storage/ContactTexts.h"
 #include "storage/Settings.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,19 +56,33 @@ void ResetSlot(GraphPlotInfo& slot, short k)
 
 }  // namespace
 
-CGraphView::CGraphView(IViewDocument* document, QWidget* parent) : QWidget(parent), Document(document)
+CGraphView::CGraphView(IViewDocument* document, QWidget* parent)
+    : QWidget(parent), Document(document), ZoomPointer(ZoomModeCursor())
 {
     GraphCtrl = new CGraphControl(this);
-    StatsBar = new CStatisticsBar(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(GraphCtrl, 1);
-    layout->addWidget(StatsBar, 0);
+    Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(GraphCtrl, 1);
     ResetLineFormats(TRUE, 0);
     for (short k = 0; k < MAX_PLOTS; ++k)
         Plots[k].GridLines = k == 0 ? 1 : 0;
     TimeAxisInfo.GridLines = 1;
+    InfoBarFont = QFont("Tahoma");
+    InfoBarFont.setPointSizeF(8.5);
+    // The statistics bar in its place under the control, in the information bar's font;
+    // while it is shown it follows every change of the cursors, the range shown and the unit.
+    StatsBar = new CStatisticsBar(this);
+    StatsBar->SetRowFont(InfoBarFont);
+    AttachStatisticsBar(StatsBar);
+    const auto refresh = [this] {
+        if (StatisticsShown)
+            UpdateStatistics();
+    };
+    connect(this, &CGraphView::CursorsMoved, this, refresh);
+    connect(this, &CGraphView::ShownRangeChanged, this, refresh);
+    connect(this, &CGraphView::TemperatureUnitChanged, this, refresh);
+    ConnectControl();
 }
 
 CGraphView::~CGraphView()
@@ -80,6 +98,11 @@ const CSettings* CGraphView::Settings() const
 IViewFrame* CGraphView::Frame() const
 {
     return Document ? Document->GetViewFrame() : nullptr;
+}
+
+CGraphFrame* CGraphView::ParentFrame() const
+{
+    return qobject_cast<CGraphFrame*>(parentWidget());
 }
 
 BOOL CGraphView::Celsius() const
@@ -103,6 +126,10 @@ void CGraphView::OnInitialUpdate()
         UpdateDisplayProperties(static_cast<short>(settings->TemperatureDecimals),
                                 static_cast<short>(settings->HumidityDecimals),
                                 static_cast<short>(settings->ExternalDecimals), TRUE);
+    if (CGraphFrame* frame = ParentFrame()) {
+        frame->InfoBar->SpareStatic->setFont(InfoBarFont);
+        frame->InfoBar->PositionStatic->setFont(InfoBarFont);
+    }
     // The document keeps the view, places the main window and lays the views out.
     if (Document)
         Document->GraphViewReady(*this);
@@ -240,7 +267,7 @@ void CGraphView::MarkPlotShown(DWORD plotId, BYTE shown)
         Document->PlotShownChanged(plotId, shown);
 }
 
-short CGraphView::FindSlot(DWORD plotId) const
+short CGraphView::FindPlotSlot(DWORD plotId) const
 {
     for (short k = 0; k < PlotCount; ++k)
         if (Plots[k].Branch && Plots[k].Branch->Id == plotId)
@@ -363,8 +390,7 @@ void CGraphView::ClearGraph(BOOL resetSlots)
     StatisticsSummaries.Clear();
     SetTimeAxisFormat(CPreciseTime::GetCurrentTime(), 10);
     EnableGraphCommands(FALSE);
-    CursorCount = 0;
-    CursorPlots[0] = CursorPlots[1] = -1;
+    RemoveCursors();
     for (short k = 0; k < PlotCount; ++k)
         if (Plots[k].Branch)
             MarkPlotShown(Plots[k].Branch->Id, 0);
@@ -394,6 +420,7 @@ void CGraphView::ClearGraph(BOOL resetSlots)
     graph.SetCaption("");
     Caption.clear();
 
+    ShowAlarmLevels(0, FALSE);
     if (Document)
         Document->AlarmLevelsHidden();
     ShownAxis = 3;
@@ -401,6 +428,7 @@ void CGraphView::ClearGraph(BOOL resetSlots)
     // The bar no longer speaks of plots that left the graph.
     if (resetSlots && StatisticsShown)
         UpdateStatistics();
+    ClearDrawnAnnotations();
 }
 
 void CGraphView::LoadGraphTemplate(BOOL barGraph)
@@ -414,8 +442,7 @@ void CGraphView::LoadGraphTemplate(BOOL barGraph)
     Graph().ImportStyle(folder + (barGraph ? "\\BarGraph.cwx" : "\\StdGraph.cwx"));
     BarGraphMode = barGraph ? 1 : 0;
     if (!barGraph) {
-        CursorCount = 0;
-        CursorPlots[0] = CursorPlots[1] = -1;
+        RemoveCursors();
         if (CGraphCursor* cursor = Graph().Cursors().Item(1)) {
             cursor->SetX(0.0);
             cursor->SetY(0.0);
@@ -469,7 +496,7 @@ short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
     if (BarGraphMode && PlotCount > 0)
         ClearGraph(TRUE);  // a histogram is always alone on the graph
     if (plot) {
-        const short shown = FindSlot(plot->Id);
+        const short shown = FindPlotSlot(plot->Id);
         if (shown >= 0)
             return shown;
     }
@@ -526,7 +553,7 @@ void CGraphView::AddPlotFromDocument(CDataTreeBranch** plots, short count)
 {
     if (!plots)
         return;
-    CursorCount = 0;
+    RemoveCursors();
     ClearTimeAxisFormat();
     for (short k = 0; k < PlotCount; ++k) {
         GraphPlotInfo& slot = Plots[k];
@@ -604,6 +631,7 @@ void CGraphView::AddPlot(short slot, BOOL fitTime)
     AutoscaleAxis(axisNumber, info.ScannedCount, plot->ValueCount());
     FillAlarmPlotCombo();
     ApplyPlotFormat(slot + 1);
+    RedrawPlotGaps();
     SetTemperatureUnit(Celsius(), -1);
 }
 
@@ -655,11 +683,24 @@ void CGraphView::ApplyPlotFormat(int slotFrom1)
 
 void CGraphView::RemovePlot(DWORD plotId, short slot)
 {
+    // One cursor shown: it comes back on the same plot and sample afterwards.
+    short cursorPlot = -1;
+    int cursorPoint = 0;
+    if (CursorCount == 1) {
+        if (const CGraphCursor* cursor = Graph().Cursors().Item(1); cursor && cursor->Plot()) {
+            cursorPlot = static_cast<short>(std::atoi(cursor->Plot()->Name().c_str()));
+            cursorPoint = cursor->PointIndex();
+        }
+    }
     if (slot < 0)
-        slot = FindSlot(plotId);
+        slot = FindPlotSlot(plotId);
     if (slot < 0 || slot >= PlotCount)
         return;
     StatisticsSummaries.Forget(plotId);
+    if (slot == cursorPlot - 3)
+        cursorPlot = -1;  // the cursor was on the plot taken away
+    else if (cursorPlot > 3 && slot < cursorPlot - 3)
+        --cursorPlot;
 
     bool rebuildDewPairs = true;
     const short partner = Plots[slot].DewPartner;
@@ -716,7 +757,13 @@ void CGraphView::RemovePlot(DWORD plotId, short slot)
     }
     EnableGraphCommands(PlotCount > 0 ? TRUE : FALSE);
     FillAlarmPlotCombo();
+    if (cursorPlot >= 3 && cursorPlot - 3 < PlotCount) {
+        CursorStartPlot = cursorPlot;
+        CursorStartPoint = cursorPoint;
+        CycleCursors();
+    }
     RestoreCaptionFromSlot0();
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::RestoreCaptionFromSlot0()
@@ -729,7 +776,20 @@ void CGraphView::EnableGraphCommands(BOOL enable)
 {
     if (IViewFrame* frame = Frame())
         frame->EnableViewCommand(ViewCommand::GraphProperties, enable);
+    if (CGraphFrame* frame = ParentFrame()) {
+        frame->AutoscaleEnabled = enable;
+        frame->PropertiesEnabled = enable;
+        frame->PanEnabled = enable;
+        frame->ZoomEnabled = enable;
+        frame->CursorEnabled = enable;
+    }
     UpdateDewPointCommands();
+}
+
+BOOL CGraphView::GraphPropertiesOffered() const
+{
+    const IViewFrame* frame = Frame();
+    return frame && frame->IsViewCommandOffered(ViewCommand::GraphProperties) ? TRUE : FALSE;
 }
 
 void CGraphView::FillAlarmPlotCombo()
@@ -751,11 +811,6 @@ void CGraphView::FillAlarmPlotCombo()
     }
     if (IViewFrame* frame = Frame())
         frame->SetAlarmPlotNames(names);
-}
-
-void CGraphView::ShowAlarmLevelsForSensor(DWORD plotId)
-{
-    AlarmLevelsDataSetId = plotId;
 }
 
 void CGraphView::SetGraphCaption(const std::string& caption)
@@ -876,16 +931,10 @@ void CGraphView::SetAxisValuePairs(int slot)
         axis->Ticks().SetAutoDivisions(true);
         return;
     }
-    std::string open;
-    std::string close;
-    const CSettings* settings = Settings();
-    if (settings && plot.SensorType < SENSOR_TYPE_COUNT) {
-        const SensorTypeStruct& row = settings->SensorTypes[plot.SensorType];
-        open = row.OpenText;
-        close = row.CloseText;
-    }
-    axis->AddValuePair(open, 0.0);
-    axis->AddValuePair(close, 1.0);
+    const ContactTextsStruct texts =
+        GetPlotContactTexts(plot, Settings(), Document ? Document->GetDefinedSensors() : nullptr);
+    axis->AddValuePair(texts.OpenText, 0.0);
+    axis->AddValuePair(texts.CloseText, 1.0);
     axis->Ticks().SetMajorDivisions(0);
 }
 
@@ -910,8 +959,9 @@ void CGraphView::SetTemperatureUnit(BOOL celsius, short slot)
             info.FormatText = FAHRENHEIT_FORMAT_TEXT;
         }
     }
-    if (StatisticsShown)
-        UpdateStatistics();
+    if (CursorCount > 0)
+        UpdateCursorReadout();
+    emit TemperatureUnitChanged();
 }
 
 void CGraphView::UpdateDisplayProperties(short temperatureDecimals, short humidityDecimals, short otherDecimals,
@@ -920,6 +970,8 @@ void CGraphView::UpdateDisplayProperties(short temperatureDecimals, short humidi
     TemperatureDecimals = temperatureDecimals;
     HumidityDecimals = humidityDecimals;
     OtherDecimals = otherDecimals;
+    if (apply && CursorCount > 0)
+        UpdateCursorReadout();
     if (apply && PlotCount > 0) {
         if (const CDataTreeBranch* plot = Plots[0].Branch)
             SetTimeAxisFormat(plot->StartTime, plot->IntervalSeconds);
@@ -941,6 +993,7 @@ void CGraphView::UpdateTimeAxis(BOOL force)
     }
     if (force && PlotCount > 0 && Plots[0].Branch)
         SetTimeAxisFormat(Plots[0].Branch->StartTime, Plots[0].Branch->IntervalSeconds);
+    RedrawPlotGaps();
 }
 
 void CGraphView::RefreshPlotData(GraphPlotInfo slotCopy, short slot)
@@ -1038,6 +1091,9 @@ void CGraphView::AutoscaleAxis(short axis, int first, int end)
         return;
     GraphPlotInfo& info = Plots[s];
     CDataTreeBranch& plot = *info.Branch;
+    // A plot without samples has nothing to scale to: its axis keeps its range.
+    if (plot.ValueCount() == 0)
+        return;
     float lo = plot.ScaleMinimum;
     float hi = plot.ScaleMaximum;
     if (end == 0)
@@ -1063,7 +1119,26 @@ void CGraphView::AutoscaleAxis(short axis, int first, int end)
     double bottom = lo > 0 ? lo * upperFactor : lo / upperFactor;
     if (!BarGraphMode && bottom == 0.0)
         bottom = -std::fabs(top * lowerFactor);
+    if (!std::isfinite(bottom) || !std::isfinite(top))
+        return;
+    // A range of no width (or turned round) is widened around its middle.
+    if (!(top > bottom)) {
+        const double middle = (top + bottom) / 2.0;
+        const double half = middle == 0.0 ? 1.0 : std::fabs(middle) * 0.1;
+        bottom = middle - half;
+        top = middle + half;
+    }
     SetAxisRange(axis, bottom, top);
+}
+
+void CGraphView::AutoscaleAll()
+{
+    for (short k = 0; k < PlotCount; ++k) {
+        Plots[k].Autoscale = 1;
+        AutoscaleAxis(static_cast<short>(k + 2), 0, 0);
+    }
+    TimeAxisInfo.Autoscale = 1;
+    FitTimeAxis();
 }
 
 void CGraphView::FitTimeAxis()
@@ -1087,6 +1162,7 @@ void CGraphView::FitTimeAxis()
     TimeAxisInfo.Minimum = lo;
     TimeAxisInfo.Maximum = hi;
     SetAxisRange(1, lo, hi);
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::SetAxisRange(short axis, double min, double max)
@@ -1099,8 +1175,8 @@ void CGraphView::SetAxisRange(short axis, double min, double max)
     if (axis == 1) {
         TimeAxisInfo.Minimum = min;
         TimeAxisInfo.Maximum = max;
-        if (StatisticsShown)
-            UpdateStatistics();
+        RedrawAnnotationsAndGaps();
+        emit ShownRangeChanged();
         return;
     }
     const int s = axis - 2;
@@ -1117,6 +1193,34 @@ void CGraphView::SetAxisRange(short axis, double min, double max)
             other->SetMinMax(min, max);
         }
     }
+    RedrawAnnotationsAndGaps();
+}
+
+void CGraphView::SetAxisMaximum(short axis, double max)
+{
+    if (CGraphAxis* item = Graph().Axes().Item(axis)) {
+        item->SetAutoscale(false);
+        item->SetMaximum(max);
+    }
+    if (axis == 1) {
+        TimeAxisInfo.Maximum = max;
+        RedrawAnnotationsAndGaps();
+        emit ShownRangeChanged();
+        return;
+    }
+    const int s = axis - 2;
+    if (s < 0 || s >= MAX_PLOTS)
+        return;
+    Plots[s].Maximum = max;
+    const short partner = Plots[s].DewPartner;
+    if (partner >= 0 && partner < PlotCount) {
+        Plots[partner].Maximum = max;
+        if (CGraphAxis* other = Graph().Axes().Item(static_cast<short>(partner + 2))) {
+            other->SetAutoscale(false);
+            other->SetMaximum(max);
+        }
+    }
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::ApplyScale(int slotFrom1)
@@ -1142,4 +1246,5 @@ void CGraphView::ApplyScale(int slotFrom1)
     }
     if (y)
         y->Ticks().SetGridLines(info.GridLines != 0);
+    RedrawAnnotationsAndGaps();
 }

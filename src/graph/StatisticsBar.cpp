@@ -1,5 +1,6 @@
 #include "graph/StatisticsBar.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
@@ -8,22 +9,20 @@
 
 namespace {
 
-constexpr const char* STATISTICS_FONT = "Tahoma";
 constexpr int COLUMN_IDS[5] = {IDC_STATISTICS_NAMES, IDC_STATISTICS_MINIMA, IDC_STATISTICS_MAXIMA,
                                IDC_STATISTICS_AVERAGES, IDC_STATISTICS_MKT};
 constexpr const char* FORM_TEXTS[5] = {"Name", "Min", "Max", "Avg", "MKT"};
 
-// A font whose lines are at most one row apart, so that row n of every column is at the
-// same height.
-QFont RowFont()
+// The font as it is when its lines are at most one row apart; else the same face made
+// smaller, pixel by pixel, until they are.
+QFont FittedRowFont(QFont font)
 {
-    QFont font(STATISTICS_FONT);
-    font.setStyleHint(QFont::SansSerif);
-    for (int size = STATISTICS_ROW_HEIGHT - 2; size > 4; --size) {
-        font.setPixelSize(size);
-        if (QFontMetrics(font).lineSpacing() <= STATISTICS_ROW_HEIGHT)
-            break;
-    }
+    if (QFontMetrics(font).lineSpacing() <= STATISTICS_ROW_HEIGHT)
+        return font;
+    int size = QFontInfo(font).pixelSize();
+    font.setPixelSize(std::max(size, 1));
+    while (size > 5 && QFontMetrics(font).lineSpacing() > STATISTICS_ROW_HEIGHT)
+        font.setPixelSize(--size);
     return font;
 }
 
@@ -49,20 +48,28 @@ CStatisticsBar::CStatisticsBar(QWidget* parent) : QWidget(parent), Brush(Qt::whi
     palette.setBrush(QPalette::Window, Brush);
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
-    const QFont font = RowFont();
     for (int c = 0; c < 5; ++c) {
         auto* label = new QLabel(FORM_TEXTS[c], this);
         label->setObjectName(QString::number(COLUMN_IDS[c]));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(font);
         label->setAutoFillBackground(true);
         label->setPalette(palette);
         label->setIndent(2);
         Labels[c] = label;
     }
+    QFont font("Tahoma");
+    font.setPointSizeF(8.5);
+    SetRowFont(font);
     setFixedHeight(0);
     hide();
+}
+
+void CStatisticsBar::SetRowFont(const QFont& font)
+{
+    Font = FittedRowFont(font);
+    for (QLabel* label : Labels)
+        label->setFont(Font);
 }
 
 QLabel* CStatisticsBar::Column(int id) const

@@ -19,6 +19,7 @@
 #include "platform/Types.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QWidget>
 
 #include <vector>
@@ -64,6 +65,11 @@ public:
     WORD Rows() const { return RememberedRows; }
     int BarHeight() const { return BarShown ? STATISTICS_ROW_HEIGHT * RememberedRows : 0; }
 
+    // The columns' font: this one, made smaller when its lines are more than a row apart,
+    // so that row n of every column is at the same height.
+    void SetRowFont(const QFont& font);
+    const QFont& RowFont() const { return Font; }
+
     QLabel* Column(int id) const;
     // The bar's background (white), as the view's form paints it.
     const QBrush& StatisticsBrush() const { return Brush; }
@@ -79,6 +85,7 @@ private:
 
     QLabel* Labels[5] = {};  // names, minima, maxima, averages, MKT
     QBrush Brush;
+    QFont Font;
     StatisticsColumnsStruct Shown;
     WORD RememberedRows = 2;
     bool BarShown = false;

@@ -107,13 +107,19 @@ TEST_F(AnalysisCommands, AHistogramOfTheShownPlotIsShownAloneAsABarGraph)
     EXPECT_EQ(ctrl.Axes().Item(2)->Caption(), "%");
 
     // The histogram's bar under cursor 1: from the bin before up to its own, filled.
-    Graph().HighlightHistogramBar(*histogram->Times, *histogram->Values, 0, 7);
     const CGraphAnnotation* highlight = ctrl.Annotations().Item(1);
+    EXPECT_FALSE(highlight->Visible());
+    Graph().OnGraphBarCommand(ID_GRAPHBAR_CURSOR);
+    ASSERT_EQ(Graph().CursorCount, 1);
+    ctrl.Cursors().Item(1)->SetPointIndex(7);
+    Graph().OnCursorChange();
     EXPECT_TRUE(highlight->Visible());
     EXPECT_EQ(highlight->Shape().XCoordinates(), (std::vector<double>{0, 0, 10, 10}));
     EXPECT_EQ(highlight->Shape().YCoordinates(), (std::vector<double>{0, 50, 50, 0}));
     EXPECT_EQ(highlight->Shape().FillColor(), MakeRgb(155, 205, 255));
     EXPECT_EQ(highlight->Plot(), ctrl.Plots().Item(3));
+    Graph().RemoveCursors();
+    EXPECT_FALSE(highlight->Visible());
 }
 
 TEST_F(AnalysisCommands, HistogramOnAHistogramRebinsItInPlaceOverItsFirstRange)
@@ -332,7 +338,7 @@ TEST_F(AnalysisCommands, TheDewPointPlotIsMadeRefilledAndRemovedWithTheMenuCheck
     EXPECT_EQ((*dew->Values)[2], 999997.0f);
     EXPECT_TRUE(Frame().DewPointInternalChecked);
     EXPECT_FALSE(Frame().DewPointExternalChecked);
-    EXPECT_GE(Graph().FindSlot(dew->Id), 0);
+    EXPECT_GE(Graph().FindPlotSlot(dew->Id), 0);
     EXPECT_EQ(Table().ShownDataSets[Table().ShownDataSetCount - 1].Branch, dew);
 
     // The external source: the same plot recomputed, the checks swap.
@@ -345,14 +351,14 @@ TEST_F(AnalysisCommands, TheDewPointPlotIsMadeRefilledAndRemovedWithTheMenuCheck
     EXPECT_NEAR((*dew->Values)[0], ComputeDewPoint(30.0f, 50.0f), 1e-4);
     EXPECT_FALSE(Frame().DewPointInternalChecked);
     EXPECT_TRUE(Frame().DewPointExternalChecked);
-    EXPECT_GE(Graph().FindSlot(dew->Id), 0);
+    EXPECT_GE(Graph().FindPlotSlot(dew->Id), 0);
 
     // Checked: the command takes it away from the graph, the table, the tree and the map.
     const DWORD id = dew->Id;
     Doc().OnCommand(ID_GRAPH_DEW_POINT_EXTERNAL);
     EXPECT_EQ(PlotsOf(set).size(), 3u);
     EXPECT_EQ(Doc().DataTree.FindBranch(id), nullptr);
-    EXPECT_EQ(Graph().FindSlot(id), -1);
+    EXPECT_EQ(Graph().FindPlotSlot(id), -1);
     for (int i = 0; i < Table().ShownDataSetCount; ++i)
         EXPECT_NE(Table().ShownDataSets[i].Branch->Id, id);
     EXPECT_EQ(Map().ItemFromHandle(id), nullptr);
@@ -457,7 +463,7 @@ TEST_F(AnalysisCommands, AHistogramReadFromAFileIsStillAHistogramWithoutItsSourc
     // In the statistics bar its shares are never taken to Fahrenheit and it has no MKT.
     Doc().ToggleTemperatureUnit();
     Doc().OnCommand(ID_ANALYSIS_STATISTICS);
-    const auto text = [this](int id) { return Graph().StatisticsBar()->Column(id)->text().toStdString(); };
+    const auto text = [this](int id) { return Graph().OwnStatisticsBar()->Column(id)->text().toStdString(); };
     EXPECT_EQ(text(IDC_STATISTICS_NAMES), "\tOven\nHistogram(Probe):\n");
     EXPECT_EQ(text(IDC_STATISTICS_MINIMA), "\nMin: 0.00\n");
     EXPECT_EQ(text(IDC_STATISTICS_MAXIMA), "\nMax: 25.00\n");

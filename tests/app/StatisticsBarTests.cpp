@@ -6,10 +6,12 @@
 #include "DialogFixture.h"
 
 #include "app/CommandIds.h"
+#include "graph/GraphFrame.h"
 #include "graph/StatisticsBar.h"
 #include "graph/control/GraphControl.h"
 #include "platform/qt/ModalRunner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -38,7 +40,7 @@ protected:
         Graph().resize(640, 400);
     }
 
-    CStatisticsBar& Bar() { return *Graph().StatisticsBar(); }
+    CStatisticsBar& Bar() { return *Graph().OwnStatisticsBar(); }
     std::string Text(int id) { return Bar().Column(id)->text().toStdString(); }
 
     // Two cursors on the first plot at those sample positions.
@@ -206,4 +208,36 @@ TEST(StatisticsBarLayout, RowsAreRememberedAcrossHidingAndShowing)
     EXPECT_EQ(bar.height(), 5 * STATISTICS_ROW_HEIGHT);
     EXPECT_EQ(bar.Column(IDC_STATISTICS_MKT)->x(), 260);
     EXPECT_EQ(bar.Column(IDC_STATISTICS_NAMES)->height(), 5 * STATISTICS_ROW_HEIGHT);
+}
+
+TEST_F(StatisticsBar, ItSitsInTheGraphFramesPlaceAndFollowsTheCursorsAsTheyMove)
+{
+    ShowRecording("Fridge", JULY_4, 60, {Channel("Temperature", 1, Ramp(20, 1))});
+    CGraphFrame* frame = Graph().ParentFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->StatisticsBar(), &Bar());
+    EXPECT_EQ(Bar().RowFont().family(), Graph().InfoBarFont.family());
+    Doc().OnCommand(ID_ANALYSIS_STATISTICS);
+    QApplication::processEvents();
+    EXPECT_LE(Bar().mapTo(frame, QPoint(0, Bar().height())).y(), frame->InfoBar->mapTo(frame, QPoint(0, 0)).y());
+
+    // Both cursors from the graph's tool bar, then put on the samples 10 and 5.
+    Graph().OnGraphBarCommand(ID_GRAPHBAR_CURSOR);
+    Graph().OnGraphBarCommand(ID_GRAPHBAR_SECOND_CURSOR);
+    ASSERT_EQ(Graph().CursorCount, 2);
+    CGraphControl& ctrl = Graph().Graph();
+    ctrl.Cursors().Item(2)->SetPointIndex(5);
+    ctrl.Cursors().Item(1)->SetPointIndex(10);
+    Graph().OnCursorChange();
+    EXPECT_EQ(Text(IDC_STATISTICS_MINIMA), "\nMin: 6.00\n");
+    EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: 11.00\n");
+
+    // The arrow key moves cursor 1 one sample on: the bar follows.
+    Graph().OnGraphKeyDown(VK_RIGHT_ARROW);
+    EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: 12.00\n");
+
+    // Without cursors the visible time range counts again.
+    Graph().RemoveCursors();
+    EXPECT_EQ(Text(IDC_STATISTICS_MINIMA), "\nMin: 1.00\n");
+    EXPECT_EQ(Text(IDC_STATISTICS_MAXIMA), "\nMax: 20.00\n");
 }

@@ -29,8 +29,11 @@ public:
     void EnableViewCommand(ViewCommand command, BOOL enable) override { Enabled[command] = enable; }
     void CheckViewCommand(ViewCommand command, BOOL check) override { Checked[command] = check; }
     void SetAlarmPlotNames(const std::vector<std::string>& names) override { AlarmPlots = names; }
+    void SelectAlarmPlot(int index) override { SelectedAlarmPlot = index; }
+    BOOL IsViewCommandOffered(ViewCommand) const override { return TRUE; }
 
     std::map<ViewCommand, BOOL> Enabled;
+    int SelectedAlarmPlot = -1;
     std::map<ViewCommand, BOOL> Checked;
     std::vector<std::string> AlarmPlots;
 };
@@ -56,6 +59,10 @@ public:
         Settings.ScaleRanges[sensorType] = {minimum, maximum};
     }
     void MarkGraphFormatChanged() override { ++FormatChanges; }
+    const CSensorsDefinition* GetDefinedSensors() const override { return nullptr; }
+    void CursorSampleChanged(DWORD plotId, int sample) override { CursorSamples.emplace_back(plotId, sample); }
+    void OpenGraphProperties() override {}
+    void ShownDataChanged() override {}
 
     CSettings Settings;
     CDataTreeList Tree;
@@ -66,6 +73,7 @@ public:
     int AlarmLevelsHiddenCount = 0;
     BOOL DefaultZoom = FALSE;
     int FormatChanges = 0;
+    std::vector<std::pair<DWORD, int>> CursorSamples;
 };
 
 const CPreciseTime& July4() {
