@@ -7,13 +7,16 @@
 // The engine case feeds the bytes a simulated firmware-10 logger sends for its 52,000
 // one-channel samples (the status, then 254 packets) through the protocol engine's receive
 // ring, frame parser, packet handler and decoder, in the pieces one 20 ms poll finds at
-// 19200 baud.
+// 19200 baud, up to the channels' values handed over to the document.
 #include "BenchStatusRecords.h"
 #include "logger/SampleMemory.h"
 
 #include "logger/LoggerStatus.h"
 #include "logger/SampleConversion.h"
 #include "logger/Tarsenix.h"
+#include "platform/VirtualClock.h"
+#include "sim/EngineInternals.h"
+#include "sim/QuietDocument.h"
 #include "sim/SimLogger.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -121,6 +125,19 @@ std::vector<BYTE> RecordedLine(DWORD samples)
     return line;
 }
 
+// Counts the downloads handed over whole: one channel of 52,000 values.
+class CCompletionCount : public CQuietDocument {
+public:
+    void OnDownloadComplete(DownloadCompleteInfo& download) override
+    {
+        if (!download.Channels.empty() && download.Channels[0] && download.Channels[0]->Values &&
+            download.Channels[0]->Values->size() == 52000)
+            ++Completions;
+        benchmark::DoNotOptimize(download.Channels);
+    }
+    std::int64_t Completions = 0;
+};
+
 void EngineFw10OneChannel52000(benchmark::State& state)
 {
     // The engine reads its calibration and sensor files from the program folder.
@@ -130,27 +147,26 @@ void EngineFw10OneChannel52000(benchmark::State& state)
 
     const std::vector<BYTE> line = RecordedLine(52000);
     constexpr std::size_t PollBytes = 38;   // one 20 ms poll at 19200 baud
+    // The clock stands still: the download's watchdog never runs out.
+    CVirtualClock clock;
+    clock.Install();
+    CCompletionCount document;
+    CCommView view(&document);
     CTarsenix engine;
-    engine.TarsenixFound = 1;
-    std::size_t completed = 0;
+    engine.SetNotifyWnd(&view);
+    CEngineInternals::Records(engine).Found().Tarsenix = 1;
+    CSampleMemory& memory = CEngineInternals::Memory(engine);
+    CReceiveRing& ring = CEngineInternals::Ring(engine);
     for (auto _ : state) {
-        engine.SampleMemory.BeginDownload();
-        engine.ReceiveState = RECEIVE_HUNT;
-        engine.BytesNeeded = 1;
+        memory.BeginDownload();
+        CEngineInternals::SetReceiveState(engine, ReceiveStep::Hunt, 1);
         for (std::size_t at = 0; at < line.size(); at += PollBytes) {
             const std::size_t take = std::min(PollBytes, line.size() - at);
-            for (std::size_t i = 0; i < take; ++i) {
-                engine.ReceiveRing[engine.WriteIndex] = line[at + i];
-                engine.WriteIndex = (engine.WriteIndex + 1) % RECEIVE_RING_SIZE;
-            }
+            ring.Write(std::span<const BYTE>(line.data() + at, take));
             engine.ParseAvailable();
         }
-        const ChannelDataInfo& channel = engine.SampleMemory.Channels[0];
-        if (engine.SampleMemory.DownloadDone && channel.Values && channel.Values->size() == 52000)
-            ++completed;
-        benchmark::DoNotOptimize(engine.SampleMemory.Channels[0].Values);
     }
-    if (static_cast<benchmark::IterationCount>(completed) != state.iterations())
+    if (static_cast<benchmark::IterationCount>(document.Completions) != state.iterations())
         state.SkipWithError("a download did not complete");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
     state.counters["line_bytes"] = static_cast<double>(line.size());

@@ -133,7 +133,7 @@ BOOL CCorvantaApp::InitInstance(const QStringList& arguments)
     // sets its timers on it and reports to it from now on, and starts looking for a logger.
     if (!Document->CommView)
         return FALSE;
-    Document->Logger.SensorsDefinition.RecomputeAll();
+    Document->Logger.RecomputeUserSensors();
     Document->Logger.StartDetection(Document->CommView);
     Document->OpenCommandLineFile();
     return TRUE;
@@ -194,7 +194,7 @@ BOOL CCorvantaApp::CreateDataMapWindow()
 BOOL CCorvantaApp::CreateTableWindow()
 {
     auto* view = new CTableView(Document);
-    view->SetDefinedSensors(&Document->Logger.SensorsDefinition);
+    view->SetDefinedSensors(&Document->Logger.SensorsDefinition());
     if (!CreateChildWindow(new CTableFrame(), view, IDR_TABLEVIEW, "Table"))
         return FALSE;
     view->OnInitialUpdate();

@@ -124,8 +124,7 @@ std::string TrimRight(std::string text)
 CCorvantaDoc::CCorvantaDoc()
 {
     // The engine and its port read the port number and the rest of their settings here.
-    Logger.Settings = &Settings;
-    Logger.SerialPort.Settings = &Settings;
+    Logger.SetSettings(&Settings);
     BusyMessage.hide();
     // The display modes always start as graph in the main area, table in the right column
     // and data map shown, whatever the settings file held.
@@ -138,7 +137,14 @@ CCorvantaDoc::CCorvantaDoc()
 
 CCorvantaDoc::~CCorvantaDoc()
 {
-    EndLoggerOperations();
+    // The poll, the delayed Run and the two windows go first.
+    Operations.End();
+    // The view may outlive the document: nothing of it may reach the document any more.
+    if (CommView) {
+        CommView->KillTimer(TIMER_DAILY_FILE_ROLLOVER);
+        if (CommView->Document == this)
+            CommView->Document = nullptr;
+    }
 }
 
 void CCorvantaDoc::SetTitle(const std::string& title)
@@ -512,21 +518,6 @@ std::vector<UINT> CCorvantaDoc::CommandIds()
     return ids;
 }
 
-void CCorvantaDoc::OnCommViewTimer(UINT id)
-{
-    // TIMER_LOGGER_COMMAND reaches OnCommandTimer directly.
-    if (id == TIMER_DAILY_FILE_ROLLOVER)
-        OnDailyDownloadTimer();
-}
-
-void CCorvantaDoc::OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    // The protocol engine's notifications; nothing sends them before the engine is built.
-    (void)msg;
-    (void)wParam;
-    (void)lParam;
-}
-
 // Handlers with work of their own.
 
 void CCorvantaDoc::OnSetTables() {}        // does nothing: the item is offered by no logger
@@ -574,7 +565,7 @@ void CCorvantaDoc::OnExportToExcel()
     // Date format 4 has no pattern of its own; its date column reads month/day/year.
     options.DatePattern = ExportDateFormat.empty() && Settings.DateFormat == 4 ? "mm/dd/yyyy" : ExportDateFormat;
     options.Settings = &Settings;
-    options.Sensors = &Logger.SensorsDefinition;
+    options.Sensors = &Logger.SensorsDefinition();
     GraphView->ExportToCSV(Settings, OpenFileName, [this, &options](const std::vector<DWORD>& ids,
                                                                     const std::string& path) {
         return ExportToText(DataTree, ids, path, options);

@@ -12,11 +12,11 @@
 // It owns the protocol engine (Logger) and runs the logger operations on it. The logger
 // set-up dialogs and the USB port window join the document as their own work lands; until
 // then the commands that need them are shown disabled by the main frame.
-#include "app/LoggerOperations.h"
 #include "app/ViewDocumentInterface.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
 #include "logger/CommView.h"
+#include "logger/LoggerOperations.h"
 #include "logger/Tarsenix.h"
 #include "platform/Types.h"
 #include "platform/qt/MsgDialog.h"
@@ -75,6 +75,35 @@ private:
     CCorvantaDoc& Document;
 };
 
+// The document's side of the logger operations (CorvantaDocLogger.cpp): the status bar, the
+// main frame's commands, the two progress windows and the dialogs the operations end at.
+class CCorvantaDocLoggerHost : public ILoggerOperationsHost {
+public:
+    explicit CCorvantaDocLoggerHost(CCorvantaDoc& document) : Document(document) {}
+
+    CCommView* CommView() const override;
+    void SetStatusText(const std::string& text) override;
+    bool ReplayRunning() const override;
+    void HoldLoggerCommands() override;
+    void RestoreLoggerCommands() override;
+    void ShowDeviceCommands(const DeviceCommandFlags& flags) override;
+    void ShowUnitItems(bool shown) override;
+    void ShowModemCommands(BOOL connectEnabled, BOOL disconnectEnabled) override;
+    void UpdateCommands() override;
+    std::unique_ptr<IDetectionWindow> CreateDetectionWindow() override;
+    std::unique_ptr<IStatusWindow> CreateStatusWindow() override;
+    bool RunSetupDialog(bool smallLogger) override;
+    void RunCalibration() override;
+    void RunRepeaterSetup() override;
+    void RunIRPrintSettings() override;
+    void OpenDailyDownloadSettings() override;
+
+private:
+    CCorvantaDoc& Document;
+    // The eight logger commands' states while a delayed Run holds them.
+    BOOL SavedLoggerFlags[8] = {};
+};
+
 // File types and texts of saving and opening.
 constexpr const char* DATA_FILE_EXTENSION = "cvd";
 constexpr const char* PROJECT_FILE_EXTENSION = "cvj";
@@ -101,28 +130,21 @@ public:
     CCorvantaDoc& operator=(const CCorvantaDoc&) = delete;
 
     // ---- members, in the order they are built
-    BYTE BrisolaneWasFound = 0;
     CPreciseTime ReportTime;
     CMsgDialog BusyMessage;                       // hidden status window of the text logs
     CDataTreeBranch* ReportDataSets[6] = {};
     WORD ReportDataSetCount = 0;
     SignatureInfo Signatures[2];
     int SignatureCount = 0;
-    BYTE CommandPending = 0;
     BYTE DataChanged = 0;                         // data not saved
     BYTE AwaitingFirstSamples = 1;
-    BYTE DetectionStarted = 0;
-    BYTE ConnectionPath = 0;
-    BYTE CradleAnswered = 0;
-    BYTE LoggerAnswered = 0;
-    BYTE WirelessUnitAnswered = 0;
     DWORD DefaultZoomActive = 0;
     CSettings Settings;
     std::string ExportListSeparator = ",";
     std::string ExportDecimalPoint = ".";
-    BYTE CradleSearchTicks = 0;
-    BYTE CommandTimerRunning = 0;
     CTarsenix Logger;                             // the protocol engine
+    CCorvantaDocLoggerHost LoggerHost{*this};
+    CLoggerOperations Operations{LoggerHost, Logger, Settings};   // what the Logger menu runs
     CDataTreeList DataTree;
     BYTE GraphFormatChanged = 0;                  // line formats of the graph changed
     CCommView* CommView = nullptr;                // owned by its hidden child window
@@ -130,9 +152,6 @@ public:
     QPointer<CGraphView> GraphView;
     BYTE AlarmLevelsShown = 0;
     QPointer<CDataTreeView> DataTreeView;
-    BYTE PortWasConnected = 0;
-    BYTE DirectPathTicks = 0;
-    BYTE CurrentLoggerOperation = 0;
     BYTE DailyStatusShown = 0;
     std::string CommandLineFile;
     std::string CurrentFileName;                  // the data file opened or saved last
@@ -142,8 +161,6 @@ public:
     CPreciseTime DailyDayBoundary;
     BYTE DailyTimerArmed = 0;
     std::string DailyFileName;
-    DWORD SerialNumberToSet = 0;
-    BYTE SerialNumberExParameter = 0;
 
     // Saving and opening.
     BYTE ProjectDataLoaded = 0;
@@ -200,7 +217,7 @@ public:
     void SetDefaultZoomWindow(const CPreciseTime& start, const CPreciseTime& end) override;
     void StoreScaleRange(WORD sensorType, double minimum, double maximum) override;
     void MarkGraphFormatChanged() override { GraphFormatChanged = 1; }
-    const CSensorsDefinition* GetDefinedSensors() const override { return &Logger.SensorsDefinition; }
+    const CSensorsDefinition* GetDefinedSensors() const override { return &Logger.SensorsDefinition(); }
     // The table scrolls to the sample under the graph's cursor 1.
     void CursorSampleChanged(DWORD plotId, int sample) override;
     void OpenGraphProperties() override { OnGraphProperties(); }
@@ -323,12 +340,12 @@ public:
         void operator()(CFetchProgressDialog* dialog) const;
     };
     std::unique_ptr<CFetchProgressDialog, FetchProgressDeleter> FetchProgress;
-    // The engine finished a download (0) or a daily download (1).
+    // The engine finished a download or a daily download and hands its channels over.
     // The download's data set is built; samples of damaged packets (shown as gaps) are told.
-    void OnDownloadComplete(int mode, DWORD gapSamples) override;
-    // One new data set with a plot per downloaded channel, shown at once; a daily download
-    // also goes into the day's project files.
-    void BuildDownloadedDataSets(BOOL daily);
+    void OnDownloadComplete(DownloadCompleteInfo& download) override;
+    // One new data set with a plot per downloaded channel (their arrays taken from the
+    // download), shown at once; a daily download also goes into the day's project files.
+    void BuildDownloadedDataSets(DownloadCompleteInfo& download);
     // Appends a daily download to a data set of the tree from the same logger and cradle
     // with the same interval and the same sensors; the data set that took the samples, or
     // nullptr (the new data set stays).
@@ -337,59 +354,34 @@ public:
     void ShowFetchProgress(int action, int value) override;
     // (end of download block)
 
-    // ---- logger operations (CorvantaDocLogger.cpp, the poll in CorvantaDocPolling.cpp)
-    // Starts operation LOGGER_OP_...: the state checks, the path (through a receiver or
-    // cradle, or direct), the first request or a full search, and TIMER_LOGGER_COMMAND,
-    // whose ticks then poll until the right device answered and run the operation.
-    void StartLoggerCommand(BYTE operation);
-    // TIMER_LOGGER_COMMAND: one tick of the poll of the path in use.
-    void OnCommandTimer() override;
-    void PollThroughCradle();
-    void PollDirect();
-    // WM_DEVICE_STATUS: a logger (0), cradle (1) or wireless-unit (2) status arrived.
-    void OnDeviceStatus(int kind) override;
-    // WM_DETECTION_PROGRESS and WM_COMMAND_PROGRESS: the search and the status windows.
-    void DetectionDialog(int action) override;
-    void StatusDialog(int action, int commandCode) override;
-    // WM_DETECTION_FINISHED: the operation that waited for the port.
-    BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
-    void ClearCommandPending() override { CommandPending = 0; }
-    void RestartPendingCommand() override { StartLoggerCommand(CurrentLoggerOperation); }
+    // ---- logger operations (src/logger/LoggerOperations.h; the document is their host)
+    // Starts operation LOGGER_OP_...; the poll then runs on TIMER_LOGGER_COMMAND.
+    void StartLoggerCommand(BYTE operation) { Operations.StartLoggerCommand(operation); }
     // Stop now, Run RUN_AFTER_STOP_MS later; the logger commands are off meanwhile.
-    void RunAfterStop();
+    void RunAfterStop() { Operations.RunAfterStop(); }
+    // What the communication view passes on, handed to the operations.
+    void OnCommandTimer() override { Operations.OnCommandTimer(); }
+    void OnDeviceStatus(int kind) override { Operations.OnDeviceStatus(kind); }
+    void DetectionDialog(int action) override { Operations.DetectionDialog(action); }
+    void StatusDialog(int action, int commandCode) override { Operations.StatusDialog(action, commandCode); }
+    BOOL IsCommandPending() override { return Operations.IsCommandPending(); }
+    void ClearCommandPending() override { Operations.ClearCommandPending(); }
+    void RestartPendingCommand() override { Operations.RestartPendingCommand(); }
+    // The dialogs the operations end at; each opens here as its work lands (none does yet:
+    // the set-up sends nothing, the others change nothing).
+    bool RunSetupDialog(bool smallLogger);
     void OpenCalibration();
+    void OpenRepeaterSetup();
     void OpenIRPrintSettings();
 
-    // The device handled last by OnDeviceStatus.
-    double LastSeenFirmware = 255.0;
-    DWORD LastSeenSerial = 0;
-    // The period TIMER_LOGGER_COMMAND was armed with last.
-    UINT CommandTimerPeriod = 0;
-    // The Run of RunAfterStop is still to come.
-    BYTE RunAfterStopPending = 0;
     // The two progress windows; each factory makes the window when the engine asks to open
     // it (no window while a factory is empty).
     std::function<std::unique_ptr<IDetectionWindow>()> CreateDetectionWindow;
     std::function<std::unique_ptr<IStatusWindow>()> CreateStatusWindow;
-    std::unique_ptr<IDetectionWindow> DetectionWindow;
-    std::unique_ptr<IStatusWindow> StatusWindow;
 
 private:
-    BOOL ArmCommandTimer(UINT periodMs);
-    void KillCommandTimer();
-    void ShowLoggerStatusText();
-    void RunAnsweredOperation();
-    void StartRunAfterStop();
-    void RestoreLoggerCommands();
-    void SyncModemCommands();
+    friend class CCorvantaDocLoggerHost;
     void SetLoggerUnitItems(BOOL shown);
-    // The document goes: its timers and windows go first.
-    void EndLoggerOperations();
-    CDocumentTimer RunAfterStopTimer;
-    BOOL SavedLoggerFlags[8] = {};
-    DWORD EngineStatusBarSeen = 0;   // the engine's status-bar changes shown so far
-    // Shows the engine's status-bar line when the engine changed it since the last look.
-    void ShowEngineStatusBar();
 
 public:
     // (end of logger operations block)
@@ -409,8 +401,9 @@ public:
     void OnAlarmPlotSelected();
 
     // ---- communication view
-    void OnCommViewTimer(UINT id) override;
-    void OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // WM_REALTIME_READING: the set-up dialog of the main model refreshes its alarm-level
+    // texts while it is open (none opens yet).
+    void RefreshSetupDialog() override {}
 
     // Command handlers.
     void OnFileNew();
@@ -469,7 +462,7 @@ public:
 
 private:
     QWidget* FrameOf(QWidget* view) const;
-    CSensorCalibration& Calibration();
+    const CSensorCalibration& Calibration() const;
     // Loads a file into the tree; data sets that came from the same file before are taken
     // out once the new ones are in. FALSE (nothing changed) when the file cannot be read.
     BOOL LoadReplacing(const std::string& path, CCorvantaFile& file);

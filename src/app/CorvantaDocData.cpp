@@ -167,9 +167,9 @@ CDataTreeBranch* CCorvantaDoc::AddDataSetToTree(DWORD dataSetId, FloatArray time
                             channelWord, sensorIndex, minimum, maximum, sensorType);
 }
 
-CSensorCalibration& CCorvantaDoc::Calibration()
+const CSensorCalibration& CCorvantaDoc::Calibration() const
 {
-    return Logger.SensorCalibration;
+    return Logger.SensorCalibration();
 }
 
 void CCorvantaDoc::GetNewPlotScaleRange(WORD sensorType, float& minimum, float& maximum)
@@ -181,7 +181,7 @@ void CCorvantaDoc::GetNewPlotScaleRange(WORD sensorType, float& minimum, float& 
         maximum = 9999999.0f;
         return;
     }
-    if (Logger.BrisolaneFound) {
+    if (Logger.BrisolaneFound()) {
         minimum = -40.0f;
         maximum = 80.0f;
         return;

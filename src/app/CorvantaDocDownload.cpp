@@ -59,9 +59,11 @@ void CCorvantaDoc::FetchProgressDeleter::operator()(CFetchProgressDialog* dialog
 
 // ---------------------------------------------------------------------------- completion
 
-void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
+void CCorvantaDoc::OnDownloadComplete(DownloadCompleteInfo& download)
 {
-    BuildDownloadedDataSets(mode == 1 ? TRUE : FALSE);
+    const bool daily = download.Kind == DOWNLOAD_KIND_DAILY;
+    const DWORD gapSamples = download.GapSamples;
+    BuildDownloadedDataSets(download);
     AwaitingFirstSamples = 1;
     if (MainFrame)
         MainFrame->EnableDataCommands(TRUE);
@@ -72,7 +74,7 @@ void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
     if (gapSamples > 0) {
         // The graph draws a straight line over them: the user must know they are not readings.
         const std::string text = std::to_string(gapSamples) + GAP_SAMPLES_TEXT;
-        if (mode == 1) {
+        if (daily) {
             // A daily download runs unattended: nobody is there to close a message box.
             SetStatusText(text);
             TraceLog(text);
@@ -82,20 +84,21 @@ void CCorvantaDoc::OnDownloadComplete(int mode, DWORD gapSamples)
     }
 }
 
-void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
+void CCorvantaDoc::BuildDownloadedDataSets(DownloadCompleteInfo& download)
 {
     if (!AwaitingFirstSamples)
         return;
-    const int count = std::min<int>(Logger.GetChannelCount(), SAMPLE_MEMORY_CHANNELS);
-    const WORD interval = Logger.GetInterval();
+    const BOOL daily = download.Kind == DOWNLOAD_KIND_DAILY ? TRUE : FALSE;
+    const int count = std::min<int>(static_cast<int>(download.Channels.size()), SAMPLE_MEMORY_CHANNELS);
+    const WORD interval = download.Interval;
     if (count < 1)
         return;
     AwaitingFirstSamples = 0;
     if (GraphView)
         GraphView->SetProgressiveDisplay(FALSE);
 
-    const LoggerStatusInfo& status = Logger.LoggerStatus;
-    const CradleStatusInfo& cradle = Logger.CradleStatus;
+    const LoggerStatusInfo& status = download.Logger;
+    const CradleStatusInfo& cradle = download.Cradle;
 
     const std::string name = MakeUniqueDataSetName(status.Comment);
     if (DataTreeView)
@@ -107,7 +110,7 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         return;  // no data map: nothing can be added
     const DWORD dataSetId = dataSet->Id;
 
-    CPreciseTime start = Logger.GetStartTime();
+    CPreciseTime start = download.StartTime;
 
     // The views start from an empty graph and table.
     if (TableView) {
@@ -155,12 +158,15 @@ void CCorvantaDoc::BuildDownloadedDataSets(BOOL daily)
         for (int i = 0; i < count; ++i)
             GraphView->CreateGraph(nullptr, static_cast<short>(i));
 
-    // The channels are taken over from the engine (their arrays pass to the plots).
+    // The channels the engine handed over (their arrays pass to the plots).
     std::vector<ChannelInfo> channels(static_cast<std::size_t>(count));
     std::vector<bool> present(static_cast<std::size_t>(count), false);
-    for (int i = 0; i < count; ++i)
-        present[static_cast<std::size_t>(i)] =
-            Logger.GetChannelInfo(static_cast<short>(i), channels[static_cast<std::size_t>(i)], daily) != FALSE;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        if (download.Channels[i]) {
+            channels[i] = std::move(*download.Channels[i]);
+            present[i] = true;
+        }
+    }
 
     // A recording that reaches 1 March 2008 may have to start a day earlier.
     start = LeapDayCorrectedStart(start, interval, channels[0].Times ? channels[0].Times->size() : 0);
@@ -359,7 +365,7 @@ void CCorvantaDoc::ShowFetchProgress(int action, int value)
             break;
         FetchProgress.reset(new CFetchProgressDialog());
         FetchProgress->SetLogger(&Logger);
-        FetchProgress->SetStatusText(Logger.LoggerStatus.Comment);
+        FetchProgress->SetStatusText(Logger.LoggerStatus().Comment);
         FetchProgress->SetRange(value);
         if (calibration) {
             FetchProgress->SetCalibrationMode();

@@ -59,7 +59,7 @@ void CCorvantaDoc::OnLogFileSettings()
     Settings.SummaryLogEnabled = dialog.Enabled;
     Settings.Save();
     if (dialog.Enabled)
-        Logger.CradleLogs.SummaryLog.ApplySettings(dialog.MaxEntries, Settings);
+        Logger.ApplySummaryLogSettings(dialog.MaxEntries, Settings);
 }
 
 void CCorvantaDoc::OnDisplayProperties()

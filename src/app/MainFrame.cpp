@@ -914,13 +914,13 @@ BOOL CMainFrame::OnClose()
 
     // The cradle log files and the summary log close before any question.
     if (doc.Settings.SummaryLogEnabled)
-        doc.Logger.CradleLogs.CloseAll();
+        doc.Logger.CloseCradleLogs();
 
     if (!CheckPrivilege(privileges, PRIVILEGE_EXIT, 1))
         return FALSE;
 
     // Only Yes goes on: No, the close box and Escape keep the program running.
-    if (doc.Logger.ModemConnected &&
+    if (doc.Logger.ModemConnected() &&
         ShowMessage("The modem is still connected. Would you like to exit anyway?", MSG_TYPE_YES_NO) != IDYES)
         return FALSE;
 
@@ -938,8 +938,7 @@ BOOL CMainFrame::OnClose()
     doc.ClearData(FALSE);
     if (doc.CommView)
         doc.CommView->AddAuditTrailEntry(AUDIT_EXIT, -1, "", -1, "", "");
-    if (doc.Logger.SerialPort.IsOpen())
-        doc.Logger.SerialPort.SetOpen(FALSE);
+    doc.Logger.ClosePort();
     return TRUE;
 }
 

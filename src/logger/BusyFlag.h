@@ -1,15 +1,14 @@
 #pragma once
 // Sets one of the engine's busy flags (a timer tick or the parse running) for a scope and
 // clears it however the scope ends.
-#include "platform/Types.h"
 
 class CBusyFlag {
 public:
-    explicit CBusyFlag(BYTE& flag) : Flag(flag) { Flag = 1; }
-    ~CBusyFlag() { Flag = 0; }
+    explicit CBusyFlag(bool& flag) : Flag(flag) { Flag = true; }
+    ~CBusyFlag() { Flag = false; }
     CBusyFlag(const CBusyFlag&) = delete;
     CBusyFlag& operator=(const CBusyFlag&) = delete;
 
 private:
-    BYTE& Flag;
+    bool& Flag;
 };

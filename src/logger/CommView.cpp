@@ -134,10 +134,11 @@ LRESULT CCommView::OnChannelsAllocated(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CCommView::OnDownloadComplete(WPARAM wParam, LPARAM lParam)
+LRESULT CCommView::OnDownloadComplete(WPARAM, LPARAM lParam)
 {
-    if (Document)
-        Document->OnDownloadComplete(static_cast<int>(wParam), static_cast<DWORD>(lParam));
+    // lParam: the download the engine hands over; without one there is nothing to take.
+    if (Document && lParam)
+        Document->OnDownloadComplete(*reinterpret_cast<DownloadCompleteInfo*>(lParam));
     return 0;
 }
 

@@ -8,6 +8,7 @@
 // audit-trail hook.
 //
 // It has no window of its own: the application keeps it in a hidden child window.
+#include "logger/DownloadComplete.h"
 #include "logger/Tarsenix.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
@@ -27,54 +28,36 @@ constexpr int AUDIT_FILE_OPENED = 20;
 constexpr BYTE CALIBRATION_WATCHDOG_TICKS = 100;
 constexpr UINT CALIBRATION_WATCHDOG_MS = 150;
 
-// What the communication view passes on to the document. Each call is the document
-// function the view's table names. Until the document overrides them they hand the timer
-// or message on to the generic OnCommViewTimer / OnCommViewMessage (which do nothing).
+// What the communication view passes on to the document: each timer id and message code of
+// the engine's traffic has its typed call here, and nothing reaches the document any other
+// way. Each call is the document function the view's table names.
 class ICommViewClient {
 public:
     virtual ~ICommViewClient() = default;
 
     // TIMER_LOGGER_COMMAND: the poll of a logger operation.
-    virtual void OnCommandTimer() { OnCommViewTimer(TIMER_LOGGER_COMMAND); }
+    virtual void OnCommandTimer() = 0;
     // TIMER_DAILY_FILE_ROLLOVER: the day of the daily-download file.
-    virtual void OnDailyDownloadTimer() { OnCommViewTimer(TIMER_DAILY_FILE_ROLLOVER); }
+    virtual void OnDailyDownloadTimer() = 0;
 
     // WM_COMMAND_PROGRESS: the setup status window (action, command code).
-    virtual void StatusDialog(int action, int commandCode)
-    {
-        OnCommViewMessage(WM_COMMAND_PROGRESS, static_cast<WPARAM>(action), commandCode);
-    }
+    virtual void StatusDialog(int action, int commandCode) = 0;
     // WM_DETECTION_PROGRESS: the detection window.
-    virtual void DetectionDialog(int action) { OnCommViewMessage(WM_DETECTION_PROGRESS, static_cast<WPARAM>(action), 0); }
+    virtual void DetectionDialog(int action) = 0;
     // WM_DEVICE_STATUS: a status arrived (DEVICE_STATUS_LOGGER, _CRADLE, _WIRELESS).
-    virtual void OnDeviceStatus(int kind) { OnCommViewMessage(WM_DEVICE_STATUS, 0, kind); }
+    virtual void OnDeviceStatus(int kind) = 0;
     // WM_REALTIME_READING: the setup dialog refreshes its alarm-level texts.
-    virtual void RefreshSetupDialog() { OnCommViewMessage(WM_REALTIME_READING, 0, 0); }
-    // WM_DOWNLOAD_COMPLETE: 0 a logger download, 1 a daily download; gapSamples: samples
-    // of damaged packets, filled in as gaps.
-    virtual void OnDownloadComplete(int kind, DWORD gapSamples)
-    {
-        OnCommViewMessage(WM_DOWNLOAD_COMPLETE, static_cast<WPARAM>(kind), static_cast<LPARAM>(gapSamples));
-    }
+    virtual void RefreshSetupDialog() = 0;
+    // WM_DOWNLOAD_COMPLETE: a logger download or a daily download is complete; the document
+    // takes the channels' arrays out of it.
+    virtual void OnDownloadComplete(DownloadCompleteInfo& download) = 0;
     // WM_FETCH_PROGRESS and the calibration watchdog: the progress window.
-    virtual void ShowFetchProgress(int action, int value)
-    {
-        OnCommViewMessage(WM_FETCH_PROGRESS, static_cast<WPARAM>(action), value);
-    }
+    virtual void ShowFetchProgress(int action, int value) = 0;
     // WM_DETECTION_FINISHED: the operation that waited for a device.
-    virtual BOOL IsCommandPending() { return FALSE; }
-    virtual void ClearCommandPending() {}
+    virtual BOOL IsCommandPending() = 0;
+    virtual void ClearCommandPending() = 0;
     // Starts the pending operation again (StartLoggerCommand with the current operation).
-    virtual void RestartPendingCommand() {}
-
-    // The generic forms the calls above fall back on.
-    virtual void OnCommViewTimer(UINT id) { (void)id; }
-    virtual void OnCommViewMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        (void)msg;
-        (void)wParam;
-        (void)lParam;
-    }
+    virtual void RestartPendingCommand() = 0;
 };
 
 class CCommView : public CTimerHost {

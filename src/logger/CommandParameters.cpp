@@ -1,5 +1,7 @@
 #include "logger/CommandParameters.h"
 
+using namespace command_codes;
+
 namespace {
 
 // Indexed by command code; nullptr where a command shows no text of its own.

@@ -9,6 +9,9 @@
 
 // ---------------------------------------------------------------- command codes
 
+// The code of a queued command (CommandParametersStruct::CommandCode).
+namespace command_codes {
+
 constexpr BYTE CMD_GET_STATUS = 0x00;
 constexpr BYTE CMD_RUN = 0x01;
 constexpr BYTE CMD_SET_SENSORS_AND_INTERVAL = 0x02;
@@ -50,6 +53,8 @@ constexpr BYTE CMD_SETUP_BRISOLANE = 0x25;
 constexpr BYTE CMD_SET_SERIAL_NUMBER_EX = 0x26;
 constexpr BYTE CMD_SET_TEMPERATURE_OFFSET = 0x27;
 constexpr BYTE CMD_SET_TEST_MODE = 0x28;
+
+} // namespace command_codes
 
 // Bits of CommandParametersStruct::SetupFlags.
 constexpr BYTE SETUP_FLAG_FAHRENHEIT = 0x02;

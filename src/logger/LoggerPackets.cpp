@@ -7,6 +7,8 @@
 #include <utility>
 #include <cmath>
 
+using namespace command_codes;
+
 namespace {
 
 // The twelve 32-byte blocks the logger keeps for its printouts. Entries 0-5 and the first
@@ -200,6 +202,18 @@ std::vector<BYTE> BuildResetDailyDownloadPacket() { return StartCradlePacket(0x4
 std::vector<BYTE> BuildTestModePacket() { return LoggerCommand(0x70, true); }
 std::vector<BYTE> BuildLoggerWakeUpBytes() { return std::vector<BYTE>(LOGGER_WAKE_UP_LENGTH, 0); }
 std::vector<BYTE> BuildCradleWakeUpBytes() { return std::vector<BYTE>(CRADLE_WAKE_UP_LENGTH, 0); }
+
+const std::vector<BYTE>& LoggerWakeUpBurst()
+{
+    static const std::vector<BYTE> burst = BuildLoggerWakeUpBytes();
+    return burst;
+}
+
+const std::vector<BYTE>& CradleWakeUpBurst()
+{
+    static const std::vector<BYTE> burst = BuildCradleWakeUpBytes();
+    return burst;
+}
 
 // ---------------------------------------------------------------- packets by form
 

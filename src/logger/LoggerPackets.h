@@ -94,6 +94,9 @@ std::vector<BYTE> BuildResetDailyDownloadPacket(); // BE 29 44
 std::vector<BYTE> BuildTestModePacket();        // EB 92 70 ED
 std::vector<BYTE> BuildLoggerWakeUpBytes();     // 4000 zero bytes
 std::vector<BYTE> BuildCradleWakeUpBytes();     // 100 zero bytes
+// The same two bursts, built once.
+const std::vector<BYTE>& LoggerWakeUpBurst();
+const std::vector<BYTE>& CradleWakeUpBurst();
 
 // ---------------------------------------------------------------- packets by form
 

@@ -187,21 +187,21 @@ std::size_t TableIndex(int raw, std::size_t size)
 }
 
 // Calibration of the connected logger for a built-in type (gain 1, offset 0 for others).
-double CalGain(const StatusContext& ctx, BYTE type)
+double CalGain(const ConversionContext& ctx, BYTE type)
 {
     return type < CALIBRATION_TYPE_COUNT ? static_cast<double>(ctx.CalibrationInfo.Gains[type]) : 1.0;
 }
-double CalOffset(const StatusContext& ctx, BYTE type)
+double CalOffset(const ConversionContext& ctx, BYTE type)
 {
     return type < CALIBRATION_TYPE_COUNT ? static_cast<double>(ctx.CalibrationInfo.Offsets[type]) : 0.0;
 }
 
 // Conversion values of the sensor-type table.
-double TypeGain(const StatusContext& ctx, BYTE type)
+double TypeGain(const ConversionContext& ctx, BYTE type)
 {
     return type < SENSOR_TYPE_COUNT ? SensorTypesOf(ctx)[type].Gain : 0.0;
 }
-double TypeOffset(const StatusContext& ctx, BYTE type)
+double TypeOffset(const ConversionContext& ctx, BYTE type)
 {
     return type < SENSOR_TYPE_COUNT ? SensorTypesOf(ctx)[type].Offset : 0.0;
 }
@@ -235,14 +235,14 @@ WORD ToByteWord(double v)
     return static_cast<WORD>(static_cast<int>(v));
 }
 
-const DefinedSensorStruct* UserSensorOfType(const StatusContext& ctx, BYTE type)
+const DefinedSensorStruct* UserSensorOfType(const ConversionContext& ctx, BYTE type)
 {
     if (type < SENSOR_USER_DEFINED_FIRST || type > SENSOR_USER_DEFINED_LAST)
         return nullptr;
     return statusbytes::UserSensorOf(ctx.SensorsDefinition, static_cast<BYTE>(type - SENSOR_USER_DEFINED_FIRST));
 }
 
-bool EightBitForm(const StatusContext& ctx)
+bool EightBitForm(const ConversionContext& ctx)
 {
     if (ctx.ReceiverFound)
         return ctx.CradleStatus.TenBitSamples == 0;
@@ -299,7 +299,7 @@ WORD Pt100Raw(BYTE type, double t)
     return ToByteWord(((r + 4.0) * c2 - c1) * 200.0 / 3.3 + 0.5);
 }
 
-double EightBitValue(const StatusContext& ctx, BYTE type, int raw, int flag)
+double EightBitValue(const ConversionContext& ctx, BYTE type, int raw, int flag)
 {
     switch (type) {
     case SENSOR_TEMPERATURE: {
@@ -335,7 +335,7 @@ double EightBitValue(const StatusContext& ctx, BYTE type, int raw, int flag)
     }
 }
 
-double TenBitValue(const StatusContext& ctx, BYTE type, int raw, int flag)
+double TenBitValue(const ConversionContext& ctx, BYTE type, int raw, int flag)
 {
     auto linear = [&](BYTE t) { return raw * TypeGain(ctx, t) + TypeOffset(ctx, t); };
     switch (type) {
@@ -383,7 +383,7 @@ WORD ScaledRaw(double value, double offset, double scale)
     return static_cast<WORD>(Limit(std::trunc(q), 0.0, 883.0));
 }
 
-bool TenBitWords(const StatusContext& ctx) { return ctx.LoggerStatus.FirmwareVersion >= 10.0; }
+bool TenBitWords(const ConversionContext& ctx) { return ctx.LoggerStatus.FirmwareVersion >= 10.0; }
 
 // Index of the table entry nearest to v among i - 1 and i (i - 1 on a tie).
 std::size_t NearerEntry(const std::array<float, 256>& table, std::size_t i, double v)
@@ -404,7 +404,7 @@ bool LessCaseless(const std::string& a, const std::string& b)
 
 // ---------------------------------------------------------------- tables
 
-const SensorTypeTable& SensorTypesOf(const StatusContext& ctx)
+const SensorTypeTable& SensorTypesOf(const ConversionContext& ctx)
 {
     if (ctx.Settings != nullptr)
         return ctx.Settings->SensorTypes;
@@ -426,7 +426,7 @@ std::span<const WORD> BrisolaneSlopeTable() { return SLOPE_TABLE; }
 
 // ---------------------------------------------------------------- raw -> value
 
-float ConvertRawToValue(const StatusContext& ctx, BYTE sensorType, short raw, int flag)
+float ConvertRawToValue(const ConversionContext& ctx, BYTE sensorType, short raw, int flag)
 {
     const double v = EightBitForm(ctx) ? EightBitValue(ctx, sensorType, raw, flag)
                                        : TenBitValue(ctx, sensorType, raw, flag);
@@ -435,7 +435,7 @@ float ConvertRawToValue(const StatusContext& ctx, BYTE sensorType, short raw, in
 
 // ---------------------------------------------------------------- value -> raw
 
-WORD NearestRaw(const StatusContext& ctx, BYTE sensorType, double value, WORD raw)
+WORD NearestRaw(const ConversionContext& ctx, BYTE sensorType, double value, WORD raw)
 {
     constexpr double NONE = std::numeric_limits<double>::infinity();
     auto distance = [&](WORD r) {
@@ -451,7 +451,7 @@ WORD NearestRaw(const StatusContext& ctx, BYTE sensorType, double value, WORD ra
     return static_cast<WORD>(raw - 1);
 }
 
-WORD TemperatureToRaw(const StatusContext& ctx, double& value, BYTE sensorType)
+WORD TemperatureToRaw(const ConversionContext& ctx, double& value, BYTE sensorType)
 {
     if (TenBitWords(ctx)) {
         if (sensorType == SENSOR_TEMPERATURE) {
@@ -495,7 +495,7 @@ WORD TemperatureToRaw(const StatusContext& ctx, double& value, BYTE sensorType)
     return 0;
 }
 
-WORD ConvertValueToRaw(const StatusContext& ctx, BYTE sensorType, double value)
+WORD ConvertValueToRaw(const ConversionContext& ctx, BYTE sensorType, double value)
 {
     const bool tenBit = TenBitWords(ctx);
     // The logger's calibration undone.
@@ -562,7 +562,7 @@ WORD ConvertValueToRaw(const StatusContext& ctx, BYTE sensorType, double value)
 
 // ---------------------------------------------------------------- small logger
 
-float ConvertBrisolaneRaw(const StatusContext& ctx, BYTE sensorType, WORD raw)
+float ConvertBrisolaneRaw(const ConversionContext& ctx, BYTE sensorType, WORD raw)
 {
     double value = 0.0;
     if (sensorType == SENSOR_TEMPERATURE_BRISOLANE) {

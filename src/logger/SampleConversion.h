@@ -3,7 +3,7 @@
 // and real-time value as a raw number: one byte in the older 8-bit form, a 10-bit number
 // in the newer form, a 16-bit word from the small logger. Which form applies, and the
 // calibration, the sensor definitions and the tables the conversions use, come from the
-// engine's records through the StatusContext.
+// engine's records through a read-only ConversionContext (a StatusContext converts to one).
 //
 // The conversions never return the reserved sample values (999997-999999), never
 // infinity or NaN: a division by a device or file value of 0 gives 0, and every table
@@ -23,21 +23,21 @@ constexpr int RAW_HIGH_ALARM = 1;
 
 // Raw value to engineering value of a sensor type: the 8-bit form while the logger (or,
 // through the receiver, the cradle) reports 8-bit samples, else the 10-bit form.
-float ConvertRawToValue(const StatusContext& ctx, BYTE sensorType, short raw, int flag);
+float ConvertRawToValue(const ConversionContext& ctx, BYTE sensorType, short raw, int flag);
 
 // Value to the raw word of a set-up command, in the encoding of the connected logger's
 // firmware (8-bit below 10.0), clamped to the type's range.
-WORD ConvertValueToRaw(const StatusContext& ctx, BYTE sensorType, double value);
+WORD ConvertValueToRaw(const ConversionContext& ctx, BYTE sensorType, double value);
 
 // Raw word of a temperature (type 1 or 4); may move value to what the word stands for.
-WORD TemperatureToRaw(const StatusContext& ctx, double& value, BYTE sensorType);
+WORD TemperatureToRaw(const ConversionContext& ctx, double& value, BYTE sensorType);
 
 // raw - 1, raw or raw + 1: whichever converts nearest to value (never below 0).
-WORD NearestRaw(const StatusContext& ctx, BYTE sensorType, double value, WORD raw);
+WORD NearestRaw(const ConversionContext& ctx, BYTE sensorType, double value, WORD raw);
 
 // Temperature of the small logger (type 15) through its breakpoint tables, plus its
 // TemperatureOffset; any other type gives the offset alone.
-float ConvertBrisolaneRaw(const StatusContext& ctx, BYTE sensorType, WORD raw);
+float ConvertBrisolaneRaw(const ConversionContext& ctx, BYTE sensorType, WORD raw);
 
 // The built-in tables.
 std::span<const float, 256> InternalTemperatureTable();

@@ -13,7 +13,7 @@ CSerialPort::~CSerialPort()
     Close();
 }
 
-BOOL CSerialPort::IsOpen()
+BOOL CSerialPort::IsOpen() const
 {
     return Handle ? TRUE : FALSE;
 }
@@ -129,6 +129,20 @@ WORD CSerialPort::Read(void* buffer, WORD count)
         return 0;
     }
     return static_cast<WORD>(got > count ? count : got);
+}
+
+void CSerialPort::WriteAll(const std::vector<BYTE>& packet)
+{
+    if (!IsOpen())
+        return;
+    std::size_t done = 0;
+    while (done < packet.size()) {
+        const WORD chunk = static_cast<WORD>(std::min<std::size_t>(packet.size() - done, 0xFFFF));
+        const WORD written = Write(packet.data() + done, chunk);
+        if (written < chunk)
+            return;  // the device did not take it all within its bound
+        done += written;
+    }
 }
 
 WORD CSerialPort::Write(const void* buffer, WORD count)

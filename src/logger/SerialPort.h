@@ -60,7 +60,7 @@ public:
     // Why the last open failed (for diagnostics; never shown).
     std::string LastOpenError;
 
-    virtual BOOL IsOpen();
+    virtual BOOL IsOpen() const;
     // Closes an open port; nothing on a closed one. Always TRUE.
     virtual BOOL Close();
     // Opens COM<Settings->ComPort> with the data line profile: DTR on, RTS off, both
@@ -81,6 +81,9 @@ public:
     // output queue behind it. 0 when closed or gone; fewer than count only when the queue
     // is full (OUTPUT_QUEUE_LIMIT). Never waits.
     WORD Write(const void* buffer, WORD count);
+    // Writes the whole packet in pieces of at most 0xFFFF bytes when the port is open;
+    // nothing otherwise. Stops at a piece the device does not take whole.
+    void WriteAll(const std::vector<BYTE>& packet);
     // One turn of the output queue (called by the serial poll): offers the waiting bytes to
     // the device and applies a waiting speed change once everything before it has left the
     // queue and the driver. Sets IsGone when the queue has not moved for too long.

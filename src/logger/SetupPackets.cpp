@@ -10,6 +10,8 @@
 #include <iterator>
 #include <utility>
 
+using namespace command_codes;
+
 const char* const PC_CLOCK_MESSAGE =
     "Failed.\nYour PC clock is not set properly.\nPlease set your PC clock before trying to send setup again.";
 

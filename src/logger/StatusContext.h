@@ -51,6 +51,20 @@ public:
     virtual void StartDailyDownloadPoll() {}
 };
 
+// What the sample conversions read, and nothing they could write: the two status records,
+// the receiver flag, the connected logger's calibration, the small-logger table, the
+// settings' sensor-type table and the user-defined sensors. Made from a StatusContext or
+// from the engine's records read-only (CTarsenix::Conversion).
+struct ConversionContext {
+    const LoggerStatusInfo& LoggerStatus;
+    const CradleStatusInfo& CradleStatus;
+    const BYTE& ReceiverFound;
+    const CTarsenixSensorsCalibrationInfo& CalibrationInfo;
+    const BrisolaneBreakpointTable& BrisolaneTable;
+    const CSettings* Settings;                          // may be null: built-in sensor types
+    const CSensorsDefinition* SensorsDefinition;        // may be null: no user sensors
+};
+
 struct StatusContext {
     LoggerStatusInfo& LoggerStatus;
     CradleStatusInfo& CradleStatus;
@@ -65,8 +79,19 @@ struct StatusContext {
     CSettings* Settings;               // may be null: built-in sensor types, no CSV logging
     const CSensorsDefinition* SensorsDefinition;        // may be null: no user sensors
     IStatusDecodeHost& Host;
+
+    // The part of it the conversions read.
+    operator ConversionContext() const
+    {
+        return ConversionContext{LoggerStatus,   CradleStatus, ReceiverFound,    CalibrationInfo,
+                                 BrisolaneTable, Settings,     SensorsDefinition};
+    }
 };
 
 // The sensor-type table the conversions use: the settings' table, or the built-in rows
 // while no settings are known.
-const SensorTypeTable& SensorTypesOf(const StatusContext& ctx);
+const SensorTypeTable& SensorTypesOf(const ConversionContext& ctx);
+inline const SensorTypeTable& SensorTypesOf(const StatusContext& ctx)
+{
+    return SensorTypesOf(static_cast<ConversionContext>(ctx));
+}

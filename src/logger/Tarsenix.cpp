@@ -2,204 +2,83 @@
 
 #include "core/CommonHelpers.h"
 #include "logger/CommView.h"
-#include "logger/LoggerPackets.h"
-#include "platform/Prompts.h"
-#include "platform/SerialDevice.h"
-
-#include <algorithm>
-
-namespace {
-
-constexpr UINT SERIAL_POLL_MS = 20;
-constexpr UINT DETECTION_MS = 250;
-constexpr UINT COMMAND_DISPATCH_MS = 400;
-constexpr UINT DOWNLOAD_WATCHDOG_MS = 300;
-constexpr UINT DAILY_DOWNLOAD_POLL_MS = 4000;
-constexpr UINT MODEM_MS = 250;
-
-constexpr int HIGHEST_PORT = 254;
-
-} // namespace
+#include "storage/Settings.h"
 
 // ---------------------------------------------------------------- construction
 
 CTarsenix::CTarsenix()
 {
-    EnumerateSerialPorts(ExcludedPorts, ListedPorts);
-    CradleWakeUpBytes = BuildCradleWakeUpBytes();
-    LoggerWakeUpBytes = BuildLoggerWakeUpBytes();
-    ResetLoggerStatus();
-    ResetCradleStatus();
-    CalibrationInfo = SensorCalibration.GetLoggerCalibration(static_cast<int>(LoggerStatus.SerialNumber));
-    LoggerStatus.UserSensorSlot = CalibrationInfo.Flag;
-    CurrentCommand = CommandParametersStruct();
-    CurrentCommand.Time = CPreciseTime(2002, 6, 17, 16, 58, 0);
-    SerialPort.LineReset = [this] { ResetReceiveSide(); };
+    LoadSensorCalibration();
+    Port.LineReset = [this] { ResetReceiveSide(); };
 }
 
 CTarsenix::~CTarsenix()
 {
     // The port outlives the rest of the engine; its last close must not reach the ring.
-    SerialPort.LineReset = nullptr;
+    Port.LineReset = nullptr;
     // The timers live on the view; they must not tick into an engine that is gone.
-    if (NotifyWnd) {
-        for (const TimerEntry& timer : EngineTimers())
-            StopTimer(timer.Id);
-        if (NotifyWnd->Logger == this)
-            NotifyWnd->Logger = nullptr;
-        NotifyWnd = nullptr;
+    if (CCommView* view = Window.Window()) {
+        Window.StopAll();
+        if (view->Logger == this)
+            view->Logger = nullptr;
+        Window.SetWindow(nullptr);
     }
+}
+
+void CTarsenix::SetSettings(CSettings* settings)
+{
+    EngineSettings = settings;
+    Port.Settings = settings;
+}
+
+void CTarsenix::ClosePort()
+{
+    if (Port.IsOpen())
+        Port.SetOpen(FALSE);
 }
 
 // ---------------------------------------------------------------- timers and notifications
 
-const std::array<CTarsenix::TimerEntry, 7>& CTarsenix::EngineTimers()
-{
-    static const std::array<TimerEntry, 7> table = {{
-        {TIMER_SERIAL_POLL, SERIAL_POLL_MS, &CTarsenix::SerialPollRunning, &CTarsenix::OnSerialPollTimer},
-        {TIMER_DETECTION, DETECTION_MS, &CTarsenix::DetectionTimerRunning, &CTarsenix::OnDetectionTimer},
-        {TIMER_COMMAND_DISPATCH, COMMAND_DISPATCH_MS, &CTarsenix::DispatcherRunning, &CTarsenix::OnCommandTimer},
-        {TIMER_DOWNLOAD_WATCHDOG, DOWNLOAD_WATCHDOG_MS, &CTarsenix::WatchdogRunning,
-         &CTarsenix::OnDownloadWatchdogTimer},
-        {TIMER_DAILY_DOWNLOAD_POLL, DAILY_DOWNLOAD_POLL_MS, &CTarsenix::DailyPollRunning,
-         &CTarsenix::OnDailyDownloadTimer},
-        {TIMER_MODEM_DIAL, MODEM_MS, &CTarsenix::ModemTimerRunning, &CTarsenix::OnModemTimer},
-        {TIMER_MODEM_HANGUP, MODEM_MS, &CTarsenix::HangUpTimerRunning, &CTarsenix::OnModemHangUpTimer},
-    }};
-    return table;
-}
-
-namespace {
-
-const CTarsenix::TimerEntry* FindTimer(UINT id)
-{
-    for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers()) {
-        if (timer.Id == id)
-            return &timer;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-BOOL CTarsenix::IsEngineTimer(UINT id)
-{
-    return FindTimer(id) ? TRUE : FALSE;
-}
-
 void CTarsenix::SetNotifyWnd(CCommView* view)
 {
-    if (view == NotifyWnd) {
+    CCommView* const old = Window.Window();
+    if (view == old) {
         if (view)
             view->Logger = this;
         return;
     }
-    if (NotifyWnd) {
-        for (const TimerEntry& timer : EngineTimers())
-            StopTimer(timer.Id);
-        if (NotifyWnd->Logger == this)
-            NotifyWnd->Logger = nullptr;
-    }
-    NotifyWnd = view;
+    Window.SetWindow(view);
+    if (old && old->Logger == this)
+        old->Logger = nullptr;
     if (view)
         view->Logger = this;
 }
 
 void CTarsenix::OnNotifyWndDestroyed(CCommView* view)
 {
-    if (!view || view != NotifyWnd)
+    if (!view || view != Window.Window())
         return;
-    NotifyWnd = nullptr;
-    for (const TimerEntry& timer : EngineTimers())
-        this->*(timer.Running) = 0;
-}
-
-BOOL CTarsenix::ArmTimer(UINT id)
-{
-    const TimerEntry* timer = FindTimer(id);
-    if (!timer)
-        return FALSE;
-    if (this->*(timer->Running))
-        return TRUE;
-    if (!NotifyWnd || !NotifyWnd->SetTimer(id, timer->PeriodMs)) {
-        ShowMessage(SET_TIMER_FAILED_MESSAGE);
-        return FALSE;
-    }
-    this->*(timer->Running) = 1;
-    return TRUE;
-}
-
-void CTarsenix::RestartTimer(UINT id)
-{
-    const TimerEntry* timer = FindTimer(id);
-    if (!timer || !(this->*(timer->Running)) || !NotifyWnd)
-        return;
-    if (!NotifyWnd->SetTimer(id, timer->PeriodMs)) {
-        // The old timer is gone with the failed re-arm.
-        this->*(timer->Running) = 0;
-        ShowMessage(SET_TIMER_FAILED_MESSAGE);
-    }
-}
-
-void CTarsenix::StopTimer(UINT id)
-{
-    const TimerEntry* timer = FindTimer(id);
-    if (!timer || !(this->*(timer->Running)))
-        return;
-    if (NotifyWnd)
-        NotifyWnd->KillTimer(id);
-    this->*(timer->Running) = 0;
+    Window.WindowGone();
 }
 
 void CTarsenix::OnTimer(UINT id)
 {
-    const TimerEntry* timer = FindTimer(id);
-    if (!timer)
+    if (!CEngineWindow::IsEngineTimer(id))
         return;
-    ++TimerTicks[id];
-    (this->*(timer->Tick))();
-}
-
-LRESULT CTarsenix::Notify(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return NotifyWnd ? NotifyWnd->SendMessage(msg, wParam, lParam) : 0;
+    Window.CountTick(id);
+    switch (id) {
+    case TIMER_SERIAL_POLL: OnSerialPollTimer(); break;
+    case TIMER_DETECTION: Detection.OnDetectionTimer(); break;
+    case TIMER_COMMAND_DISPATCH: Dispatcher.OnCommandTimer(); break;
+    case TIMER_DOWNLOAD_WATCHDOG: OnDownloadWatchdogTimer(); break;
+    case TIMER_DAILY_DOWNLOAD_POLL: OnDailyDownloadTimer(); break;
+    case TIMER_MODEM_DIAL: Modem.OnModemTimer(); break;
+    case TIMER_MODEM_HANGUP: Modem.OnModemHangUpTimer(); break;
+    default: break;
+    }
 }
 
 // ---------------------------------------------------------------- transport
-
-BOOL CTarsenix::IsPortAvailable(WORD nPort, const std::vector<int>* present)
-{
-    if (nPort > HIGHEST_PORT)
-        return FALSE;
-    if (ExcludedPorts[nPort] && !ListedPorts[nPort])
-        return FALSE;
-    // Only ports with a device behind them are tried: opening a phantom node can hang.
-    std::vector<int> asked;
-    if (!present) {
-        asked = SerialDevices().PresentPorts();
-        present = &asked;
-    }
-    if (std::find(present->begin(), present->end(), static_cast<int>(nPort)) == present->end())
-        return FALSE;
-    std::string error;
-    std::unique_ptr<ISerialDevice> probe = SerialDevices().Open(nPort, BAUD_DEFAULT, &error);
-    return probe ? TRUE : FALSE;
-}
-
-void CTarsenix::WriteBytes(const std::vector<BYTE>& packet)
-{
-    if (!SerialPort.IsOpen())
-        return;
-    // The port takes 16-bit counts; longer packets go in pieces.
-    std::size_t done = 0;
-    while (done < packet.size()) {
-        const WORD chunk = static_cast<WORD>(std::min<std::size_t>(packet.size() - done, 0xFFFF));
-        const WORD written = SerialPort.Write(packet.data() + done, chunk);
-        if (written < chunk)
-            return;  // the device did not take it all within its bound
-        done += written;
-    }
-}
 
 void CTarsenix::WriteString(const std::string& packet)
 {
@@ -211,198 +90,43 @@ int CTarsenix::Checksum(const std::vector<BYTE>& packet)
     return ::Checksum(std::span<const BYTE>(packet.data(), packet.size()));
 }
 
-// ---------------------------------------------------------------- the receive ring
-
-int CTarsenix::RingBytesAvailable() const
-{
-    if (WriteIndex >= ReadIndex)
-        return WriteIndex - ReadIndex;
-    return WriteIndex - ReadIndex + RECEIVE_RING_SIZE;
-}
-
-int CTarsenix::PeekRing(int ahead) const
-{
-    // Bytes not yet written are never part of a header, whatever the ring held before.
-    if (ahead < 0 || ahead >= RingBytesAvailable())
-        return -1;
-    return ReceiveRing[(ReadIndex + ahead) % RECEIVE_RING_SIZE];
-}
-
-bool CTarsenix::AtHeader(std::initializer_list<int> bytes) const
-{
-    int ahead = 0;
-    for (int expected : bytes) {
-        if (PeekRing(ahead++) != expected)
-            return false;
-    }
-    return true;
-}
-
-bool CTarsenix::MainDeviceFound() const
-{
-    return TarsenixFound || CradleFound || ReceiverFound || WirelessUnitFound;
-}
-
-bool CTarsenix::SmallLoggerHeaderCounts() const
-{
-    return BrisolaneFound || DetectionState == DETECTION_SMALL_LOGGER_PROBE;
-}
-
-void CTarsenix::EnterHunt()
-{
-    ReceiveState = RECEIVE_HUNT;
-    BytesNeeded = 1;
-}
-
-void CTarsenix::ResetReceiveSide()
-{
-    // What is unread belongs to the stream before the open or close: a frame it started
-    // can never be completed by what comes next.
-    ReadIndex = WriteIndex;
-    EnterHunt();
-    RunningSum = 0;
-    PendingType = 0;
-    ++ReceiveResets;
-}
-
-DWORD CTarsenix::SkipRingBytes(int count)
-{
-    if (count <= 0 || RingBytesAvailable() < count)
-        return 0;
-    DWORD sum = 0;
-    for (int i = 0; i < count; ++i) {
-        if (count - i > 1) {
-            const int b2 = PeekRing(2);
-            if ((AtHeader({0xEB, 0x90}) && b2 >= 1 && b2 <= 4) || AtHeader({0xFF, 0x55, 0xAA})) {
-                EnterHunt();
-                return 0;
-            }
-        }
-        sum += ReceiveRing[ReadIndex];
-        ReadIndex = (ReadIndex + 1) % RECEIVE_RING_SIZE;
-    }
-    return sum;
-}
-
-std::optional<std::vector<BYTE>> CTarsenix::ReadRingBytes(int count, DWORD* sum)
-{
-    if (sum)
-        *sum = 0;
-    if (count < 0 || RingBytesAvailable() < count)
-        return std::nullopt;
-    std::vector<BYTE> out;
-    out.reserve(static_cast<std::size_t>(count));
-    DWORD total = 0;
-    const bool mainFound = MainDeviceFound();
-    const bool smallLogger = SmallLoggerHeaderCounts();
-    for (int i = 0; i < count; ++i) {
-        if (count - i > 3) {
-            const int b2 = PeekRing(2);
-            const bool loggerHeader = mainFound && ((AtHeader({0xEB, 0x90}) && b2 >= 0x01 && b2 <= 0x1F) ||
-                                                    AtHeader({0xFF, 0x55, 0xAA}));
-            const bool smallHeader = smallLogger && AtHeader({0xE5, 0xA5, 0x5A});
-            if (loggerHeader || smallHeader) {
-                EnterHunt();
-                return std::nullopt;
-            }
-        }
-        const BYTE b = ReceiveRing[ReadIndex];
-        out.push_back(b);
-        total += b;
-        ReadIndex = (ReadIndex + 1) % RECEIVE_RING_SIZE;
-    }
-    if (sum)
-        *sum = total;
-    return out;
-}
-
-BOOL CTarsenix::ReadRingBytesInto(int count, std::span<BYTE> buffer, int* index, DWORD* sum)
-{
-    if (count < 0 || !index || RingBytesAvailable() < count)
-        return FALSE;
-    if (*index < 0 || static_cast<std::size_t>(*index) + static_cast<std::size_t>(count) > buffer.size())
-        return FALSE;
-    DWORD total = 0;
-    if (sum)
-        *sum = 0;
-    const bool loggerTest = MainDeviceFound() && count > 4;
-    const bool smallTest = SmallLoggerHeaderCounts() && count > 3;
-    for (int i = 0; i < count; ++i) {
-        if (loggerTest && AtHeader({0xEB, 0x90})) {
-            const int b2 = PeekRing(2);
-            const int b4 = PeekRing(4);
-            if (b2 >= 0 && b2 < 0x0A && b4 >= 0 && b4 < 9) {
-                EnterHunt();
-                return FALSE;
-            }
-        }
-        if (smallTest && AtHeader({0xE5, 0xA5, 0x5A})) {
-            EnterHunt();
-            return FALSE;
-        }
-        const BYTE b = ReceiveRing[ReadIndex];
-        buffer[static_cast<std::size_t>(*index)] = b;
-        ++*index;
-        total += b;
-        if (sum)
-            *sum = total;
-        ReadIndex = (ReadIndex + 1) % RECEIVE_RING_SIZE;
-    }
-    return TRUE;
-}
-
-BOOL CTarsenix::MatchRingText(const std::string& text)
-{
-    const int length = static_cast<int>(text.size());
-    if (length == 0 || RingBytesAvailable() < length)
-        return FALSE;
-    for (int i = 0; i < length; ++i) {
-        if (ReceiveRing[(ReadIndex + i) % RECEIVE_RING_SIZE] != static_cast<BYTE>(text[static_cast<std::size_t>(i)]))
-            return FALSE;
-    }
-    ReadIndex = (ReadIndex + length) % RECEIVE_RING_SIZE;
-    return TRUE;
-}
-
-// ---------------------------------------------------------------- records
-
-void CTarsenix::ResetLoggerStatus()
-{
-    ::ResetLoggerStatus(LoggerStatus);
-}
-
-void CTarsenix::ResetCradleStatus()
-{
-    ::ResetCradleStatus(CradleStatus);
-}
-
-void CTarsenix::ClearChannels()
-{
-    SampleMemory.ClearChannels();
-}
-
 void CTarsenix::HexDump(std::string& out, const BYTE* bytes, int count)
 {
     out = (bytes && count > 0) ? ::HexDump(std::span<const BYTE>(bytes, static_cast<std::size_t>(count))) : std::string();
 }
 
-void CTarsenix::OnDeviceGone()
+void CTarsenix::PortRemoved()
 {
-    SerialPort.Close();
-    Connected = 0;
+    Port.Close();
+    Records.Found().Connected = 0;
 }
+
+// ---------------------------------------------------------------- what cuts a ring read
+
+bool CTarsenix::MainDeviceFound() const
+{
+    const FoundDevices& found = Records.Found();
+    return found.Tarsenix || found.Cradle || found.Receiver || found.WirelessUnit;
+}
+
+bool CTarsenix::SmallLoggerHeaderCounts() const
+{
+    return Records.Found().Brisolane || Detection.DetectionState() == DetectionStep::SmallLoggerProbe;
+}
+
+// ---------------------------------------------------------------- packet lengths
 
 int CTarsenix::DownloadPacketLength() const
 {
     // Packet number (two bytes from firmware 10.0, else one), the data (75 bytes when
     // relayed by the receiver, else 256) and the checksum.
-    const int numberBytes = LoggerStatus.FirmwareVersion >= 10.0 ? 2 : 1;
-    const int dataBytes = ReceiverFound ? RELAYED_DOWNLOAD_DATA_BYTES : DOWNLOAD_DATA_BYTES;
+    const int numberBytes = Records.Logger().FirmwareVersion >= 10.0 ? 2 : 1;
+    const int dataBytes = Records.Found().Receiver ? RELAYED_DOWNLOAD_DATA_BYTES : DOWNLOAD_DATA_BYTES;
     return numberBytes + dataBytes + 1;
 }
 
 int CTarsenix::BrisolanePacketLength() const
 {
     // Packet number, 240 data bytes from firmware 2.0 (else 225), checksum.
-    return 1 + (LoggerStatus.FirmwareVersion >= 2.0 ? BRISOLANE_DATA_BYTES : BRISOLANE_OLD_DATA_BYTES) + 1;
+    return 1 + (Records.Logger().FirmwareVersion >= 2.0 ? BRISOLANE_DATA_BYTES : BRISOLANE_OLD_DATA_BYTES) + 1;
 }

@@ -1,37 +1,46 @@
 #pragma once
-// The logger protocol engine: one object, owned by the document, that owns the serial
-// port, the receive ring and its frame parser, the command queue, the decoded status
-// records, the downloaded channels, the calibration and user-sensor stores and the cradle
-// log files. It has no thread of its own: everything runs when one of its operations is
-// called or when one of its timers, armed on the hidden communication view, ticks (the view
-// routes the engine's timer ids to OnTimer). It reports back by sending the program's own
-// messages synchronously to that view.
+// The logger protocol engine: one object, owned by the document, with no thread of its own.
+// Everything runs when one of its operations is called or when one of its timers, armed on
+// the hidden communication view, ticks (the view routes the engine's timer ids to OnTimer).
+// It reports back by sending the program's own messages synchronously to that view.
 //
-// This file holds the object, its transport (port probe, packet writes, checksum, the
-// receive ring and its readers), the timer and notification tables, and the receive side
-// (serial poll and frame parser, TarsenixReceive.cpp). The work that runs on the frames
-// the parser delivers (status decoding, downloads, echo checks, modem replies, cradle logs)
-// and the other tick handlers are reached through the entry points declared below.
+// CTarsenix is the façade over its parts, each a class that owns its state:
+//   CSerialPort          the one serial line (SerialPort.h)
+//   CEngineWindow        the view of every timer and notification, the timer flags
+//   CStatusLine          the status line, the status bar's line, the reply line
+//   CStatusRecords       the status records, the calibration in use, the found flags
+//   CFrameParser         the receive ring and the reply framing (its handlers are here)
+//   CCommandDispatcher   the command queue and its dispatcher
+//   CDeviceDetection     the port search and the probe sequence
+//   CModemLink           the modem search, dial and hang-up
+//   CSampleMemory, CDailyDownloadCollector, CCradleLogs   the downloads and the cradle logs
+//   CSensorCalibration, CSensorsDefinition               the two stores it loads
+// Other layers use the operations below and read through the const accessors, which are
+// named after the members they read.
+#include "logger/CommandDispatcher.h"
 #include "logger/CommandParameters.h"
 #include "logger/CradleLogs.h"
 #include "logger/DailyDownload.h"
-#include "logger/SampleMemory.h"
+#include "logger/DeviceDetection.h"
+#include "logger/DownloadComplete.h"
+#include "logger/EngineMessages.h"
+#include "logger/EngineWindow.h"
+#include "logger/FrameParser.h"
+#include "logger/ModemLink.h"
 #include "logger/SampleConversion.h"
+#include "logger/SampleMemory.h"
 #include "logger/SerialPort.h"
+#include "logger/StatusLine.h"
+#include "logger/StatusRecords.h"
 #include "logger/TarsenixStatus.h"
 #include "core/PreciseTime.h"
 #include "platform/Types.h"
-#include "storage/RotatingLog.h"
 #include "storage/SensorCalibration.h"
 #include "storage/SensorsDefinition.h"
 #include "storage/TarsenixSensorsCalibrationInfo.h"
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,141 +49,6 @@
 class CCommView;
 class CSettings;
 
-// ---------------------------------------------------------------- messages
-
-// The program's messages, sent by the protocol engine to the communication view.
-constexpr UINT WM_COMMAND_PROGRESS = 0x67;
-constexpr UINT WM_DETECTION_PROGRESS = 0x68;
-constexpr UINT WM_LOGGER_STATUS_DECODED = 0x69;
-constexpr UINT WM_DEVICE_STATUS = 0x99;
-constexpr UINT WM_REALTIME_READING = 0xA3;
-constexpr UINT WM_CHANNELS_ALLOCATED = 0xA5;
-constexpr UINT WM_DOWNLOAD_COMPLETE = 0xA6;
-constexpr UINT WM_DETECTION_FINISHED = 0x4F7;
-constexpr UINT WM_FETCH_PROGRESS = 0x131B;
-
-// wParam of WM_COMMAND_PROGRESS: what the setup status window does.
-constexpr WPARAM STATUS_DLG_DESTROY = 0;
-constexpr WPARAM STATUS_DLG_OPEN = 1;
-constexpr WPARAM STATUS_DLG_SHOW_STATUS = 2;
-constexpr WPARAM STATUS_DLG_ENABLE_CLOSE = 3;
-constexpr WPARAM STATUS_DLG_STEP_DONE = 4;       // lParam: the command code
-constexpr WPARAM STATUS_DLG_ENABLE_RESEND = 5;
-constexpr WPARAM STATUS_DLG_SETUP_STEPS = 6;
-constexpr WPARAM STATUS_DLG_MESSAGE_ONLY = 7;
-constexpr WPARAM STATUS_DLG_NEW_LINE = 8;
-constexpr WPARAM STATUS_DLG_APPEND_REPLY = 9;
-constexpr WPARAM STATUS_DLG_STEP_FAILED = 10;    // lParam: the command code
-
-// wParam of WM_DETECTION_PROGRESS.
-constexpr WPARAM DETECT_DLG_CLOSE = 0;
-constexpr WPARAM DETECT_DLG_OPEN = 1;
-constexpr WPARAM DETECT_DLG_UPDATE = 2;
-constexpr WPARAM DETECT_DLG_DETECTED = 3;
-
-// lParam of WM_DEVICE_STATUS: whose status arrived.
-constexpr LPARAM DEVICE_STATUS_LOGGER = 0;       // a logger or the small logger
-constexpr LPARAM DEVICE_STATUS_CRADLE = 1;
-constexpr LPARAM DEVICE_STATUS_WIRELESS = 2;
-
-// ---------------------------------------------------------------- timers
-
-// Timers on the communication view: the protocol engine's ...
-constexpr UINT TIMER_MODEM_DIAL = 50;
-constexpr UINT TIMER_MODEM_HANGUP = 51;
-constexpr UINT TIMER_DAILY_DOWNLOAD_POLL = 2001;
-constexpr UINT TIMER_DOWNLOAD_WATCHDOG = 2002;
-constexpr UINT TIMER_DETECTION = 2003;
-constexpr UINT TIMER_COMMAND_DISPATCH = 4907;
-constexpr UINT TIMER_SERIAL_POLL = 4974;
-// ... the document's ...
-constexpr UINT TIMER_LOGGER_COMMAND = 4857;
-constexpr UINT TIMER_DAILY_FILE_ROLLOVER = 4858;
-// ... and the view's own.
-constexpr UINT TIMER_CALIBRATION_WATCHDOG = 4891;
-constexpr UINT TIMER_INACTIVITY = 4960;
-
-// ---------------------------------------------------------------- receive side
-
-constexpr int RECEIVE_RING_SIZE = 20000;
-// A ring of that size tells at most this many unread bytes apart from an empty one.
-constexpr int RECEIVE_RING_CAPACITY = RECEIVE_RING_SIZE - 1;
-
-// States of the frame parser (CTarsenix::ReceiveState).
-constexpr WORD RECEIVE_HUNT = 1;                  // waiting for a frame header
-constexpr WORD RECEIVE_AFTER_EB = 2;
-constexpr WORD RECEIVE_AFTER_FF = 3;
-constexpr WORD RECEIVE_TYPE_BYTE = 4;
-constexpr WORD RECEIVE_LOGGER_STATUS = 5;
-constexpr WORD RECEIVE_DOWNLOAD_PACKET = 6;
-constexpr WORD RECEIVE_REALTIME_READING = 7;
-constexpr WORD RECEIVE_ACKNOWLEDGEMENT = 8;
-constexpr WORD RECEIVE_AFTER_BE = 9;
-constexpr WORD RECEIVE_CRADLE_TYPE = 10;
-constexpr WORD RECEIVE_CRADLE_STATUS = 11;
-constexpr WORD RECEIVE_DAILY_PACKET = 12;
-constexpr WORD RECEIVE_WIRELESS_STATUS = 13;
-constexpr WORD RECEIVE_BRISOLANE_STATUS = 14;
-constexpr WORD RECEIVE_BRISOLANE_PACKET = 15;
-constexpr WORD RECEIVE_AFTER_E5 = 16;
-constexpr WORD RECEIVE_AFTER_E5_A5 = 17;
-constexpr WORD RECEIVE_BRISOLANE_LENGTH = 18;
-
-// Detection states the parser sets (the detection state machine owns their meaning).
-constexpr WORD DETECTION_SEARCH_OVER = 0;
-constexpr WORD DETECTION_TARSENIX_FOUND = 1;
-constexpr WORD DETECTION_CRADLE_FOUND = 5;
-constexpr WORD DETECTION_RECEIVER_FOUND = 6;
-constexpr WORD DETECTION_WIRELESS_FOUND = 7;
-constexpr WORD DETECTION_SMALL_LOGGER_PROBE = 8;
-constexpr WORD DETECTION_BRISOLANE_FOUND = 10;
-constexpr WORD DETECTION_IDLE = 13;
-
-// Lengths of the reply frames after their headers (the status bodies: LoggerStatus.h and
-// CradleStatus.h).
-constexpr int REALTIME_SHORT_LENGTH = 10;         // after FF 55 AA; reading at byte 7
-constexpr int REALTIME_LONG_LENGTH = 22;          // after FF 55 BB; reading at byte 13
-constexpr int DAILY_PACKET_LENGTH = 76;           // after BE A5
-constexpr int ACKNOWLEDGEMENT_WAIT = 2;           // bytes awaited after a status of kind 4
-
-// Headers and presets of the running checksums.
-constexpr int LOGGER_STATUS_PRESET = 0xEB + 0x90;
-constexpr int WIRELESS_STATUS_PRESET = 0xEB + 0x80;
-constexpr int CRADLE_STATUS_PRESET = 0xBE + 0x09;
-constexpr int DAILY_PACKET_PRESET = 0xBE + 0xA5;
-constexpr int BRISOLANE_STATUS_PRESET = 0xE5 + 0xA5 + 0x5A;
-
-// Where the parser hands a frame, and the other entry points whose calls it counts.
-enum FrameEntry : int {
-    ENTRY_LOGGER_STATUS,            // DecodeLoggerStatus: EB 90, type below 0x20
-    ENTRY_LOGGER_STATUS_LONG,       // DecodeLoggerStatusLong: EB 90, type 0x20 and above
-    ENTRY_DOWNLOAD_PACKET,          // OnDownloadPacket: firmware 10.0 and later
-    ENTRY_DOWNLOAD_PACKET_LEGACY,   // OnDownloadPacketLegacy: firmware below 10.0
-    ENTRY_WIRELESS_STATUS,          // DecodeWirelessUnitStatus: EB 80
-    ENTRY_REALTIME_READING,         // DecodeRealTimeReading: FF 55 AA/BB, cradle kind 5
-    ENTRY_CRADLE_STATUS,            // DecodeCradleStatus: BE 09, models 0-3
-    ENTRY_CRADLE_STATUS_LONG,       // DecodeCradleStatusLong: BE 09, model 4
-    ENTRY_DAILY_DOWNLOAD_PACKET,    // OnDailyDownloadPacket: BE A5
-    ENTRY_BRISOLANE_STATUS,         // DecodeBrisolaneStatus: E5 A5 5A
-    ENTRY_BRISOLANE_DOWNLOAD_PACKET,// OnBrisolaneDownloadPacket: E5 A5 6B
-    ENTRY_LOGGER_ECHO,              // CheckLoggerEcho
-    ENTRY_CRADLE_ECHO,              // CheckCradleEcho
-    ENTRY_MODEM_REPLIES,            // ParseModemReplies
-    ENTRY_CRADLE_LOG,               // WriteCradleLog
-    FRAME_ENTRY_COUNT
-};
-
-// What the parser did with each kind: frames (or calls) delivered to the entry point, the
-// frames of that kind it dropped (cut by a new header, bad checksum, too short, or a
-// cradle status during a daily download), and the bytes last delivered.
-struct FrameEntryTally {
-    DWORD Calls = 0;
-    DWORD Dropped = 0;
-    std::vector<BYTE> Last;
-};
-
-// ---------------------------------------------------------------- the engine
-
 class CTarsenix : public IStatusDecodeHost {
 public:
     CTarsenix();
@@ -182,129 +56,82 @@ public:
     CTarsenix(const CTarsenix&) = delete;
     CTarsenix& operator=(const CTarsenix&) = delete;
 
-    // ---- members, in the order they are built
+    // ---- the settings, the stores, the line
 
-    CSerialPort SerialPort;
-    CSensorCalibration SensorCalibration;    // loads "Calibration.inf"
-    CSensorsDefinition SensorsDefinition;    // loads "Defined Sensors.ds"
-    std::vector<CommandParametersStruct> CommandQueue;     // head (element 0): the command being tried
-    std::vector<CommandParametersStruct> LastCommandList;  // copy kept for "Resend"
+    // The document's settings; stored (for the engine and its port) before the first search.
+    void SetSettings(CSettings* settings);
+    CSettings* Settings() const { return EngineSettings; }
+    // The calibration store ("Calibration.inf") and the user-defined sensors ("Defined
+    // Sensors.ds"), both loaded when the engine is built.
+    const CSensorCalibration& SensorCalibration() const { return CalibrationStore; }
+    const CSensorsDefinition& SensorsDefinition() const { return SensorStore; }
+    // Start-up: the user sensors' scale and raw limits from their stored gain and offset.
+    void RecomputeUserSensors() { SensorStore.RecomputeAll(); }
+    // The calibration store's operations (SensorCalibration.h), for the calibration dialog:
+    // a logger's record (an unknown logger's default record is added and saved), a record
+    // stored (the caller saves a record it overwrote), a sensor type's row or its defaults.
+    CTarsenixSensorsCalibrationInfo LoggerCalibration(int loggerId) { return CalibrationStore.GetLoggerCalibration(loggerId); }
+    void SetLoggerCalibration(int loggerId, const CTarsenixSensorsCalibrationInfo& record)
+    {
+        CalibrationStore.SetLoggerCalibration(loggerId, record);
+    }
+    void SetSensorTypeCalibration(BYTE type, const SensorTypeCalibrationStruct& row);
+    void SetSensorTypeDefaults(BYTE type) { CalibrationStore.SetSensorTypeDefaults(type); }
+    void SaveSensorCalibration() { CalibrationStore.Save(); }
+    // The user-sensor store's operations (SensorsDefinition.h), for the user-defined sensor
+    // dialog; the sensor types the set-up offers are rebuilt by the caller.
+    BYTE AddUserSensor(const std::string& name) { return SensorStore.AddSensor(name); }
+    void SetUserSensor(WORD slot, const std::string& name, const std::string& unit, BYTE baseType, double baseValue1,
+                       double baseValue2, double value1, double value2, const std::string& openText,
+                       const std::string& closeText, BYTE iconIndex)
+    {
+        SensorStore.SetSensor(slot, name, unit, baseType, baseValue1, baseValue2, value1, value2, openText, closeText,
+                              iconIndex);
+    }
+    void RemoveUserSensor(BYTE slot) { SensorStore.RemoveSensor(slot); }
+    void SaveUserSensors() { SensorStore.Save(); }
+    void ReloadUserSensors() { SensorStore.Load(); }
+    const CSerialPort& SerialPort() const { return Port; }
+    // Closes the port when it is open (the end of the program).
+    void ClosePort();
+    // The speed of the open line (and of the next open).
+    void SetBaudRate(DWORD baud) { Port.SetBaudRate(baud); }
 
-    // The document's settings (stored before the first search) and the window of every
-    // timer and notification (the communication view; null until detection stores it).
-    CSettings* Settings = nullptr;
-    CCommView* NotifyWnd = nullptr;
+    // ---- the notification window and the timers (EngineWindow.h)
 
-    std::string StatusText;                  // the current status line
-    std::string ReplyText;                   // reply line for the status window
-    BYTE CommandReceived = 0;                // the device acknowledged the command being tried
-    BYTE LastSentCommandCode = 0;            // code of CurrentCommand
-    LoggerStatusInfo LoggerStatus;
-    CradleStatusInfo CradleStatus;
-    WirelessUnitStatusInfo WirelessStatus;
-    CTarsenixSensorsCalibrationInfo CalibrationInfo;
-    BYTE SensorTypeCount = 0;
-    std::vector<BYTE> SensorTypeIds;
-
-    // Which devices answered on the open port.
-    BYTE TarsenixFound = 0;
-    BYTE BrisolaneFound = 0;
-    BYTE CradleFound = 0;
-    BYTE WirelessUnitFound = 0;
-    BYTE ReceiverFound = 0;
-    BYTE QuietDetection = 0;
-    BYTE Connected = 0;
-
-    // Ports the port list excludes and lists (by COM number), ports to search first.
-    std::array<BYTE, 256> ExcludedPorts{};
-    std::array<BYTE, 256> ListedPorts{};
-    std::vector<DWORD> CandidatePorts;
-
-    WORD DetectionState = 0;
-    int DetectionTicks = 0;
-    BYTE DetectionActive = 0;
-
-    // Modem link.
-    BYTE ModemMode = 0;
-    BYTE ModemConnected = 0;
-    WORD ModemState = 0;
-    WORD ModemTicks = 0;
-    WORD HangUpState = 0;
-    WORD HangUpTicks = 0;
-    WORD HangUpRetries = 0;
-
-    // Dispatcher.
-    BYTE Tries = 0;
-    BYTE ListFailed = 0;
-    CommandParametersStruct CurrentCommand;  // copy of the head made at each send
-
-    // Timer flags: set while the timer is armed, so that none is armed twice.
-    BYTE SerialPollRunning = 0;
-    BYTE DetectionTimerRunning = 0;
-    BYTE DispatcherRunning = 0;
-    BYTE WatchdogRunning = 0;
-    BYTE DailyPollRunning = 0;               // a daily download is being collected
-    BYTE ModemTimerRunning = 0;
-    BYTE HangUpTimerRunning = 0;
-
-    // Transport.
-    std::vector<BYTE> CradleWakeUpBytes;     // 100 zero bytes
-    std::vector<BYTE> LoggerWakeUpBytes;     // 4000 zero bytes
-    WORD CurrentPort = 0;
-    WORD ScanPort = 0;
-
-    // Receive side: the ring (ReadIndex == WriteIndex: empty), the parser's state and the
-    // bytes it waits for, the parse-running guard, and the time of the last poll that found
-    // bytes waiting.
-    BYTE ReceiveRing[RECEIVE_RING_SIZE] = {};
-    int ReadIndex = 0;
-    int WriteIndex = 0;
-    WORD ReceiveState = RECEIVE_HUNT;
-    WORD BytesNeeded = 1;
-    BYTE Parsing = 0;
-    CPreciseTime LastReceiveTime;
-    // Kept by the parser from one frame to the next: the running sum of the frame being
-    // parsed (a packet after a status of kind 1 continues it). The packet counters and write
-    // positions belong to the sample memory and the daily-download collector.
-    int RunningSum = 0;
-    // Times the port was opened or closed: each drops the unread bytes and puts the parser
-    // back to the hunt for a header (ResetReceiveSide).
-    DWORD ReceiveResets = 0;
-    void ResetReceiveSide();
-
-    // Frames delivered and dropped, per entry point; ticks handled, per timer id.
-    std::array<FrameEntryTally, FRAME_ENTRY_COUNT> FrameEntries;
-    std::map<UINT, DWORD> TimerTicks;
-
-    // ---- the notification window and the timers
-
+    CCommView* NotifyWnd() const { return Window.Window(); }
     // Makes view the window of every timer and notification. The engine's timers armed on
     // an earlier window are killed first.
     void SetNotifyWnd(CCommView* view);
     // The view is going away: its timers go with it.
     void OnNotifyWndDestroyed(CCommView* view);
-
-    // The engine's timer table: period and running flag of each of its ids.
-    struct TimerEntry {
-        UINT Id;
-        UINT PeriodMs;
-        BYTE CTarsenix::*Running;
-        void (CTarsenix::*Tick)();
-    };
-    static const std::array<TimerEntry, 7>& EngineTimers();
-    static BOOL IsEngineTimer(UINT id);
+    // The engine's timers: id and period.
+    using TimerEntry = EngineTimerEntry;
+    static const std::array<TimerEntry, CEngineWindow::TIMER_COUNT>& EngineTimers() { return CEngineWindow::Timers(); }
+    static BOOL IsEngineTimer(UINT id) { return CEngineWindow::IsEngineTimer(id) ? TRUE : FALSE; }
     // Arms one of the engine's timers at its period unless its flag says it runs. When the
     // window refuses (or there is none) shows "SetTimer failed", leaves the flag cleared and
     // returns FALSE.
-    BOOL ArmTimer(UINT id);
+    BOOL ArmTimer(UINT id) { return Window.Arm(id); }
     // Kills it when its flag says it runs.
-    void StopTimer(UINT id);
+    void StopTimer(UINT id) { Window.Stop(id); }
     // A running timer starts its period again from now (nothing when it does not run).
-    void RestartTimer(UINT id);
+    void RestartTimer(UINT id) { Window.Restart(id); }
     // One tick of an engine timer, routed here by the communication view.
     void OnTimer(UINT id);
     // SendMessage to the notification window; nothing while there is none.
-    LRESULT Notify(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT Notify(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return Window.Notify(msg, wParam, lParam); }
+    // The timer flags: set while the timer is armed, so that none is armed twice.
+    BYTE SerialPollRunning() const { return Window.Running(TIMER_SERIAL_POLL) ? 1 : 0; }
+    BYTE DetectionTimerRunning() const { return Window.Running(TIMER_DETECTION) ? 1 : 0; }
+    BYTE DispatcherRunning() const { return Window.Running(TIMER_COMMAND_DISPATCH) ? 1 : 0; }
+    BYTE WatchdogRunning() const { return Window.Running(TIMER_DOWNLOAD_WATCHDOG) ? 1 : 0; }
+    // A daily download is being collected.
+    BYTE DailyPollRunning() const { return Window.Running(TIMER_DAILY_DOWNLOAD_POLL) ? 1 : 0; }
+    BYTE ModemTimerRunning() const { return Window.Running(TIMER_MODEM_DIAL) ? 1 : 0; }
+    BYTE HangUpTimerRunning() const { return Window.Running(TIMER_MODEM_HANGUP) ? 1 : 0; }
+    // Ticks handled, per timer id.
+    DWORD TimerTicks(UINT id) const { return Window.Ticks(id); }
 
     // ---- transport
 
@@ -312,107 +139,140 @@ public:
     // touches the system); FALSE for a port the port table does not show present; else
     // TRUE when the port can be opened (it is closed again at once).
     // present: the ports with a device behind them, when the caller has asked already.
-    BOOL IsPortAvailable(WORD nPort, const std::vector<int>* present = nullptr);
+    BOOL IsPortAvailable(WORD nPort, const std::vector<int>* present = nullptr)
+    {
+        return Detection.IsPortAvailable(nPort, present);
+    }
     // Writes the bytes when the port is open; nothing otherwise.
     void WriteString(const std::string& packet);
-    void WriteBytes(const std::vector<BYTE>& packet);
+    void WriteBytes(const std::vector<BYTE>& packet) { Port.WriteAll(packet); }
     // The sum of every byte, prefix included (callers append its low byte).
     static int Checksum(const std::vector<BYTE>& packet);
-
-    // ---- the receive ring
-
-    // Unread bytes in the ring.
-    int RingBytesAvailable() const;
-    // Consumes count bytes and returns their sum; 0 (nothing consumed) when fewer are
-    // there. Stops, returning 0, at EB 90 with a third byte 1-4 or at FF 55 AA while more
-    // than one byte is still to be consumed (the parser then waits for a header).
-    DWORD SkipRingBytes(int count);
-    // Takes count bytes and sets *sum to their sum (0 when nothing was read); nothing when
-    // fewer are there. Stops, returning nothing, while more than 3 bytes are still to be
-    // read, at EB 90 with a third byte 0x01-0x1F or at FF 55 AA once a main device is found,
-    // and at E5 A5 5A once the small logger is found or detection is in state 8.
-    std::optional<std::vector<BYTE>> ReadRingBytes(int count, DWORD* sum);
-    // Copies count bytes to buffer[*index] on, advancing *index, *sum set to their sum;
-    // TRUE when all were copied. FALSE without reading when fewer are there or the buffer
-    // cannot take them. Stops (bytes copied so far stay) at EB 90, a byte below 0x0A, any
-    // byte and a byte below 9 while a main device is found and count is above 4, and at
-    // E5 A5 5A while the small logger is found or detection is in state 8 and count is
-    // above 3; the test runs before every byte.
-    BOOL ReadRingBytesInto(int count, std::span<BYTE> buffer, int* index, DWORD* sum);
-    // TRUE, consuming it, when the unread bytes start with text; nothing consumed otherwise.
-    BOOL MatchRingText(const std::string& text);
-
-    // ---- receive side (TarsenixReceive.cpp)
-
-    // One tick of TIMER_SERIAL_POLL: moves what the port holds (as much as the ring has
-    // room for) into the ring, then parses.
-    void OnSerialPollTimer();
-    // Runs the parser (the modem reply parser in modem mode) when enough bytes wait and no
-    // parse runs.
-    void ParseAvailable();
-    // The frame parser: drains every complete frame in the ring.
-    void ParseReceived();
-
-    // ---- records
-
-    void ResetLoggerStatus();
-    void ResetCradleStatus();
-    // Drops the channels' arrays and gaps of the last download.
-    void ClearChannels();
-    void GetStatusText(std::string& out) const { out = StatusText; }
     // Two upper-case hexadecimal digits and a blank per byte.
     static void HexDump(std::string& out, const BYTE* bytes, int count);
 
-    // ---- where the parser hands frames (each gets the whole checked frame, bounded)
+    // ---- the receive side (FrameParser.h): the ring, the parser's state, its tallies
 
-    void DecodeLoggerStatus(const BYTE* body, std::size_t size);
-    void DecodeLoggerStatusLong(const BYTE* body, std::size_t size);
-    // packet: the number (2 bytes), the data and the checksum.
-    void OnDownloadPacket(const BYTE* packet, std::size_t size);
-    // packet: the number (1 byte), the data and the checksum; startSum: the running sum of
-    // the status frame before it.
-    void OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size);
-    void DecodeWirelessUnitStatus(const BYTE* body, std::size_t size);
-    // Three raw bytes (short format) or three raw words, high byte first.
-    void DecodeRealTimeReading(const BYTE* reading, std::size_t size);
-    void DecodeCradleStatus(const BYTE* body, std::size_t size);
-    void DecodeCradleStatusLong(const BYTE* body, std::size_t size);
-    // packet: the number, 74 data bytes and the checksum; preset: the header's byte sum.
-    // With flush the collection is finished with what has arrived (packet not looked at).
-    void OnDailyDownloadPacket(int preset, const BYTE* packet, std::size_t size, BOOL flush);
-    void DecodeBrisolaneStatus(const BYTE* body, std::size_t size);
-    void OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size);
-    void CheckLoggerEcho();
-    void CheckCradleEcho();
-    void ParseModemReplies();
-    // One line for the cradle log of that id (0: a cradle status that failed its checksum).
-    void WriteCradleLog(short cradleId, const std::string& text) override;
+    const CReceiveRing& ReceiveRing() const { return Parser.Ring(); }
+    ReceiveStep ReceiveState() const { return Parser.ReceiveState(); }
+    WORD BytesNeeded() const { return Parser.BytesNeeded(); }
+    bool Parsing() const { return Parser.Parsing(); }
+    const CPreciseTime& LastReceiveTime() const { return Parser.LastReceiveTime(); }
+    // Times the port was opened or closed: each drops the unread bytes and puts the parser
+    // back to the hunt for a header (ResetReceiveSide).
+    DWORD ReceiveResets() const { return Parser.ReceiveResets(); }
+    void ResetReceiveSide() { Parser.ResetReceiveSide(); }
+    // Frames delivered and dropped, per entry point.
+    const FrameEntryTallies& FrameEntries() const { return Parser.FrameEntries(); }
 
-    // ---- tick operations of the engine's timers
+    // The ring reads (ReceiveRing.h has their rules); a read that stops at a header sends
+    // the parser back to the hunt.
+    int RingBytesAvailable() const { return Parser.Ring().BytesAvailable(); }
+    DWORD SkipRingBytes(int count) { return Parser.SkipRingBytes(count); }
+    std::optional<std::vector<BYTE>> ReadRingBytes(int count, DWORD* sum) { return Parser.ReadRingBytes(count, sum); }
+    BOOL ReadRingBytesInto(int count, std::span<BYTE> buffer, int* index, DWORD* sum)
+    {
+        return Parser.ReadRingBytesInto(count, buffer, index, sum);
+    }
+    BOOL MatchRingText(const std::string& text) { return Parser.MatchRingText(text); }
 
-    void OnDetectionTimer();
-    void OnCommandTimer();
-    void OnDownloadWatchdogTimer();
-    void OnDailyDownloadTimer();
-    void OnModemTimer();
-    void OnModemHangUpTimer();
+    // One tick of TIMER_SERIAL_POLL (TarsenixReceive.cpp): moves what the port holds (as
+    // much as the ring has room for) into the ring, then parses.
+    void OnSerialPollTimer();
+    // Runs the parser (the modem reply parser in modem mode) when enough bytes wait and no
+    // parse runs.
+    void ParseAvailable() { Parser.ParseAvailable(); }
+    // The frame parser: drains every complete frame in the ring.
+    void ParseReceived() { Parser.ParseReceived(); }
 
-    // ---- command queue, dispatcher and command API (TarsenixDispatch.cpp)
+    // ---- the records (StatusRecords.h)
 
-    // The status bar of the main frame shows this line; the window layer reads it after
-    // each WM_COMMAND_PROGRESS and at the end of a list ("Ready").
-    std::string StatusBarText;
-    // Counts every ShowStatusBar, so that the window layer sees a text shown again.
-    DWORD StatusBarChanges = 0;
-    void ShowStatusBar(const std::string& text);
+    const LoggerStatusInfo& LoggerStatus() const { return Records.Logger(); }
+    const CradleStatusInfo& CradleStatus() const { return Records.Cradle(); }
+    const WirelessUnitStatusInfo& WirelessStatus() const { return Records.Wireless(); }
+    // The calibration record of the connected logger.
+    const CTarsenixSensorsCalibrationInfo& CalibrationInfo() const { return Records.Calibration(); }
+    // The sensor types the set-up offers, ids and names side by side.
+    BYTE SensorTypeCount() const { return Records.SensorTypes().SensorTypeCount; }
+    const std::vector<BYTE>& SensorTypeIds() const { return Records.SensorTypes().SensorTypeIds; }
+    const std::vector<std::string>& SensorTypeNames() const { return Records.SensorTypes().SensorTypeNames; }
+    // The receiver holds no samples for a daily download.
+    BYTE NoDailyData() const { return Records.NoDailyData(); }
+    // What the small logger's status set: its table, the samples its memory holds, its
+    // serial number as text.
+    BrisolaneBreakpointTable BrisolaneTable() const { return Records.BrisolaneTable(); }
+    WORD BrisolaneMemorySize() const { return Records.BrisolaneMemorySize(); }
+    const std::string& BrisolaneSerialText() const { return Records.BrisolaneSerialText(); }
+
+    // Which devices answered on the open port.
+    BYTE TarsenixFound() const { return Records.Found().Tarsenix; }
+    BYTE BrisolaneFound() const { return Records.Found().Brisolane; }
+    BYTE CradleFound() const { return Records.Found().Cradle; }
+    BYTE WirelessUnitFound() const { return Records.Found().WirelessUnit; }
+    BYTE ReceiverFound() const { return Records.Found().Receiver; }
+    BYTE Connected() const { return Records.Found().Connected; }
+    // A logger operation starts: no device counts as found until it answers again.
+    void ClearFoundDevices();
+    // The logger is asked again (the receiver or cradle path gave way to the direct one).
+    void ClearLoggerFound();
+    // The logger answered the operation that asked for it.
+    void MarkTarsenixFound() { Records.Found().Tarsenix = 1; }
+
+    void ResetLoggerStatus() { Records.ResetLogger(); }
+    void ResetCradleStatus() { Records.ResetCradle(); }
+    // The sensor types the set-up offers, rebuilt for the connected logger (the free
+    // BuildSensorTypeList of SampleConversion.h over the engine's records).
+    void RebuildSensorTypeList();
+    // The calibration record of the logger the status names, from the calibration store.
+    void LoadSensorCalibration();
+
+    // Sample conversion both ways with the connected logger's records (SampleConversion.h),
+    // and the read-only context they use.
+    ConversionContext Conversion() const;
+    float ConvertRawToValue(BYTE sensorType, short raw, int flag) const;
+    WORD ConvertValueToRaw(BYTE sensorType, double value) const;
+
+    // ---- the status line, the status bar and the reply line (StatusLine.h)
+
+    // The protocol's current status line: the detection and status windows show it, the
+    // status bar takes it at every command try.
+    const std::string& StatusText() const { return Lines.Text(); }
+    void GetStatusText(std::string& out) const { out = Lines.Text(); }
+    void SetStatusText(const std::string& text) { Lines.SetText(text); }
+    void AppendStatusText(const std::string& text) { Lines.Append(text); }
+    // The reply line the status window appends.
+    const std::string& ReplyText() const { return Lines.Reply(); }
+    // The main frame's status bar shows this line; the window layer reads it after each
+    // WM_COMMAND_PROGRESS and at the end of a list ("Ready"). The count goes up with every
+    // ShowStatusBar, so that the window layer sees a text shown again.
+    const std::string& StatusBarText() const { return Lines.BarText(); }
+    DWORD StatusBarChanges() const { return Lines.BarChanges(); }
+    void ShowStatusBar(const std::string& text) { Lines.ShowBar(text); }
+
+    // ---- the command queue and its dispatcher (CommandDispatcher.h), the command API
+    // (TarsenixCommands.cpp)
+
+    const std::vector<CommandParametersStruct>& CommandQueue() const { return Dispatcher.CommandQueue(); }
+    const std::vector<CommandParametersStruct>& LastCommandList() const { return Dispatcher.LastCommandList(); }
+    const CommandParametersStruct& CurrentCommand() const { return Dispatcher.CurrentCommand(); }
+    BYTE CommandReceived() const { return Dispatcher.CommandReceived(); }
+    BYTE LastSentCommandCode() const { return Dispatcher.LastSentCommandCode(); }
+    BYTE Tries() const { return Dispatcher.Tries(); }
+    BYTE ListFailed() const { return Dispatcher.ListFailed(); }
+    bool StepFailed() const { return Dispatcher.StepFailed(); }
+    bool LastStepFailed() const { return Dispatcher.LastStepFailed(); }
+    bool StopWaitPending() const { return Dispatcher.StopWaitPending(); }
+    bool DispatchWaitingForLine() const { return Dispatcher.DispatchWaitingForLine(); }
 
     // Starts the queue: the port made ready (FALSE, queue kept, when it vanished), the try
     // state cleared and, with bKeepCopy, the list kept for "Resend" and the status window
     // opened; then one tick at once and TIMER_COMMAND_DISPATCH armed, unless it runs.
     // FALSE also when the timer cannot be armed.
-    BOOL SendCommandList(BOOL bKeepCopy);
+    BOOL SendCommandList(BOOL bKeepCopy) { return Dispatcher.SendCommandList(bKeepCopy); }
     // The status window's "Resend": the kept list is queued again and started.
-    BOOL ResendLastCommandList();
+    BOOL ResendLastCommandList() { return Dispatcher.ResendLastCommandList(); }
+    // One tick of TIMER_COMMAND_DISPATCH.
+    void OnCommandTimer() { Dispatcher.OnCommandTimer(); }
 
     // First try of Download: packets are accepted again and the watchdog runs.
     void BeginDownload();
@@ -459,6 +319,7 @@ public:
     void SetTestMode();
 
     // Append only; the caller starts the list.
+    void AddCommand(const CommandParametersStruct& record) { Dispatcher.Append(record); }
     void AddCradleWakeUp();
     void AddLookForCradle();
     void AddGetStatus();
@@ -468,48 +329,6 @@ public:
     // FALSE, nothing queued, for an offset the hundredths pair cannot carry.
     BOOL AddSetTemperatureOffset(double offset);
 
-    // Dispatcher state beyond the try counter: a step other than the wake-up preamble (Get
-    // status) was given up in this list; the step removed last was given up; the second
-    // after an acknowledged Stop is running (the next tick ends the list).
-    BYTE StepFailed = 0;
-    BYTE LastStepFailed = 0;
-    BYTE StopWaitPending = 0;
-    // A tick found the port's output queue still sending: no try was counted or sent, and
-    // the poll restarts the dispatch timer the moment the queue has left.
-    BYTE DispatchWaitingForLine = 0;
-
-private:
-    BOOL RunDispatcher();
-    // The packet the dispatcher waited for has left the port.
-    void ResumeDispatcher();
-    // One try of the head, by its code; bursts and a cradle search that is off remove the
-    // record at once.
-    void SendHeadTry();
-    void WriteCommandPacket(const CommandParametersStruct& record);
-    void EndCommandList(BOOL acknowledgedStop);
-    void FinishCommandList();
-    void MarkStepFailed(BYTE code);
-    void Enqueue(const CommandParametersStruct& record, BOOL start);
-
-public:
-    // (end of command queue block)
-
-    // ---- status decoding, acknowledgements and sensor configuration (TarsenixDecode.cpp)
-    // The status decoders (LoggerStatus.h, CradleStatus.h) work on these members through a
-    // StatusContext built for each call.
-    BYTE NoDailyData = 0;                    // the receiver holds no samples for a daily download
-    BrisolaneBreakpointTable BrisolaneTable = BrisolaneFirstTable();   // small-logger table in use
-    WORD BrisolaneMemorySize = 16000;        // samples the small logger's memory holds
-    std::string BrisolaneSerialText;         // the small logger's serial number as text
-    std::vector<std::string> SensorTypeNames;   // beside SensorTypeIds: the names the set-up lists
-    StatusContext MakeStatusContext();
-
-    // IStatusDecodeHost. WriteCradleLog (above), StartDailyDownloadPoll (dispatcher block)
-    // and StopCradleLogging (downloads block) are the engine's own operations of those names.
-    void OnLoggerStatusDecoded() override;
-    void OnRealTimeReading() override;
-    CTarsenixSensorsCalibrationInfo GetLoggerCalibration(DWORD serialNumber) override;
-
     // The sensor byte of a set-up for the three channel types (0 when two external inputs
     // are chosen). With bSend, from firmware 10.0, the external-sensor definition the list
     // needs is queued as well.
@@ -518,75 +337,242 @@ public:
     // without starting the dispatcher.
     void SetupBuiltInExternalSensor(BYTE type);
 
-private:
-    // Shared by both echo checks: the verdict and its side effects ("OK" once, the status bar).
-    void FinishEcho(bool statusBar);
-    void CompleteHumidityCalibration();
+    // Requests written at once, outside the queue (TarsenixDocumentApi.cpp): Get status (the
+    // next status is then checked as its echo), the probe and the cradle search (both only
+    // while a device is connected), the two wake-up bursts and the small logger's wake-up
+    // command.
+    void SendGetStatus();
+    void SendProbe();
+    void SendLookForCradle();
+    void SendCradleWakeUp();
+    void SendLoggerWakeUp();
+    void SendWakeUpCommand();
+    // Queues a Get status and starts the queue without the status window.
+    void RequestStatus();
 
-public:
-    // (end of decoding block)
+    // ---- status decoding and the echo checks (TarsenixDecode.cpp)
 
-    // ---- device detection and the modem link (TarsenixDetection.cpp, TarsenixModem.cpp)
+    void DecodeLoggerStatus(const BYTE* body, std::size_t size);
+    void DecodeLoggerStatusLong(const BYTE* body, std::size_t size);
+    void DecodeWirelessUnitStatus(const BYTE* body, std::size_t size);
+    // Three raw bytes (short format) or three raw words, high byte first.
+    void DecodeRealTimeReading(const BYTE* reading, std::size_t size);
+    void DecodeCradleStatus(const BYTE* body, std::size_t size);
+    void DecodeCradleStatusLong(const BYTE* body, std::size_t size);
+    void DecodeBrisolaneStatus(const BYTE* body, std::size_t size);
+    // The status just decoded against the command being tried (CurrentCommand); sets
+    // CommandReceived.
+    void CheckLoggerEcho();
+    void CheckCradleEcho();
+
+    // IStatusDecodeHost. WriteCradleLog, StartDailyDownloadPoll and StopCradleLogging are
+    // the engine's own operations of those names.
+    void OnLoggerStatusDecoded() override;
+    void OnRealTimeReading() override;
+    CTarsenixSensorsCalibrationInfo GetLoggerCalibration(DWORD serialNumber) override;
+
+    // ---- device detection (DeviceDetection.h)
+
+    DetectionStep DetectionState() const { return Detection.DetectionState(); }
+    int DetectionTicks() const { return Detection.DetectionTicks(); }
+    BYTE DetectionActive() const { return Detection.DetectionActive(); }
+    // The running search sends no detection notifications.
+    BYTE QuietDetection() const { return Detection.QuietDetection(); }
+    // Ports to search first; ports the port list excludes and lists (by COM number).
+    const std::vector<DWORD>& CandidatePorts() const { return Detection.CandidatePorts(); }
+    const std::array<BYTE, 256>& ExcludedPorts() const { return Detection.ExcludedPorts(); }
+    const std::array<BYTE, 256>& ListedPorts() const { return Detection.ListedPorts(); }
+    // The last port of the search came from the candidates (kept from one search to the
+    // next, cleared when the candidates are used up).
+    BYTE PortFromCandidates() const { return Detection.PortFromCandidates(); }
+    // The COM port in use, and the port the search took last.
+    WORD CurrentPort() const { return Detection.CurrentPort(); }
+    WORD ScanPort() const { return Detection.ScanPort(); }
 
     // Stores the window of every timer and notification, then StartDetection(FALSE).
     void StartDetection(CCommView* pNotifyWnd);
     // A new search; a quiet one sends no detection notifications.
-    void StartDetection(BOOL bQuiet);
+    void StartDetection(BOOL bQuiet) { Detection.StartDetection(bQuiet); }
     // The candidate ports alone when there are any; else the last known port, then every
     // available port from 1 up. In modem mode the modem search instead.
-    BOOL StartPortSearch();
+    BOOL StartPortSearch() { return Detection.StartPortSearch(); }
     // The next port of the search, or the end of the search ("... was not found").
-    void ProbeNextPort();
+    void ProbeNextPort() { Detection.ProbeNextPort(); }
     // Opens the port (not over a modem line) and starts the probe sequence on it.
-    BOOL StartProbing(int nPort);
+    BOOL StartProbing(int nPort) { return Detection.StartProbing(nPort); }
     // Work offline: the search stops and the port is closed (nothing while a modem link is used).
-    void CancelDetection();
+    void CancelDetection() { Detection.CancelDetection(); }
     // Before a command list: reopens the port; FALSE, and a new search, when it vanished.
-    BOOL EnsurePortOpen();
+    BOOL EnsurePortOpen() { return Detection.EnsurePortOpen(); }
+    // A port arrived while none is open: it is searched first, with the small-logger probe.
+    void AddCandidatePort(DWORD port) { Detection.AddCandidatePort(port); }
+    void ProbeSmallLoggerFirst() { Detection.SetDetectionState(DetectionStep::SmallLoggerProbe); }
+    // The open port was removed, or reported itself gone: closed, and nothing is connected
+    // any more.
+    void PortRemoved();
+    // One tick of TIMER_DETECTION.
+    void OnDetectionTimer() { Detection.OnDetectionTimer(); }
 
-    void StartModemSearch();
-    void ProbeNextModemPort();
-    BOOL StartModemProbe(WORD nPort);
-    void StopModemDial();
-    void StartModemHangUp();
-    void StopModemHangUp();
-    // TRUE for a phone number that may go into the dial command: one or more digits.
-    static BOOL IsDialableNumber(const std::string& number);
+    // ---- the modem link (ModemLink.h)
 
-    // The last port of the search (of the modem search) came from CandidatePorts; kept
-    // from one search to the next, cleared when the candidates are used up.
-    BYTE PortFromCandidates = 0;
-    BYTE ModemPortFromCandidates = 0;
-    // A tick of that timer is running (a notification inside it may pump further ticks).
-    BYTE DetectionTickBusy = 0;
-    BYTE ModemTickBusy = 0;
-    BYTE HangUpTickBusy = 0;
+    BYTE ModemMode() const { return Modem.ModemMode(); }
+    // Logger > Connect To Modem: the search that follows looks for a modem.
+    void SetModemMode(BYTE mode) { Modem.SetModemMode(mode); }
+    BYTE ModemConnected() const { return Modem.ModemConnected(); }
+    ModemStep ModemState() const { return Modem.ModemState(); }
+    WORD ModemTicks() const { return Modem.ModemTicks(); }
+    HangUpStep HangUpState() const { return Modem.HangUpState(); }
+    WORD HangUpTicks() const { return Modem.HangUpTicks(); }
+    WORD HangUpRetries() const { return Modem.HangUpRetries(); }
+    BYTE ModemPortFromCandidates() const { return Modem.ModemPortFromCandidates(); }
     // Connect To Modem and Disconnect Modem of the main frame, as the modem link sets them.
-    BYTE ConnectModemEnabled = 1;
-    BYTE DisconnectModemEnabled = 0;
+    BYTE ConnectModemEnabled() const { return Modem.ConnectModemEnabled(); }
+    BYTE DisconnectModemEnabled() const { return Modem.DisconnectModemEnabled(); }
+
+    void StartModemSearch() { Modem.StartModemSearch(); }
+    void ProbeNextModemPort() { Modem.ProbeNextModemPort(); }
+    BOOL StartModemProbe(WORD nPort) { return Modem.StartModemProbe(nPort); }
+    void StopModemDial() { Modem.StopModemDial(); }
+    void StartModemHangUp() { Modem.StartModemHangUp(); }
+    void StopModemHangUp() { Modem.StopModemHangUp(); }
+    void ParseModemReplies() { Modem.ParseModemReplies(); }
+    void OnModemTimer() { Modem.OnModemTimer(); }
+    void OnModemHangUpTimer() { Modem.OnModemHangUpTimer(); }
+    // TRUE for a phone number that may go into the dial command: one or more digits.
+    static BOOL IsDialableNumber(const std::string& number) { return CModemLink::IsDialableNumber(number); }
+
+    // ---- downloads: sample memory, daily downloads, cradle logs (TarsenixDownload.cpp)
+
+    const CSampleMemory& SampleMemory() const { return Memory; }
+    const CDailyDownloadCollector& DailyDownload() const { return Daily; }
+    const CCradleLogs& CradleLogs() const { return Logs; }
+
+    // What the document reads of the last download (the sample memory's channel records).
+    BOOL GetChannelInfo(short channel, ChannelInfo& out, BOOL daily);
+    CPreciseTime GetStartTime() const;
+    BYTE GetChannelCount() const;
+    WORD GetInterval() const;
+    // Drops the channels' arrays and gaps of the last download.
+    void ClearChannels();
+
+    // Where the parser hands the packets (each gets the whole checked packet, bounded).
+    // packet: the number (2 bytes), the data and the checksum.
+    void OnDownloadPacket(const BYTE* packet, std::size_t size);
+    // packet: the number (1 byte), the data and the checksum; startSum: the running sum of
+    // the status frame before it.
+    void OnDownloadPacketLegacy(int startSum, const BYTE* packet, std::size_t size);
+    // packet: the number, 74 data bytes and the checksum; preset: the header's byte sum.
+    // With flush the collection is finished with what has arrived (packet not looked at).
+    void OnDailyDownloadPacket(int preset, const BYTE* packet, std::size_t size, BOOL flush);
+    void OnBrisolaneDownloadPacket(const BYTE* packet, std::size_t size);
+    // Lengths of the packets that follow a status or a header, by the device's state.
+    int DownloadPacketLength() const;
+    int BrisolanePacketLength() const;
+
+    void OnDownloadWatchdogTimer();
+    void OnDailyDownloadTimer();
+
+    // One line for the cradle log of that id (0: a cradle status that failed its checksum).
+    void WriteCradleLog(short cradleId, const std::string& text) override;
+    // CSV logging was switched off: every cradle log file is closed.
+    void StopCradleLogging() override;
+    // The main window closes: the cradle files and, when this run made a folder, the
+    // summary log.
+    void CloseCradleLogs() { Logs.CloseAll(); }
+    // The log-file settings changed: the summary log takes its new entry count.
+    void ApplySummaryLogSettings(UINT maxEntries, const CSettings& settings);
 
 private:
-    // The next available port above ScanPort, or the next candidate; FALSE: none left.
-    BOOL ChooseNextPort(BYTE& fromCandidates);
-    // Port opened for detection at the speed of the device kind being probed.
-    void OpenDetectionPort(DWORD baud);
-    void DetectionUpdate();
-    void AddDetectionDot(bool skipWhenQuiet);
-    void RememberPort();
-    void FinishFound();
-    void RunDetectionTick();
-    void RunModemTick();
-    void RunHangUpTick();
-    void ModemDialFailed(const std::string& text);
-    void ReopenModemPort();
+    friend class CEngineInternals;
 
-public:
-    // (end of detection block)
+    // The status decoders (LoggerStatus.h, CradleStatus.h) work on the records through a
+    // StatusContext built for each call.
+    StatusContext MakeStatusContext();
+    // A finished download with its channels taken out of the sample memory.
+    DownloadCompleteInfo MakeDownloadComplete(WPARAM kind, DWORD gapSamples);
+    bool MainDeviceFound() const;
+    bool SmallLoggerHeaderCounts() const;
+    // Shared by both echo checks: the verdict and its side effects ("OK" once, the status bar).
+    void FinishEcho(bool statusBar);
+    void CompleteHumidityCalibration();
 
-    // ---- downloads: sample memory, daily downloads, small-logger memory, cradle logs
-    // (TarsenixDownload.cpp)
+    // The engine's side of the framing (TarsenixReceive.cpp): what each frame kind does to
+    // the records, the found flags, the dispatcher and detection.
+    class FrameHostAdapter final : public IFrameHost {
+    public:
+        explicit FrameHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        RingHeaders HeadersThatCut() const override;
+        int DownloadPacketLength() const override { return Engine.DownloadPacketLength(); }
+        int BrisolanePacketLength() const override { return Engine.BrisolanePacketLength(); }
+        bool CurrentDownloadForm() const override;
+        bool DailyDownloadRunning() const override;
+        bool ReceiverAnswered() const override;
+        bool ModemReplies() const override;
+        BYTE WirelessUnitFlag() const override;
+        void SetWirelessUnitFlag(BYTE flag) override;
+        void SetShortFormat(BYTE shortFormat) override;
+        void OnLoggerStatus(BYTE type, FrameEntry entry, std::span<const BYTE> body) override;
+        void OnReceiverAnswer() override;
+        void OnDownloadAnnounced() override;
+        void OnLoggerAnswer() override;
+        void OnDownloadPacket(bool currentForm, int runningSum, std::span<const BYTE> packet) override;
+        void OnRealTimeReading(std::span<const BYTE> reading) override;
+        void OnAcknowledgement(BYTE acknowledgement) override;
+        void OnCradleStatusRefused(std::span<const BYTE> body) override;
+        void OnCradleStatus(BYTE type, BYTE model, FrameEntry entry, std::span<const BYTE> body) override;
+        void OnDailyPacket(std::span<const BYTE> packet) override;
+        void OnWirelessStatus(std::span<const BYTE> body) override;
+        void OnBrisolaneStatus(BYTE type, std::span<const BYTE> body) override;
+        void OnBrisolaneAnswer(BYTE kind) override;
+        void OnBrisolanePacket(std::span<const BYTE> packet) override;
+        void OnSmallLoggerSpeedRequest() override;
+        void ParseModemReplies() override { Engine.Modem.ParseModemReplies(); }
 
-private:
+    private:
+        CTarsenix& Engine;
+    };
+
+    // The engine's side of the dispatcher (TarsenixCommands.cpp).
+    class DispatchHostAdapter final : public IDispatchHost {
+    public:
+        explicit DispatchHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        BOOL EnsurePortOpen() override { return Engine.Detection.EnsurePortOpen(); }
+        bool OutputWaiting() override { return Engine.Port.OutputWaiting() != FALSE; }
+        void SetBaudRate(DWORD baud) override { Engine.Port.SetBaudRate(baud); }
+        void WriteBytes(const std::vector<BYTE>& packet) override { Engine.Port.WriteAll(packet); }
+        bool DispatchTimerRunning() const override { return Engine.Window.Running(TIMER_COMMAND_DISPATCH); }
+        BOOL ArmDispatchTimer() override { return Engine.Window.Arm(TIMER_COMMAND_DISPATCH); }
+        void StopDispatchTimer() override { Engine.Window.Stop(TIMER_COMMAND_DISPATCH); }
+        void RestartDispatchTimer() override { Engine.Window.Restart(TIMER_COMMAND_DISPATCH); }
+        bool SetDispatchPeriod(UINT periodMs) override { return Engine.Window.SetPeriod(TIMER_COMMAND_DISPATCH, periodMs); }
+        LRESULT Notify(UINT msg, WPARAM wParam, LPARAM lParam) override { return Engine.Window.Notify(msg, wParam, lParam); }
+        PacketContext Packets() const override;
+        const LoggerStatusInfo& LoggerStatus() const override { return Engine.Records.Logger(); }
+        bool BrisolaneFound() const override { return Engine.Records.Found().Brisolane != 0; }
+        bool CradleSearchOff() const override;
+        void BeginDownload() override { Engine.BeginDownload(); }
+        void OnStopSent() override;
+        void RecordSentAlarmLevels(const CommandParametersStruct& record, const PacketContext& context) override;
+
+    private:
+        CTarsenix& Engine;
+    };
+
+    // The engine's side of detection and of the modem link (TarsenixDocumentApi.cpp).
+    class LinkHostAdapter final : public IDetectionHost, public IModemHost {
+    public:
+        explicit LinkHostAdapter(CTarsenix& engine) : Engine(engine) {}
+        CSettings* Settings() const override { return Engine.EngineSettings; }
+        bool ModemMode() const override { return Engine.Modem.ModemMode() != 0; }
+        bool ModemConnected() const override { return Engine.Modem.ModemConnected() != 0; }
+        void StartModemSearch() override { Engine.Modem.StartModemSearch(); }
+        void RestartReceiveSide() override;
+        void RebuildSensorTypeList() override { Engine.RebuildSensorTypeList(); }
+
+    private:
+        CTarsenix& Engine;
+    };
+
     // What the downloads set off, turned into the engine's window messages and commands.
     class DownloadHostAdapter final : public IDownloadHost {
     public:
@@ -603,67 +589,24 @@ private:
     private:
         CTarsenix& Engine;
     };
+
+    // ---- the parts, in the order they are built
+    CSerialPort Port;
+    CSensorCalibration CalibrationStore;     // loads "Calibration.inf"
+    CSensorsDefinition SensorStore;          // loads "Defined Sensors.ds"
+    CSettings* EngineSettings = nullptr;
+    CEngineWindow Window;
+    CStatusLine Lines;
+    CStatusRecords Records;
+    FrameHostAdapter FrameHost{*this};
+    CFrameParser Parser{FrameHost};
+    DispatchHostAdapter DispatchHost{*this};
+    CCommandDispatcher Dispatcher{DispatchHost, Lines};
+    LinkHostAdapter LinkHost{*this};
+    CDeviceDetection Detection{LinkHost, Window, Port, Records, Lines};
+    CModemLink Modem{LinkHost, Window, Port, Records, Lines, Detection, Parser};
     DownloadHostAdapter DownloadHost{*this};
-
-public:
-    CSampleMemory SampleMemory{DownloadHost};
-    CDailyDownloadCollector DailyDownload{SampleMemory, DownloadHost};
-    CCradleLogs CradleLogs;
-
-    // What the document reads of the last download (the sample memory's channel records).
-    BOOL GetChannelInfo(short channel, ChannelInfo& out, BOOL daily);
-    CPreciseTime GetStartTime() const;
-    BYTE GetChannelCount() const;
-    WORD GetInterval() const;
-
-    // CSV logging was switched off: every cradle log file is closed.
-    void StopCradleLogging() override;
-    // (end of downloads block)
-
-    // Lengths of the packets that follow a status or a header, by the device's state.
-    int DownloadPacketLength() const;
-    int BrisolanePacketLength() const;
-
-    // ---- what the document's logger operations send and refresh (TarsenixDocumentApi.cpp)
-    // Requests written at once, outside the queue: Get status (the next status is then
-    // checked as its echo), the probe and the cradle search (both only while a device is
-    // connected), the two wake-up bursts and the small logger's wake-up command.
-    void SendGetStatus();
-    void SendProbe();
-    void SendLookForCradle();
-    void SendCradleWakeUp();
-    void SendLoggerWakeUp();
-    void SendWakeUpCommand();
-    // Queues a Get status and starts the queue without the status window.
-    void RequestStatus();
-    // The sensor types the set-up offers, rebuilt for the connected logger (the free
-    // BuildSensorTypeList of SampleConversion.h over the engine's records).
-    void RebuildSensorTypeList();
-    // The calibration record of the logger the status names, from the calibration store.
-    void LoadSensorCalibration();
-    // (end of document block)
-
-private:
-    // The port reported itself gone: closed, and nothing is connected any more.
-    void OnDeviceGone();
-    void ReportReceiveException(const char* what);
-    // The byte `ahead` places after the read position, or -1 when it is not written yet.
-    int PeekRing(int ahead) const;
-    bool MainDeviceFound() const;
-    bool SmallLoggerHeaderCounts() const;
-    bool AtHeader(std::initializer_list<int> bytes) const;
-    void EnterHunt();
-    void Deliver(FrameEntry entry, const BYTE* data, std::size_t size);
-    void Drop(FrameEntry entry);
-    // One turn of the parser; false when the parse is to stop.
-    bool RunReceiveState();
-    bool ReadSmall(int count, BYTE* out);
-    // A packet of length bytes (number, data, checksum) whose checksum starts at preset: whole
-    // when the checksum matches, else through the resynchronising ring read. false: cut by a
-    // header (the parser then hunts there).
-    bool ReadPacket(int length, DWORD preset, std::vector<BYTE>& packet);
-
-    // Frame in progress: the type byte (EB 90, BE 09) and the wireless flag held before EB 80.
-    BYTE PendingType = 0;
-    BYTE WirelessFoundBeforeFrame = 0;
+    CSampleMemory Memory{DownloadHost};
+    CDailyDownloadCollector Daily{Memory, DownloadHost};
+    CCradleLogs Logs;
 };

@@ -16,6 +16,8 @@
 #include <optional>
 #include <span>
 
+using namespace command_codes;
+
 namespace {
 
 constexpr const char* TEXT_DEFAULT_CALIBRATION = "Tarsenix returned to default Calibration Values";
@@ -110,25 +112,37 @@ BYTE ApplyOlderMaskBits(BYTE mask, BYTE type)
 
 StatusContext CTarsenix::MakeStatusContext()
 {
-    return StatusContext{LoggerStatus,        CradleStatus,        WirelessStatus,      ReceiverFound,
-                         BrisolaneFound,      NoDailyData,         CalibrationInfo,     BrisolaneTable,
-                         BrisolaneMemorySize, BrisolaneSerialText, Settings,            &SensorsDefinition,
-                         *this};
+    return Records.Context(EngineSettings, &SensorStore, *this);
+}
+
+ConversionContext CTarsenix::Conversion() const
+{
+    return Records.Conversion(EngineSettings, &SensorStore);
+}
+
+float CTarsenix::ConvertRawToValue(BYTE sensorType, short raw, int flag) const
+{
+    return ::ConvertRawToValue(Conversion(), sensorType, raw, flag);
+}
+
+WORD CTarsenix::ConvertValueToRaw(BYTE sensorType, double value) const
+{
+    return ::ConvertValueToRaw(Conversion(), sensorType, value);
 }
 
 void CTarsenix::OnLoggerStatusDecoded()
 {
-    Notify(WM_LOGGER_STATUS_DECODED, 0, 0);
+    Window.Notify(WM_LOGGER_STATUS_DECODED, 0, 0);
 }
 
 void CTarsenix::OnRealTimeReading()
 {
-    Notify(WM_REALTIME_READING, 0, 0);
+    Window.Notify(WM_REALTIME_READING, 0, 0);
 }
 
 CTarsenixSensorsCalibrationInfo CTarsenix::GetLoggerCalibration(DWORD serialNumber)
 {
-    return SensorCalibration.GetLoggerCalibration(static_cast<int>(serialNumber));
+    return CalibrationStore.GetLoggerCalibration(static_cast<int>(serialNumber));
 }
 
 // ---------------------------------------------------------------- where the parser hands statuses
@@ -146,7 +160,7 @@ void CTarsenix::DecodeLoggerStatusLong(const BYTE* body, std::size_t size)
 void CTarsenix::DecodeBrisolaneStatus(const BYTE* body, std::size_t size)
 {
     // The small logger's channel is its own temperature type from its very first status.
-    BrisolaneFound = 1;
+    Records.Found().Brisolane = 1;
     ::DecodeBrisolaneStatus(MakeStatusContext(), std::span<const BYTE>(body, size));
 }
 
@@ -174,8 +188,8 @@ void CTarsenix::DecodeWirelessUnitStatus(const BYTE* body, std::size_t size)
 
 void CTarsenix::CheckLoggerEcho()
 {
-    const CommandParametersStruct& cmd = CurrentCommand;
-    const LoggerStatusInfo& s = LoggerStatus;
+    const CommandParametersStruct& cmd = Dispatcher.CurrentCommand();
+    const LoggerStatusInfo& s = Records.Logger();
     const bool older = s.FirmwareVersion < 6.0;
     std::optional<bool> verdict;
     const char* message = nullptr;
@@ -264,7 +278,7 @@ void CTarsenix::CheckLoggerEcho()
     }
     if (!verdict)
         return;
-    CommandReceived = *verdict ? 1 : 0;
+    Dispatcher.SetCommandReceived(*verdict ? 1 : 0);
     if (!*verdict)
         return;
     if (message)
@@ -278,8 +292,8 @@ void CTarsenix::CheckLoggerEcho()
 
 void CTarsenix::CheckCradleEcho()
 {
-    const CommandParametersStruct& cmd = CurrentCommand;
-    const CradleStatusInfo& c = CradleStatus;
+    const CommandParametersStruct& cmd = Dispatcher.CurrentCommand();
+    const CradleStatusInfo& c = Records.Cradle();
     std::optional<bool> verdict;
     bool statusBar = false;
 
@@ -314,7 +328,7 @@ void CTarsenix::CheckCradleEcho()
                       c.AlarmDelay == cmd.AlarmDelay && c.AlarmDuration == cmd.AlarmDuration && WorkdayEchoed(c, cmd) &&
                       c.DailyDownloadHour == cmd.DailyDownloadHour &&
                       c.DailyDownloadMinute == cmd.DailyDownloadMinute && c.SerialNumber == cmd.SerialNumber &&
-                      c.Comment == cmd.Text && c.TenBitSamples != LoggerStatus.ShortFormat;
+                      c.Comment == cmd.Text && c.TenBitSamples != Records.Logger().ShortFormat;
         statusBar = true;
         break;
     case CMD_RESET_DAILY_DOWNLOAD:
@@ -328,7 +342,7 @@ void CTarsenix::CheckCradleEcho()
     }
     if (!verdict)
         return;
-    CommandReceived = *verdict ? 1 : 0;
+    Dispatcher.SetCommandReceived(*verdict ? 1 : 0);
     if (*verdict)
         FinishEcho(statusBar);
 }
@@ -337,16 +351,16 @@ void CTarsenix::FinishEcho(bool statusBar)
 {
     // A second status confirming the same command adds nothing to the line.
     const std::string ok = "OK";
-    if (StatusText.size() < ok.size() || StatusText.compare(StatusText.size() - ok.size(), ok.size(), ok) != 0)
-        StatusText += ok;
+    if (Lines.Text().size() < ok.size() || Lines.Text().compare(Lines.Text().size() - ok.size(), ok.size(), ok) != 0)
+        Lines.Append(ok);
     if (statusBar)
-        ShowStatusBar(StatusText);
+        ShowStatusBar(Lines.Text());
 }
 
 void CTarsenix::CompleteHumidityCalibration()
 {
-    Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_STEP, 100);
-    Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_CLOSE, 0);
+    Window.Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_STEP, 100);
+    Window.Notify(WM_FETCH_PROGRESS, FETCH_PROGRESS_CALIBRATION | FETCH_PROGRESS_CLOSE, 0);
     ShowMessage(TEXT_HUMIDITY_CALIBRATED);
 }
 
@@ -357,7 +371,7 @@ BYTE CTarsenix::SetupExternalSensors(const BYTE types[3], BOOL bSend)
     BYTE mask = 0;
     bool externalSeen = false;
 
-    if (LoggerStatus.FirmwareVersion < 10.0) {
+    if (Records.Logger().FirmwareVersion < 10.0) {
         // The older sensor byte; no definition is sent to such a logger.
         for (int i = 0; i < 3; ++i) {
             mask = ApplyOlderMaskBits(mask, types[i]);
@@ -383,23 +397,23 @@ BYTE CTarsenix::SetupExternalSensors(const BYTE types[3], BOOL bSend)
                 return 0;
             externalSeen = true;
             mask |= type == SENSOR_EXTERNAL_TEMPERATURE ? 0x09 : 0x01;
-            if (bSend && type != LoggerStatus.ExternalSensorType)
+            if (bSend && type != Records.Logger().ExternalSensorType)
                 SetupBuiltInExternalSensor(type);
         } else if (type == SENSOR_EXTERNAL_CUSTOM) {
             if (externalSeen)
                 return 0;
             externalSeen = true;
             mask |= 0x01;
-            const ExternalSensorInfo& d = LoggerStatus.ExternalSensor;
+            const ExternalSensorInfo& d = Records.Logger().ExternalSensor;
             if (bSend && d.BaseType != SENSOR_EXTERNAL_CONTACT)
                 ExternalSensorSetup(d.Name, d.Unit, d.Offset, d.Scale, d.IconMask, d.BaseType, d.RawLow,
                                               d.RawHigh, d.OpenText, d.CloseText, FALSE, TRUE, TRUE);
         } else if (type >= SENSOR_USER_DEFINED_FIRST && type <= SENSOR_USER_DEFINED_LAST &&
-                   SensorsDefinition.SlotUsed(type - SENSOR_USER_DEFINED_FIRST)) {
+                   SensorStore.SlotUsed(type - SENSOR_USER_DEFINED_FIRST)) {
             if (externalSeen)
                 return 0;
             externalSeen = true;
-            const DefinedSensorStruct* u = SensorsDefinition.GetSensor(type - SENSOR_USER_DEFINED_FIRST);
+            const DefinedSensorStruct* u = SensorStore.GetSensor(type - SENSOR_USER_DEFINED_FIRST);
             if (u == nullptr)
                 continue;
             mask |= u->BaseType == SENSOR_EXTERNAL_CONTACT ? 0x11 : 0x01;

@@ -5,33 +5,35 @@
 
 #include "logger/LoggerPackets.h"
 
+using namespace command_codes;
+
 void CTarsenix::SendGetStatus()
 {
     // The status that answers it is checked as the echo of a Get status.
-    CurrentCommand.CommandCode = CMD_GET_STATUS;
+    Dispatcher.ExpectStatusEcho();
     WriteBytes(BuildGetStatusPacket());
 }
 
 void CTarsenix::SendProbe()
 {
-    if (Connected)
+    if (Records.Found().Connected)
         WriteBytes(BuildProbePacket());
 }
 
 void CTarsenix::SendLookForCradle()
 {
-    if (Connected)
+    if (Records.Found().Connected)
         WriteBytes(BuildLookForCradlePacket());
 }
 
 void CTarsenix::SendCradleWakeUp()
 {
-    WriteBytes(CradleWakeUpBytes);
+    WriteBytes(CradleWakeUpBurst());
 }
 
 void CTarsenix::SendLoggerWakeUp()
 {
-    WriteBytes(LoggerWakeUpBytes);
+    WriteBytes(LoggerWakeUpBurst());
 }
 
 void CTarsenix::SendWakeUpCommand()
@@ -49,13 +51,51 @@ void CTarsenix::RebuildSensorTypeList()
 {
     SensorTypeList list;
     BuildSensorTypeList(MakeStatusContext(), list);
-    SensorTypeCount = list.SensorTypeCount;
-    SensorTypeIds = std::move(list.SensorTypeIds);
-    SensorTypeNames = std::move(list.SensorTypeNames);
+    Records.SetSensorTypes(std::move(list));
 }
 
 void CTarsenix::LoadSensorCalibration()
 {
-    CalibrationInfo = SensorCalibration.GetLoggerCalibration(static_cast<int>(LoggerStatus.SerialNumber));
-    LoggerStatus.UserSensorSlot = CalibrationInfo.Flag;
+    Records.TakeCalibration(CalibrationStore.GetLoggerCalibration(static_cast<int>(Records.Logger().SerialNumber)));
+}
+
+void CTarsenix::ClearFoundDevices()
+{
+    FoundDevices& found = Records.Found();
+    found.Receiver = 0;
+    found.Cradle = 0;
+    found.WirelessUnit = 0;
+    found.Tarsenix = 0;
+    found.Brisolane = 0;
+}
+
+void CTarsenix::ClearLoggerFound()
+{
+    Records.Found().Tarsenix = 0;
+    Records.Found().Brisolane = 0;
+}
+
+void CTarsenix::SetSensorTypeCalibration(BYTE type, const SensorTypeCalibrationStruct& row)
+{
+    if (type < SENSOR_TYPE_ROW_COUNT)
+        CalibrationStore.TypeCalibrations[type] = row;
+}
+
+void CTarsenix::ApplySummaryLogSettings(UINT maxEntries, const CSettings& settings)
+{
+    Logs.SummaryLog.ApplySettings(maxEntries, settings);
+}
+
+// ---------------------------------------------------------------- the host of detection and the modem link
+
+void CTarsenix::LinkHostAdapter::RestartReceiveSide()
+{
+    Engine.Parser.RestartForDetection();
+    Engine.Memory.ResetForDetection();
+}
+
+void CTarsenix::StartDetection(CCommView* pNotifyWnd)
+{
+    SetNotifyWnd(pNotifyWnd);
+    Detection.StartDetection(FALSE);
 }

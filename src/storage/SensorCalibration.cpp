@@ -2,7 +2,6 @@
 
 #include "core/CommonHelpers.h"
 #include "platform/Archive.h"
-#include "platform/Files.h"
 #include "platform/ProgramFolder.h"
 #include "storage/HeaderVersion.h"
 
@@ -10,7 +9,6 @@
 #include <cmath>
 #include <string_view>
 #include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -66,21 +64,10 @@ void CSensorCalibration::SetSensorTypeDefaults(BYTE nType)
 
 void CSensorCalibration::Load()
 {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(FileName, ec);
     SetSensorTypeDefaults(ALL_SENSOR_TYPES);
-    if (!exists && !ec) {
-        Save();
-        return;
-    }
-    auto bytes = ReadWholeFile(FileName);
-    if (!bytes) {
-        // There but unreadable: keep the defaults and do not write over it.
-        TraceCrash(CAUSE_GENERIC);
-        return;
-    }
-    CArchiveReader ar(std::move(*bytes));
-    Serialize(ar);
+    LoadOrCreateStore(
+        FileName, [this] { Save(); }, [this](CArchiveReader& ar) { Serialize(ar); },
+        [] { TraceCrash(CAUSE_GENERIC); });
 }
 
 void CSensorCalibration::Save()

@@ -2,13 +2,11 @@
 
 #include "core/CommonHelpers.h"
 #include "platform/Archive.h"
-#include "platform/Files.h"
 #include "platform/ProgramFolder.h"
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -235,20 +233,9 @@ void CSensorsDefinition::Save()
 
 void CSensorsDefinition::Load()
 {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(FileName, ec);
-    if (!exists && !ec) {
-        Save();
-        return;
-    }
-    auto bytes = ReadWholeFile(FileName);
-    if (!bytes) {
-        // There but unreadable: keep the sensors held and do not write over the file.
-        TraceCrash(CAUSE_GENERIC);
-        return;
-    }
-    CArchiveReader ar(std::move(*bytes));
-    Serialize(ar);
+    LoadOrCreateStore(
+        FileName, [this] { Save(); }, [this](CArchiveReader& ar) { Serialize(ar); },
+        [] { TraceCrash(CAUSE_GENERIC); });
 }
 
 void CSensorsDefinition::Serialize(CArchiveWriter& ar)

@@ -1,6 +1,7 @@
 #include "storage/StoreFile.h"
 
 #include "core/CommonHelpers.h"
+#include "platform/Archive.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompts.h"
 
@@ -69,4 +70,23 @@ BOOL CheckProgramFolder()
     }
     ShowMessage(ProgramFolderMessage(folder.string(), reason), MSG_TYPE_OK);
     return FALSE;
+}
+
+void LoadOrCreateStore(const std::filesystem::path& path, const std::function<void()>& create,
+                       const std::function<void(CArchiveReader&)>& read, const std::function<void()>& unreadable)
+{
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    if (!exists && !ec) {
+        create();
+        return;
+    }
+    std::optional<std::vector<BYTE>> bytes = ReadWholeFile(path);
+    if (!bytes) {
+        // There but unreadable: keep what the store holds and do not write over it.
+        unreadable();
+        return;
+    }
+    CArchiveReader ar(std::move(*bytes));
+    read(ar);
 }

@@ -7,8 +7,11 @@
 #include "platform/Types.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+class CArchiveReader;
 
 class CStoreFile {
 public:
@@ -29,6 +32,13 @@ private:
     FileAccess Access;
     BOOL Told = FALSE;
 };
+
+// How a store loads its file: a file that is missing is created at once (create writes what
+// the store holds); a file that is there is read (read takes its bytes); a file that is
+// there but cannot be read is left alone, and unreadable is told so (the store keeps what it
+// holds).
+void LoadOrCreateStore(const std::filesystem::path& path, const std::function<void()>& create,
+                       const std::function<void(CArchiveReader&)>& read, const std::function<void()>& unreadable);
 
 // The message of a store save that failed.
 std::string StoreSaveFailedMessage(const std::string& what, const std::string& fileName, const std::string& reason);

@@ -12,6 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
+#include "sim/EngineInternals.h"
 #include "sim/SimSerial.h"
 
 #include <QCoreApplication>

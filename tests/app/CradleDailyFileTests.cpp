@@ -36,7 +36,7 @@ protected:
         CTarsenix& engine = Engine();
         engine.SetNotifyWnd(Doc().CommView);
         ASSERT_TRUE(OpenLine(Com));
-        engine.ReceiverFound = 1;
+        CEngineInternals::Records(engine).Found().Receiver = 1;
         ASSERT_TRUE(engine.ArmTimer(TIMER_SERIAL_POLL));
     }
 
@@ -44,7 +44,7 @@ protected:
     bool Delivers(const std::vector<WORD>& samples)
     {
         Cradle->State().DailySamples.Temperature = samples;
-        Engine().DailyDownload.DailyDone = 0;
+        CEngineInternals::Daily(Engine()).DailyDone = 0;
         Serial.Inject(Com, Cradle->DailyDownloadTransmission());
         // The serial poll runs at this very instant (the clock stands still), then its
         // ticks follow for what a first one left.
@@ -52,7 +52,7 @@ protected:
         for (int ms = 0; ms < 10000; ms += 20) {
             if (ms > 0)
                 Clock.Advance(20);
-            if (Engine().DailyDownload.DailyDone) {
+            if (Engine().DailyDownload().DailyDone) {
                 // The document built it inside that tick; the engine's poll then ends.
                 Clock.Advance(4100);
                 return true;

@@ -88,7 +88,7 @@ TEST_F(DataMap, ScaleRangeOfNewPlotsBySensorType)
     ASSERT_NE(set, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Type);
-        Doc().Logger.BrisolaneFound = c.Brisolane;
+        CEngineInternals::Records(Doc().Logger).Found().Brisolane = c.Brisolane;
         CDataTreeBranch* plot = Doc().AddDataSetToTree(set->Id, {0}, {1}, "p", 10, "", March5(), 0, 0xFF, c.Type);
         ASSERT_NE(plot, nullptr);
         EXPECT_EQ(plot->ScaleMinimum, c.Min);

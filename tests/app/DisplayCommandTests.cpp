@@ -208,7 +208,7 @@ TEST_F(DisplayCommands, LogFileSettingsReachTheSettingsAndTheSummaryLog)
 {
     ASSERT_TRUE(Start());
     EXPECT_FALSE(Frame().HasMenuItem(ID_HELP_LOG_FILE_SETTINGS));  // the item stays removed
-    CRotatingLog& log = Engine().CradleLogs.SummaryLog;
+    CRotatingLog& log = CEngineInternals::Logs(Engine()).SummaryLog;
     const std::string logPath = Home.Path() + "/Summary Log.csv";
     log.Open(logPath, 16000, 25);
     ASSERT_TRUE(log.AddEntry("entry"));
@@ -250,7 +250,7 @@ TEST_F(DisplayCommands, LogFileSettingsReachTheSettingsAndTheSummaryLog)
 TEST_F(DisplayCommands, ClearingTheDataEmptiesTheEnginesChannels)
 {
     ASSERT_TRUE(Start());
-    CSampleMemory& memory = Engine().SampleMemory;
+    CSampleMemory& memory = CEngineInternals::Memory(Engine());
     memory.ChannelCount = 2;
     for (int i = 0; i < 2; ++i) {
         memory.Channels[i].Times = std::vector<float>{0, 1, 2};

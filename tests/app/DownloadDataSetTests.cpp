@@ -14,7 +14,7 @@ class DownloadDataSet : public DownloadProgram {};
 TEST_F(DownloadDataSet, FieldsOfTheDataSetAndItsPlotsComeFromTheEngine)
 {
     ASSERT_TRUE(Start());
-    LoggerStatusInfo& status = Engine().LoggerStatus;
+    LoggerStatusInfo& status = CEngineInternals::Records(Engine()).Logger();
     status.AlarmLevels[0] = 9.0f;   // external high
     status.AlarmLevels[1] = 8.0f;   // temperature high
     status.AlarmLevels[2] = 80.0f;  // humidity high
@@ -27,9 +27,9 @@ TEST_F(DownloadDataSet, FieldsOfTheDataSetAndItsPlotsComeFromTheEngine)
     status.ExternalSensor.Name = "Probe";
     status.ExternalSensor.Unit = "bar";
     status.ExternalSensor.Flags = 0xCD;
-    Engine().CradleStatus.SupplyVoltage = 4.5f;
-    Engine().CradleStatus.WorkdayFromHour = 8;
-    Engine().CradleStatus.WorkdayToHour = 17;
+    CEngineInternals::Records(Engine()).Cradle().SupplyVoltage = 4.5f;
+    CEngineInternals::Records(Engine()).Cradle().WorkdayFromHour = 8;
+    CEngineInternals::Records(Engine()).Cradle().WorkdayToHour = 17;
 
     DownloadSpec spec;
     spec.Firmware = 10.4;
@@ -89,7 +89,7 @@ TEST_F(DownloadDataSet, FieldsOfTheDataSetAndItsPlotsComeFromTheEngine)
     EXPECT_FLOAT_EQ(plots[2]->ScaleMaximum, 9999999.0f);
 
     // The engine's arrays passed to the plots.
-    EXPECT_FALSE(Engine().SampleMemory.Channels[0].Times.has_value());
+    EXPECT_FALSE(Engine().SampleMemory().Channels[0].Times.has_value());
 
     // Shown at once: every plot on the graph and in the table, the data set in the map.
     EXPECT_EQ(Graph().PlotCount, 3);
@@ -145,7 +145,8 @@ TEST_F(DownloadDataSet, NothingIsBuiltWithoutChannelsOrWhileABuildIsNotAwaited)
 
     FillDownload(DownloadSpec());
     Doc().AwaitingFirstSamples = 0;
-    Doc().BuildDownloadedDataSets(FALSE);
+    DownloadCompleteInfo download = CEngineInternals::DownloadComplete(Engine(), DOWNLOAD_KIND_LOGGER, 0);
+    Doc().BuildDownloadedDataSets(download);
     EXPECT_EQ(DataSets().size(), 0u);
     EXPECT_TRUE(Prompts.Messages().empty());
 }
@@ -189,8 +190,8 @@ TEST_F(DailyDataSet, ADownloadAcrossMidnightIsSplitIntoTheDayFiles)
 {
     Clock.SetNow(At(2008, 3, 6, 3, 0));
     ASSERT_TRUE(Start());
-    Engine().CradleStatus.DailyDownloadHour = 2;
-    Engine().CradleStatus.DailyDownloadMinute = 30;
+    CEngineInternals::Records(Engine()).Cradle().DailyDownloadHour = 2;
+    CEngineInternals::Records(Engine()).Cradle().DailyDownloadMinute = 30;
     // 22:00, 23:00, 00:00, 01:00, 02:00; sample 1 to 3 missing.
     Download(DailySpec(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}, {{1, 3}}), 1);
 

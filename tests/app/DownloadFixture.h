@@ -31,25 +31,25 @@ protected:
     bool OpenLine(int com)
     {
         CTarsenix& engine = Engine();
-        if (engine.DetectionActive)
+        if (engine.DetectionActive())
             engine.CancelDetection();
         Doc().Settings.ComPort = com;
-        engine.CurrentPort = com;
-        return engine.SerialPort.SetOpen(TRUE) != FALSE;
+        CEngineInternals::Detection(engine).SetCurrentPort(com);
+        return CEngineInternals::Port(engine).SetOpen(TRUE) != FALSE;
     }
 
     // The engine's records after a decoded download of that recording.
     void FillDownload(const DownloadSpec& spec)
     {
         CTarsenix& engine = Engine();
-        LoggerStatusInfo& status = engine.LoggerStatus;
+        LoggerStatusInfo& status = CEngineInternals::Records(engine).Logger();
         status.Comment = spec.Comment;
         status.SerialNumber = spec.SerialNumber;
         status.Interval = spec.Interval;
         status.FirmwareVersion = spec.Firmware;
         status.ChannelCount = static_cast<BYTE>(spec.Channels.size());
-        engine.CradleStatus.CradleId = spec.CradleId;
-        CSampleMemory& memory = engine.SampleMemory;
+        CEngineInternals::Records(engine).Cradle().CradleId = spec.CradleId;
+        CSampleMemory& memory = CEngineInternals::Memory(engine);
         memory.ClearChannels();
         memory.ChannelCount = static_cast<BYTE>(spec.Channels.size());
         memory.ChannelsAllocated = spec.Channels.empty() ? 0 : 1;
@@ -71,7 +71,9 @@ protected:
     void Download(const DownloadSpec& spec, int kind = 0, DWORD gapSamples = 0)
     {
         FillDownload(spec);
-        Doc().OnDownloadComplete(kind, gapSamples);
+        DownloadCompleteInfo download =
+            CEngineInternals::DownloadComplete(Engine(), static_cast<WPARAM>(kind), gapSamples);
+        Doc().OnDownloadComplete(download);
     }
 
     static std::vector<float> ValuesOf(const CDataTreeBranch* plot)

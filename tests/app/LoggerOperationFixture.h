@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 
 #include "logger/CommandParameters.h"
+#include "sim/OperationDevices.h"
 #include "sim/SimCradle.h"
 #include "sim/SimLogger.h"
 #include "sim/SimSmallLogger.h"
@@ -39,10 +40,10 @@ public:
         Document.OnDeviceStatus(kind);
     }
     void RefreshSetupDialog() override { Document.RefreshSetupDialog(); }
-    void OnDownloadComplete(int kind, DWORD gapSamples) override
+    void OnDownloadComplete(DownloadCompleteInfo& download) override
     {
-        DownloadsCompleted.push_back(kind);
-        Document.OnDownloadComplete(kind, gapSamples);
+        DownloadsCompleted.push_back(static_cast<int>(download.Kind));
+        Document.OnDownloadComplete(download);
     }
     void ShowFetchProgress(int action, int value) override { Document.ShowFetchProgress(action, value); }
     BOOL IsCommandPending() override { return Document.IsCommandPending(); }
@@ -63,14 +64,7 @@ protected:
 
     std::shared_ptr<CSimLogger> AttachLogger(double firmware = 10.0, int com = Com)
     {
-        auto logger = std::make_shared<CSimLogger>(firmware);
-        logger->SetClock(&Clock);
-        // Eight temperatures in memory, the last one an hour ago.
-        SimLoggerState& state = logger->State();
-        state.SensorByte = 0x02;
-        state.Samples.Temperature = {100, 110, 120, 130, 140, 150, 160, 170};
-        state.Interval = 60;
-        state.LastSampleTime = SimDateTime{2026, 1, 5, 11, 0, 0};
+        auto logger = MakeEightTemperatureLogger(Clock, firmware);
         Serial.Attach(com, logger);
         return logger;
     }
@@ -83,27 +77,21 @@ protected:
             return false;
         Client = std::make_unique<CForwardingClient>(Doc());
         Doc().CommView->Document = Client.get();
-        Clock.AdvanceUntil([&] { return !Engine().DetectionActive; }, 60000);
-        return Engine().Connected != 0;
+        Clock.AdvanceUntil([&] { return !Engine().DetectionActive(); }, 60000);
+        return Engine().Connected() != 0;
     }
 
     // Advances to the next tick of the poll (TRUE), or until the poll has stopped (FALSE).
     bool NextPollTick(std::uint64_t maxMs = 1000)
     {
         const int before = PollTicks();
-        Clock.AdvanceUntil([&] { return PollTicks() != before || !Doc().CommandTimerRunning; }, maxMs, 1);
+        Clock.AdvanceUntil([&] { return PollTicks() != before || !Doc().Operations.CommandTimerRunning(); }, maxMs, 1);
         return PollTicks() != before;
     }
     int PollTicks() const { return Client ? Client->CommandTicks : 0; }
 
     // The codes of the queued commands.
-    std::vector<BYTE> QueuedCodes()
-    {
-        std::vector<BYTE> codes;
-        for (const CommandParametersStruct& record : Engine().CommandQueue)
-            codes.push_back(record.CommandCode);
-        return codes;
-    }
+    std::vector<BYTE> QueuedCodes() { return QueuedCodesOf(Engine()); }
 
     std::string StatusBar() { return Frame().GetMessageText(); }
 

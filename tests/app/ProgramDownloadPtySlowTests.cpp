@@ -104,14 +104,14 @@ TEST_F(ProgramDownloadPtySlow, DownloadShowsTheDataSetAndSavesADataFileThatReads
     CTarsenix& engine = Doc().Logger;
 
     // The start-up search finds the logger on the port it knows.
-    ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(5)))
-        << engine.StatusText;
-    EXPECT_EQ(engine.CurrentPort, Com);
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive(); }, std::chrono::seconds(5)))
+        << engine.StatusText();
+    EXPECT_EQ(engine.CurrentPort(), Com);
 
     // Logger > Download.
     ASSERT_TRUE(Doc().OnCommand(ID_LOGGER_DOWNLOAD));
     ASSERT_TRUE(RunUntil([&] { return !DataSets().empty(); }, std::chrono::seconds(6)))
-        << engine.StatusText << " / " << App->MainFrame->GetMessageText();
+        << engine.StatusText() << " / " << App->MainFrame->GetMessageText();
     // The build is over once the engine's completion has gone through.
     RunUntil([&] { return Doc().AwaitingFirstSamples != 0; }, std::chrono::seconds(1));
 
@@ -162,8 +162,8 @@ TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
     Runner->SetReplyChunking(1, 7, 5, 20260105);
     ASSERT_TRUE(App->InitInstance({}));
     CTarsenix& engine = Doc().Logger;
-    ASSERT_TRUE(RunUntil([&] { return engine.Connected && !engine.DetectionActive; }, std::chrono::seconds(8)))
-        << engine.StatusText;
+    ASSERT_TRUE(RunUntil([&] { return engine.Connected() && !engine.DetectionActive(); }, std::chrono::seconds(8)))
+        << engine.StatusText();
     Doc().Settings.SearchReceiverAndCradle = 0;
 
     constexpr int Tries = 20;
@@ -171,8 +171,8 @@ TEST_F(ProgramDownloadPtySlow, EveryDownloadOnANoisyLineCompletes)
     for (int attempt = 0; attempt < Tries; ++attempt) {
         SCOPED_TRACE(attempt);
         // The last download is over: nothing runs, nothing waits.
-        ASSERT_TRUE(RunUntil([&] { return engine.SampleMemory.DownloadIdle && !engine.DispatcherRunning &&
-                                          !Doc().CommandTimerRunning; },
+        ASSERT_TRUE(RunUntil([&] { return engine.SampleMemory().DownloadIdle && !engine.DispatcherRunning() &&
+                                          !Doc().Operations.CommandTimerRunning(); },
                              std::chrono::seconds(3)));
         const std::size_t before = DataSets().size();
         const std::size_t messages = Prompts.Messages().size();

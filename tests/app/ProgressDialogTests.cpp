@@ -88,11 +88,11 @@ TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow
 {
     ASSERT_TRUE(Start());
     CTarsenix& engine = Engine();
-    engine.LoggerStatus.Comment = " Freezer ";
-    engine.LoggerStatus.FirmwareVersion = 5.0;  // this firmware takes the cancel command
+    CEngineInternals::Records(engine).Logger().Comment = " Freezer ";
+    CEngineInternals::Records(engine).Logger().FirmwareVersion = 5.0;  // this firmware takes the cancel command
     ASSERT_TRUE(OpenLine(Com));
     engine.BeginDownload();
-    engine.Connected = 1;   // as detection leaves it
+    CEngineInternals::Records(engine).Found().Connected = 1;   // as detection leaves it
     Serial.TakeWritten(Com);
 
     Doc().ShowFetchProgress(FETCH_PROGRESS_OPEN, 4);
@@ -107,9 +107,9 @@ TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow
     QTest::mouseClick(window->CancelButton, Qt::LeftButton);
     EXPECT_EQ(window->Active, FALSE);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(engine.SampleMemory.DownloadDone, 1);
-    EXPECT_EQ(engine.SampleMemory.DownloadCancelled, 1);
-    EXPECT_EQ(engine.SampleMemory.DownloadAborted, 1);
+    EXPECT_EQ(engine.SampleMemory().DownloadDone, 1);
+    EXPECT_EQ(engine.SampleMemory().DownloadCancelled, 1);
+    EXPECT_EQ(engine.SampleMemory().DownloadAborted, 1);
     Clock.Advance(500);   // the dispatcher's next try, should one already run
     const std::vector<BYTE> written = Serial.TakeWritten(Com);
     const std::vector<BYTE> cancel = BuildCancelDownloadPacket();
@@ -137,13 +137,13 @@ TEST_F(ProgressWindow, CancelStopsTheDownloadAndOnlyTheCloseStepDeletesTheWindow
 TEST_F(ProgressWindow, EscapeIsCancel)
 {
     ASSERT_TRUE(Start());
-    Engine().LoggerStatus.FirmwareVersion = 10.0;   // the cancel command is for older loggers only
+    CEngineInternals::Records(Engine()).Logger().FirmwareVersion = 10.0;   // the cancel command is for older loggers only
     Doc().ShowFetchProgress(FETCH_PROGRESS_OPEN, 2);
     ASSERT_NE(Doc().FetchProgress, nullptr);
     QTest::keyClick(Doc().FetchProgress.get(), Qt::Key_Escape);
     EXPECT_FALSE(Doc().FetchProgress->isVisible());
-    EXPECT_EQ(Engine().SampleMemory.DownloadCancelled, 1);
-    EXPECT_TRUE(Engine().CommandQueue.empty());
+    EXPECT_EQ(Engine().SampleMemory().DownloadCancelled, 1);
+    EXPECT_TRUE(Engine().CommandQueue().empty());
 }
 
 TEST_F(ProgressWindow, CalibrationProgressRunsTheWatchdog)

@@ -34,7 +34,7 @@ using Shutdown = StartedProgram;
 TEST_F(Shutdown, ModemQuestionNoOrCloseBoxKeepsTheProgramRunning)
 {
     ASSERT_TRUE(Start());
-    Doc().Logger.ModemConnected = 1;
+    CEngineInternals::SetModemConnected(Doc().Logger, 1);
     QSignalSpy ended(&Frame(), &CMainFrame::ShutDownComplete);
 
     for (int answer : {IDNO, IDCANCEL}) {
@@ -51,7 +51,7 @@ TEST_F(Shutdown, ModemQuestionNoOrCloseBoxKeepsTheProgramRunning)
 TEST_F(Shutdown, ModemYesWithUnchangedDataEnds)
 {
     ASSERT_TRUE(Start());
-    Doc().Logger.ModemConnected = 1;
+    CEngineInternals::SetModemConnected(Doc().Logger, 1);
     QSignalSpy ended(&Frame(), &CMainFrame::ShutDownComplete);
     Prompts.MessageAnswers = {IDYES};
 
@@ -135,7 +135,7 @@ TEST(ShutdownOrder, ModemQuestionComesBeforeTheSaveQuestionAndYesSaves)
     ASSERT_TRUE(frame.Create());
     CSaveCountingDoc doc;
     frame.SetDocument(&doc);
-    doc.Logger.ModemConnected = 1;
+    CEngineInternals::SetModemConnected(doc.Logger, 1);
     doc.DataChanged = 1;
     doc.DataTree.AddDataSet(7, "Freezer");
     prompts.MessageAnswers = {IDYES, IDYES};

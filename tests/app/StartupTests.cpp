@@ -243,7 +243,7 @@ TEST_F(Startup, AStartThatChangesNothingLeavesTheSettingsFileAlone)
     // A port without a device: the search opens it, gives up and forgets the port, each
     // step saving the settings.
     Serial.SetPresent(1, true);
-    const auto searchOver = [this] { return Engine().DetectionState == DETECTION_SEARCH_OVER; };
+    const auto searchOver = [this] { return Engine().DetectionState() == DetectionStep::SearchOver; };
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Clock.AdvanceUntil(searchOver, 60000));
     Clock.Advance(2000);   // the window placement of the start-up is written
@@ -275,7 +275,7 @@ TEST_F(Startup, AProgramFolderThatCannotBeWrittenIsToldOnce)
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{ProgramFolderMessage(plain, "it is not a folder")});
     // What cannot be saved there is not told again store by store.
     Doc().Settings.SetCalibrationPassword("2468");
-    Doc().Logger.SensorCalibration.Save();
+    CEngineInternals::CalibrationStore(Doc().Logger).Save();
     EXPECT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_TRUE(Doc().Settings.CheckCalibrationPassword("2468"));   // kept for the run
 }

@@ -3,12 +3,15 @@
 #include "fuzz/FuzzInput.h"
 #include "logger/SampleMemory.h"
 #include "platform/Archive.h"
+#include "sim/EngineInternals.h"
 #include "sim/FeedEngine.h"
+#include "sim/QuietDocument.h"
 #include "storage/CorvantaFile.h"
 #include "storage/DataSetSink.h"
 
 #include <array>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -50,26 +53,24 @@ const SimDateTime LAST_SAMPLE{2026, 3, 9, 9, 0, 0};
 
 // Completed downloads are taken as the document takes them: a data set with a plot per
 // channel, which is saved and must load again.
-class CDownloadDocument : public ICommViewClient {
+class CDownloadDocument : public CQuietDocument {
 public:
-    explicit CDownloadDocument(CTarsenix& engine) : Engine(engine) {}
-
     int Completions = 0;
 
-    void OnDownloadComplete(int kind, DWORD) override
+    void OnDownloadComplete(DownloadCompleteInfo& download) override
     {
         ++Completions;
-        const BOOL daily = kind == static_cast<int>(DOWNLOAD_KIND_DAILY) ? TRUE : FALSE;
+        const BOOL daily = download.Kind == DOWNLOAD_KIND_DAILY ? TRUE : FALSE;
         CDataTreeList tree;
         CDataTreeSink sink(tree);
         CDataTreeBranch* dataSet = sink.AddNewDataSet("Download");
-        const WORD interval = Engine.GetInterval();
-        dataSet->StartTime = Engine.GetStartTime();
+        const WORD interval = download.Interval;
+        dataSet->StartTime = download.StartTime;
         dataSet->IntervalSeconds = static_cast<short>(interval);
-        for (short c = 0; c < Engine.GetChannelCount(); ++c) {
-            ChannelInfo info;
-            if (!Engine.GetChannelInfo(c, info, daily))
+        for (std::optional<ChannelInfo>& channel : download.Channels) {
+            if (!channel)
                 continue;
+            ChannelInfo& info = *channel;
             FloatArray times = info.Times ? std::move(*info.Times) : FloatArray();
             FloatArray values = info.Values ? std::move(*info.Values) : FloatArray();
             FuzzCheck(times.size() == values.size(), "a downloaded channel has not one value per time");
@@ -88,9 +89,6 @@ public:
         CCorvantaFile reader(loadedSink, FeedSettings());
         FuzzCheck(reader.Load(path, 0) != FALSE, "a downloaded data set, saved, does not load");
     }
-
-private:
-    CTarsenix& Engine;
 };
 
 void Append(std::vector<BYTE>& to, const std::vector<BYTE>& bytes)
@@ -179,7 +177,7 @@ bool DownloadCompletes(const BYTE* data, std::size_t size)
     DownloadInput input = DownloadInput::Decode(data, size);
     CFeedEngine feed;
     CTarsenix& engine = *feed.Engine;
-    CDownloadDocument document(engine);
+    CDownloadDocument document;
     feed.View.Document = &document;
     std::vector<BYTE>& line = input.Line;
 
@@ -188,8 +186,8 @@ bool DownloadCompletes(const BYTE* data, std::size_t size)
     case EDownloadForm::RelayedLogger:
     case EDownloadForm::OlderLogger: {
         const bool relayed = input.Form == EDownloadForm::RelayedLogger;
-        engine.TarsenixFound = relayed ? 0 : 1;
-        engine.ReceiverFound = relayed ? 1 : 0;
+        CEngineInternals::Records(engine).Found().Tarsenix = relayed ? 0 : 1;
+        CEngineInternals::Records(engine).Found().Receiver = relayed ? 1 : 0;
         if (!feed.OpenLine())
             return false;
         const SimLoggerState state = DownloadLoggerState(input);
@@ -227,7 +225,7 @@ bool DownloadCompletes(const BYTE* data, std::size_t size)
         break;
     }
     case EDownloadForm::SmallLogger: {
-        engine.BrisolaneFound = 1;
+        CEngineInternals::Records(engine).Found().Brisolane = 1;
         if (!feed.OpenLine())
             return false;
         const SimBrisolaneState state = DownloadSmallLoggerState(input);
@@ -244,7 +242,7 @@ bool DownloadCompletes(const BYTE* data, std::size_t size)
     }
     case EDownloadForm::Daily:
     default: {
-        engine.ReceiverFound = 1;
+        CEngineInternals::Records(engine).Found().Receiver = 1;
         if (!feed.OpenLine())
             return false;
         const SimCradleState state = DownloadCradleState(input);

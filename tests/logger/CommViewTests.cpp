@@ -3,6 +3,9 @@
 #include "logger/EngineFixture.h"
 
 #include <tuple>
+#include <type_traits>
+
+using namespace command_codes;
 
 namespace {
 
@@ -13,7 +16,7 @@ using CommView = EngineTest;
 
 TEST_F(CommView, EngineTimersReachTheEngineAndDocumentTimersTheDocument)
 {
-    Engine->DetectionState = DETECTION_IDLE;  // no search: the detection tick does nothing
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::Idle);  // no search: the detection tick does nothing
     for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers())
         ASSERT_TRUE(View->SetTimer(timer.Id, 50));
     ASSERT_TRUE(View->SetTimer(TIMER_LOGGER_COMMAND, 100));
@@ -21,17 +24,17 @@ TEST_F(CommView, EngineTimersReachTheEngineAndDocumentTimersTheDocument)
     Clock.Advance(200);
 
     for (const CTarsenix::TimerEntry& timer : CTarsenix::EngineTimers())
-        EXPECT_EQ(Engine->TimerTicks[timer.Id], 4u) << timer.Id;
+        EXPECT_EQ(Engine->TimerTicks(timer.Id), 4u) << timer.Id;
     EXPECT_EQ(Document.Calls, (Calls{{"OnCommandTimer"}, {"OnCommandTimer"}, {"OnDailyDownloadTimer"}}));
-    EXPECT_EQ(Engine->TimerTicks.count(TIMER_LOGGER_COMMAND), 0u);
+    EXPECT_EQ(Engine->TimerTicks(TIMER_LOGGER_COMMAND), 0u);
 }
 
 TEST_F(CommView, SerialPollTickRunsThePoll)
 {
-    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
     Serial.Inject(Com, LoggerStatusFrame(0x05));
     View->OnTimer(TIMER_SERIAL_POLL);
-    EXPECT_EQ(Engine->FrameEntries[ENTRY_LOGGER_STATUS].Calls, 1u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::LoggerStatus].Calls, 1u);
     EXPECT_EQ(Document.Calls, (Calls{{"OnDeviceStatus", 0}}));
 }
 
@@ -59,8 +62,7 @@ TEST_F(CommView, MessagesReachTheirDocumentCalls)
         {WM_DEVICE_STATUS, 0, DEVICE_STATUS_WIRELESS, {{"OnDeviceStatus", 2}}},
         {WM_REALTIME_READING, 0, 0, {{"RefreshSetupDialog"}}},
         {WM_CHANNELS_ALLOCATED, 0, 0, {}},
-        {WM_DOWNLOAD_COMPLETE, 1, 0, {{"OnDownloadComplete", 1}}},
-        {WM_DOWNLOAD_COMPLETE, 0, 208, {{"OnDownloadComplete", 0, 208}}},   // with the gap samples
+        {WM_DOWNLOAD_COMPLETE, 1, 0, {}},   // no download handed over: nothing to take
         {WM_FETCH_PROGRESS, FETCH_PROGRESS_STEP, 17, {{"ShowFetchProgress", 2, 17}}},
         {0x0400, 1, 1, {}},
     };
@@ -141,25 +143,26 @@ TEST_F(CommView, RefusedWatchdogTimerShowsSetTimerFailed)
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"SetTimer failed"});
 }
 
-TEST_F(CommView, GenericDocumentFormsStillReceiveEverything)
+TEST_F(CommView, ADownloadCompleteHandsItsChannelsOverToTheDocument)
 {
-    // A document that only knows the generic entry points.
-    class CGenericDocument : public ICommViewClient {
-    public:
-        std::vector<UINT> Timers;
-        std::vector<std::tuple<UINT, WPARAM, LPARAM>> Messages;
-        void OnCommViewTimer(UINT id) override { Timers.push_back(id); }
-        void OnCommViewMessage(UINT msg, WPARAM w, LPARAM l) override { Messages.emplace_back(msg, w, l); }
-    } generic;
-    CCommView view(&generic);
-    view.OnTimer(TIMER_LOGGER_COMMAND);
-    view.OnTimer(TIMER_DAILY_FILE_ROLLOVER);
-    view.SendMessage(WM_COMMAND_PROGRESS, 4, 5);
-    view.SendMessage(WM_DEVICE_STATUS, 0, 1);
-    EXPECT_EQ(generic.Timers, (std::vector<UINT>{TIMER_LOGGER_COMMAND, TIMER_DAILY_FILE_ROLLOVER}));
-    EXPECT_EQ(generic.Messages, (std::vector<std::tuple<UINT, WPARAM, LPARAM>>{
-                                    {WM_COMMAND_PROGRESS, 4, 5}, {WM_DEVICE_STATUS, 0, 1}}));
+    DownloadCompleteInfo daily;
+    daily.Kind = DOWNLOAD_KIND_DAILY;
+    DownloadCompleteInfo damaged;
+    damaged.GapSamples = 208;
+    ChannelInfo channel;
+    channel.Values = std::vector<float>{1.0f, 2.0f};
+    damaged.Channels.emplace_back(channel);
+    for (DownloadCompleteInfo* download : {&daily, &damaged})
+        EXPECT_EQ(View->SendMessage(WM_DOWNLOAD_COMPLETE, download->Kind, reinterpret_cast<LPARAM>(download)), 0);
+    EXPECT_EQ(Document.Calls, (Calls{{"OnDownloadComplete", 1}, {"OnDownloadComplete", 0, 208}}));
+    ASSERT_EQ(Document.Downloads.size(), 2u);
+    ASSERT_EQ(Document.Downloads[1].Channels.size(), 1u);
+    EXPECT_EQ(Document.Downloads[1].Channels[0]->Values, (std::vector<float>{1.0f, 2.0f}));
 }
+
+// The document has a typed call for every timer and message of the view, and no other way
+// in: a client that lacks one does not compile.
+static_assert(std::is_abstract_v<ICommViewClient>);
 
 TEST_F(CommView, SessionMembersOfAProgramWithoutUsers)
 {

@@ -25,19 +25,19 @@ TEST_F(DetectionPtySlow, SearchFindsTheLoggerOnTheSecondPortAndStoresIt)
     SetSerialDevices(nullptr);  // the termios device, not the in-process simulation
 
     // The two ports alone, in list order; no other port of the machine is touched.
-    Engine->CandidatePorts = {211, 212};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;  // as a port arrival sets it
+    CEngineInternals::SetCandidatePorts(*Engine, {211, 212});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);  // as a port arrival sets it
     Engine->StartDetection(View.get());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Engine->DetectionActive && std::chrono::steady_clock::now() < deadline) {
+    while (Engine->DetectionActive() && std::chrono::steady_clock::now() < deadline) {
         Clock.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_FALSE(Engine->DetectionActive) << Engine->StatusText;
+    EXPECT_FALSE(Engine->DetectionActive()) << Engine->StatusText();
     EXPECT_EQ(Settings->ComPort, 212);
-    EXPECT_EQ(Engine->CurrentPort, 212);
+    EXPECT_EQ(Engine->CurrentPort(), 212);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
-    Engine->SerialPort.SetOpen(FALSE);
+    CEngineInternals::Port(*Engine).SetOpen(FALSE);
 }
 
 }  // namespace

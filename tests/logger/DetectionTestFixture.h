@@ -86,7 +86,7 @@ protected:
     // Runs the virtual clock until the search is over (or a minute passed).
     bool RunSearch(std::uint64_t maxMs = 60000)
     {
-        return Clock.AdvanceUntil([&] { return !Engine->DetectionActive; }, maxMs, 50);
+        return Clock.AdvanceUntil([&] { return !Engine->DetectionActive(); }, maxMs, 50);
     }
     std::vector<WPARAM> Finished() const
     {

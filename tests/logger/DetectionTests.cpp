@@ -31,7 +31,7 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     auto port = Silent(Com);
     Engine->ShowStatusBar("Searching for Tarsenix");
     Engine->StartDetection(View.get());
-    EXPECT_EQ(Engine->StatusBarText, "");   // a search starts with an empty status bar
+    EXPECT_EQ(Engine->StatusBarText(), "");   // a search starts with an empty status bar
 
     std::vector<Write> expected;
     for (std::uint64_t t = 0; t <= 750; t += 250)
@@ -54,9 +54,9 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     }
 
     Clock.Advance(10749);
-    EXPECT_EQ(Engine->StatusText.find("not found"), std::string::npos);
+    EXPECT_EQ(Engine->StatusText().find("not found"), std::string::npos);
     Clock.Advance(1);
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
     EXPECT_EQ(Settings->ComPortKnown, 0u);
     EXPECT_TRUE(Finished().empty());
     Clock.Advance(250);
@@ -64,8 +64,8 @@ TEST_F(DetectionTest, SilentPortGetsTheWholeProbeSequenceThenNotFound)
     ASSERT_EQ(Recording->Of(WM_DETECTION_FINISHED).size(), 1u);
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].At, 11000u);
     EXPECT_EQ(Recording->Of(WM_DETECTION_FINISHED)[0].WParam, 0u);
-    EXPECT_EQ(Engine->StatusBarText, "Tarsenix was not found");   // and ends with its result there
-    EXPECT_EQ(Engine->DetectionActive, 0);
+    EXPECT_EQ(Engine->StatusBarText(), "Tarsenix was not found");   // and ends with its result there
+    EXPECT_EQ(Engine->DetectionActive(), 0);
     EXPECT_FALSE(Serial.IsOpen(Com));
     EXPECT_EQ(Progress().front(), DETECT_DLG_OPEN);
 
@@ -83,9 +83,9 @@ TEST_F(DetectionTest, LoggerOnLastKnownPortIsFoundWithoutTouchingOtherPorts)
 
     EXPECT_TRUE(other->Writes.empty());
     EXPECT_EQ(Serial.OpenCount(3), 0);
-    EXPECT_EQ(Engine->StatusText, "Simulated Tarsenix\nwas detected ");
-    EXPECT_EQ(Engine->TarsenixFound, 1);
-    EXPECT_EQ(Engine->Connected, 1);
+    EXPECT_EQ(Engine->StatusText(), "Simulated Tarsenix\nwas detected ");
+    EXPECT_EQ(Engine->TarsenixFound(), 1);
+    EXPECT_EQ(Engine->Connected(), 1);
     EXPECT_EQ(Settings->ComPort, Com);
     EXPECT_EQ(Settings->ComPortKnown, 1u);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
@@ -108,7 +108,7 @@ TEST_F(DetectionTest, ScanFindsLoggerOnThirdPresentPortAndRemembersIt)
     EXPECT_LT(first->Writes.back().At, second->Writes.front().At);
     EXPECT_EQ(Settings->ComPort, 9);
     EXPECT_EQ(Settings->ComPortKnown, 1u);
-    EXPECT_EQ(Engine->CurrentPort, 9);
+    EXPECT_EQ(Engine->CurrentPort(), 9);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
 }
 
@@ -119,8 +119,8 @@ TEST_F(DetectionTest, CandidatePortsAloneAreSearchedInListOrder)
     auto seven = Silent(Com);
     Settings->ComPort = 3;
     Settings->ComPortKnown = 1;
-    Engine->CandidatePorts = {5, 7};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;  // as a port arrival sets it
+    CEngineInternals::SetCandidatePorts(*Engine, {5, 7});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);  // as a port arrival sets it
     Engine->StartDetection(View.get());
     ASSERT_TRUE(RunSearch());
 
@@ -128,7 +128,7 @@ TEST_F(DetectionTest, CandidatePortsAloneAreSearchedInListOrder)
     ASSERT_FALSE(five->Writes.empty());
     ASSERT_FALSE(seven->Writes.empty());
     EXPECT_LT(five->Writes.back().At, seven->Writes.front().At);
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
     EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
 }
 
@@ -136,11 +136,11 @@ TEST_F(DetectionTest, AfterFindOnCandidateNextSearchTriesOnlyLastKnownPortThenSc
 {
     auto other = Silent(3);
     Serial.Attach(5, std::make_shared<CSimLogger>());
-    Engine->CandidatePorts = {5};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    CEngineInternals::SetCandidatePorts(*Engine, {5});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);
     Engine->StartDetection(View.get());
     ASSERT_TRUE(RunSearch());
-    ASSERT_EQ(Engine->TarsenixFound, 1);
+    ASSERT_EQ(Engine->TarsenixFound(), 1);
     ASSERT_EQ(Settings->ComPort, 5);
 
     // The logger goes away; the port stays.
@@ -149,7 +149,7 @@ TEST_F(DetectionTest, AfterFindOnCandidateNextSearchTriesOnlyLastKnownPortThenSc
     ASSERT_TRUE(RunSearch());
     EXPECT_FALSE(five->Writes.empty());
     EXPECT_TRUE(other->Writes.empty());
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
 
     Engine->StartDetection(FALSE);
     ASSERT_TRUE(RunSearch());
@@ -162,9 +162,9 @@ TEST_F(DetectionTest, CradleWithoutLoggerIsReportedFound)
     Engine->StartDetection(View.get());
     ASSERT_TRUE(RunSearch());
 
-    EXPECT_EQ(Engine->CradleFound, 1);
-    EXPECT_EQ(Engine->TarsenixFound, 0);
-    EXPECT_EQ(Engine->StatusText, "Cradle was found");
+    EXPECT_EQ(Engine->CradleFound(), 1);
+    EXPECT_EQ(Engine->TarsenixFound(), 0);
+    EXPECT_EQ(Engine->StatusText(), "Cradle was found");
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
     EXPECT_EQ(Settings->ComPortKnown, 1u);
     EXPECT_TRUE(Serial.IsOpen(Com)) << "the commands that follow need the port";
@@ -182,13 +182,13 @@ TEST_F(DetectionTest, WirelessUnitDependsOnCradleSearch)
         Engine->StartDetection(FALSE);
         ASSERT_TRUE(RunSearch());
         if (cradleSearch) {
-            EXPECT_EQ(Engine->StatusText, "Receiver was detected");
+            EXPECT_EQ(Engine->StatusText(), "Receiver was detected");
             EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
             EXPECT_TRUE(next->Writes.empty());
         } else {
             EXPECT_FALSE(Wrote(*next, CradleProbe));
             EXPECT_TRUE(Wrote(*next, GetStatus)) << "the search moved on to the next port";
-            EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+            EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
             EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
         }
     }
@@ -205,20 +205,20 @@ TEST_F(DetectionTest, GsmModeProbesTheLoggerAt9600Only)
     EXPECT_EQ(Serial.Baud(Com), 9600u);
     EXPECT_EQ(Serial.TakeWritten(Com), Probe);
     ASSERT_TRUE(RunSearch());
-    EXPECT_EQ(Engine->TarsenixFound, 1);
-    EXPECT_EQ(Engine->LoggerStatus.BrisolaneMode, 0);
+    EXPECT_EQ(Engine->TarsenixFound(), 1);
+    EXPECT_EQ(Engine->LoggerStatus().BrisolaneMode, 0);
 }
 
 TEST_F(DetectionTest, QuietSearchOpensTheDialogOnlyForAFoundSmallLogger)
 {
     Serial.Attach(Com, std::make_shared<CSimSmallLogger>());
-    Engine->CandidatePorts = {Com};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    CEngineInternals::SetCandidatePorts(*Engine, {Com});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);
     Engine->StartDetection(TRUE);
     ASSERT_TRUE(RunSearch());
 
-    EXPECT_EQ(Engine->BrisolaneFound, 1);
-    EXPECT_EQ(Engine->StatusText, "Simulated Brisolane\nwas detected ");
+    EXPECT_EQ(Engine->BrisolaneFound(), 1);
+    EXPECT_EQ(Engine->StatusText(), "Simulated Brisolane\nwas detected ");
     EXPECT_EQ(Progress(), (std::vector<WPARAM>{DETECT_DLG_OPEN, DETECT_DLG_UPDATE, DETECT_DLG_DETECTED}));
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
 }
@@ -226,8 +226,8 @@ TEST_F(DetectionTest, QuietSearchOpensTheDialogOnlyForAFoundSmallLogger)
 TEST_F(DetectionTest, QuietSearchThatFindsNothingStaysSilent)
 {
     Silent(Com);
-    Engine->CandidatePorts = {Com};
-    Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+    CEngineInternals::SetCandidatePorts(*Engine, {Com});
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);
     Engine->StartDetection(TRUE);
     Clock.Advance(2400);  // through the small-logger probe
     EXPECT_TRUE(Progress().empty());
@@ -242,8 +242,8 @@ TEST_F(DetectionTest, CancelStopsTheSearchAndClosesThePort)
     const std::size_t writes = port->Writes.size();
 
     EXPECT_FALSE(Serial.IsOpen(Com));
-    EXPECT_EQ(Engine->DetectionState, DETECTION_IDLE);
-    EXPECT_EQ(Engine->DetectionActive, 0);
+    EXPECT_EQ(Engine->DetectionState(), DetectionStep::Idle);
+    EXPECT_EQ(Engine->DetectionActive(), 0);
     EXPECT_EQ(Progress().back(), DETECT_DLG_CLOSE);
     Clock.Advance(20000);
     EXPECT_EQ(port->Writes.size(), writes);
@@ -254,9 +254,9 @@ TEST_F(DetectionTest, CancelDoesNothingWhileAModemLinkIsUsed)
 {
     Silent(Com);
     Engine->StartDetection(View.get());
-    Engine->ModemConnected = 1;
+    CEngineInternals::SetModemConnected(*Engine, 1);
     Engine->CancelDetection();
-    EXPECT_EQ(Engine->DetectionActive, 1);
+    EXPECT_EQ(Engine->DetectionActive(), 1);
     EXPECT_TRUE(Serial.IsOpen(Com));
 }
 
@@ -277,7 +277,7 @@ TEST_F(DetectionTest, EnsurePortOpenRestartsTheSearchWhenThePortVanished)
     Serial.Unplug(Com);
     EXPECT_FALSE(Engine->EnsurePortOpen());
     EXPECT_EQ(Progress().front(), DETECT_DLG_OPEN);
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found") << "no port is left to search";
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found") << "no port is left to search";
     Clock.Advance(500);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
 }
@@ -286,7 +286,7 @@ TEST_F(DetectionTest, NoPortAtAllEndsOnTheNextTick)
 {
     Serial.SetPresent(Com, false);
     Engine->StartDetection(View.get());
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
     EXPECT_TRUE(Finished().empty());
     Clock.Advance(250);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{0});
@@ -299,20 +299,20 @@ TEST_F(DetectionTest, NestedDetectionTickIsIgnored)
     int ticksInside = -1;
     std::size_t writesInside = 0;
     Recording->DuringProgress = [&] {
-        const int before = Engine->DetectionTicks;
+        const int before = Engine->DetectionTicks();
         const std::size_t writesBefore = port->Writes.size();
         Engine->OnTimer(TIMER_DETECTION);
         Engine->OnTimer(TIMER_DETECTION);
-        ticksInside = Engine->DetectionTicks - before;
+        ticksInside = Engine->DetectionTicks() - before;
         writesInside = port->Writes.size() - writesBefore;
     };
     Clock.Advance(250);
     EXPECT_EQ(ticksInside, 0);
     EXPECT_EQ(writesInside, 0u);
-    EXPECT_EQ(Engine->DetectionTicks, 1);
+    EXPECT_EQ(Engine->DetectionTicks(), 1);
     // The flag is down again once the tick returned.
     Engine->OnTimer(TIMER_DETECTION);
-    EXPECT_EQ(Engine->DetectionTicks, 2);
+    EXPECT_EQ(Engine->DetectionTicks(), 2);
 }
 
 TEST_F(DetectionTest, FoundLoggerText)
@@ -333,12 +333,12 @@ TEST_F(DetectionTest, FoundLoggerText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expected);
-        Engine->LoggerStatus.Comment = c.Comment;
-        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
-        Engine->CradleFound = c.Cradle;
-        Engine->DetectionState = DETECTION_TARSENIX_FOUND;
+        CEngineInternals::Records(*Engine).Logger().Comment = c.Comment;
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Found().Cradle = c.Cradle;
+        CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::TarsenixFound);
         Engine->OnTimer(TIMER_DETECTION);
-        EXPECT_EQ(Engine->StatusText, c.Expected);
-        EXPECT_EQ(Engine->TarsenixFound, 1);
+        EXPECT_EQ(Engine->StatusText(), c.Expected);
+        EXPECT_EQ(Engine->TarsenixFound(), 1);
     }
 }

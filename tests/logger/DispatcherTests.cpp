@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+using namespace command_codes;
+
 namespace {
 
 struct Write {
@@ -27,9 +29,9 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
-        Engine->CurrentPort = Com;
-        Engine->Connected = 1;
+        ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
+        CEngineInternals::Detection(*Engine).SetCurrentPort(Com);
+        CEngineInternals::Records(*Engine).Found().Connected = 1;
         Start = Clock.ElapsedMs();
     }
 
@@ -61,11 +63,11 @@ protected:
     std::function<void()> AckPositions(std::size_t count, std::set<std::size_t> acked)
     {
         return [this, count, acked] {
-            if (Engine->CommandQueue.empty() || Engine->Tries == 0)
+            if (Engine->CommandQueue().empty() || Engine->Tries() == 0)
                 return;
-            const std::size_t position = count - Engine->CommandQueue.size();
-            if (acked.count(position) && Engine->LastSentCommandCode == Engine->CommandQueue.front().CommandCode)
-                Engine->CommandReceived = 1;
+            const std::size_t position = count - Engine->CommandQueue().size();
+            if (acked.count(position) && Engine->LastSentCommandCode() == Engine->CommandQueue().front().CommandCode)
+                CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
         };
     }
 
@@ -82,7 +84,7 @@ protected:
     {
         CommandParametersStruct record;
         record.CommandCode = code;
-        Engine->CommandQueue.push_back(record);
+        Engine->AddCommand(record);
     }
 
     std::uint64_t Start = 0;
@@ -101,18 +103,18 @@ TEST_F(DispatcherTest, UnansweredGetStatusIsSentNineTimesAndGivenUpOnTheTenthTic
     for (std::uint64_t t = 0; t <= 3200; t += 400)
         expected.push_back({t, GET_STATUS});
     EXPECT_EQ(Writes, expected);
-    EXPECT_EQ(Engine->StatusBarText, "Get status.........");
+    EXPECT_EQ(Engine->StatusBarText(), "Get status.........");
     EXPECT_TRUE(StatusCalls(STATUS_DLG_STEP_FAILED).empty());
     EXPECT_TRUE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
 
     RunUntil(3600);
     EXPECT_EQ(StatusCalls(STATUS_DLG_STEP_FAILED), (std::vector<CRecordingDocument::Call>{
                                                         {"StatusDialog", STATUS_DLG_STEP_FAILED, CMD_GET_STATUS}}));
-    EXPECT_EQ(Engine->StatusBarText, "Ready");
-    EXPECT_EQ(Engine->StatusText, "Not completed...");
+    EXPECT_EQ(Engine->StatusBarText(), "Ready");
+    EXPECT_EQ(Engine->StatusText(), "Not completed...");
     EXPECT_FALSE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 
     RunUntil(6000);
     EXPECT_EQ(Writes.size(), expected.size());
@@ -126,7 +128,7 @@ TEST_F(DispatcherTest, AcknowledgedCommandMovesOnOneTickLaterAndTheNextGoesOutTh
 
     // The logger answers the Celsius command after its second try.
     RunUntil(400);
-    Engine->CommandReceived = 1;
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
     RunUntil(700);
     EXPECT_TRUE(StatusCalls(STATUS_DLG_STEP_DONE).empty());
     RunUntil(800);
@@ -136,15 +138,15 @@ TEST_F(DispatcherTest, AcknowledgedCommandMovesOnOneTickLaterAndTheNextGoesOutTh
 
     const std::vector<Write> expected = {{0, CELSIUS}, {400, CELSIUS}, {1200, FAHRENHEIT}};
     EXPECT_EQ(Writes, expected);
-    EXPECT_EQ(Engine->StatusBarText, "Setting Fahrenheit.");
+    EXPECT_EQ(Engine->StatusBarText(), "Setting Fahrenheit.");
 }
 
 TEST_F(DispatcherTest, AnswerForAnotherCommandDoesNotCount)
 {
     Engine->SetCelsius();
     RunUntil(400);
-    Engine->LastSentCommandCode = CMD_SET_FAHRENHEIT;   // an answer to something else
-    Engine->CommandReceived = 1;
+    CEngineInternals::SetLastSentCommandCode(*Engine, CMD_SET_FAHRENHEIT);   // an answer to something else
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
     RunUntil(800);
     EXPECT_TRUE(StatusCalls(STATUS_DLG_STEP_DONE).empty());
     ASSERT_EQ(Writes.size(), 3u);
@@ -153,7 +155,7 @@ TEST_F(DispatcherTest, AnswerForAnotherCommandDoesNotCount)
 
 TEST_F(DispatcherTest, SmallLoggerGetStatusWakesItAtLowSpeedOnTheThirdTry)
 {
-    Engine->BrisolaneFound = 1;
+    CEngineInternals::Records(*Engine).Found().Brisolane = 1;
     Engine->AddGetStatus();
     ASSERT_TRUE(Engine->SendCommandList(FALSE));
     RunUntil(800);
@@ -195,13 +197,13 @@ TEST_F(DispatcherTest, ListVerdictFollowsTheStepsThatFailed)
             Queue(code);
         ASSERT_TRUE(Engine->SendCommandList(TRUE));
         RunUntil(20000, AckPositions(c.Codes.size(), c.Acked));
-        EXPECT_EQ(Engine->StatusText, c.Verdict);
-        EXPECT_EQ(Engine->StatusBarText, "Ready");
+        EXPECT_EQ(Engine->StatusText(), c.Verdict);
+        EXPECT_EQ(Engine->StatusBarText(), "Ready");
         EXPECT_EQ(StatusCalls(STATUS_DLG_OPEN).size(), 1u);
         EXPECT_EQ(StatusCalls(STATUS_DLG_ENABLE_RESEND).size(), 1u);
         EXPECT_EQ(StatusCalls(STATUS_DLG_ENABLE_CLOSE).size(), 1u);
-        EXPECT_EQ(Engine->DispatcherRunning, 0);
-        EXPECT_EQ(Engine->LastCommandList.size(), c.Codes.size());
+        EXPECT_EQ(Engine->DispatcherRunning(), 0);
+        EXPECT_EQ(Engine->LastCommandList().size(), c.Codes.size());
     }
 }
 
@@ -213,17 +215,17 @@ TEST_F(DispatcherTest, AnsweredStatusDropsTheWakeUpUnsent)
     RunUntil(3000, AckPositions(3, {0, 2}));
     for (const Write& write : Writes)
         EXPECT_NE(write.Packet.size(), LOGGER_WAKE_UP_LENGTH) << "at " << write.At;
-    EXPECT_EQ(Engine->StatusText, "Completed...");
+    EXPECT_EQ(Engine->StatusText(), "Completed...");
 }
 
 TEST_F(DispatcherTest, CombinedSetupOfFirmware10TicksFiveSteps)
 {
-    Engine->LoggerStatus.FirmwareVersion = 10.0;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 10.0;
     CommandParametersStruct setup;
     setup.CommandCode = CMD_SET_SENSORS_AND_INTERVAL;
     setup.Sensors = 1;
     setup.Values[0] = 60;
-    Engine->CommandQueue.push_back(setup);
+    Engine->AddCommand(setup);
     ASSERT_TRUE(Engine->SendCommandList(TRUE));
     RunUntil(2000, AckPositions(1, {0}));
     std::vector<int> steps;
@@ -236,20 +238,20 @@ TEST_F(DispatcherTest, AcknowledgedStopEndsTheListOnceASecondLater)
 {
     Engine->Stop(TRUE);
     RunUntil(400);
-    Engine->CommandReceived = 1;
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(1);
     RunUntil(800);
     EXPECT_EQ(Writes, (std::vector<Write>{{400, STOP_BELOW_10}}));   // nothing on the first try
-    EXPECT_EQ(Engine->StatusBarText, "Logger was stopped successfully.");
+    EXPECT_EQ(Engine->StatusBarText(), "Logger was stopped successfully.");
     EXPECT_TRUE(StatusCalls(STATUS_DLG_ENABLE_CLOSE).empty());
     EXPECT_TRUE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
 
     RunUntil(1700);
-    EXPECT_EQ(Engine->StatusBarText, "Logger was stopped successfully.");
+    EXPECT_EQ(Engine->StatusBarText(), "Logger was stopped successfully.");
     EXPECT_TRUE(StatusCalls(STATUS_DLG_ENABLE_CLOSE).empty());
 
     RunUntil(1800);
-    EXPECT_EQ(Engine->StatusBarText, "Ready");
-    EXPECT_EQ(Engine->StatusText, "Completed...");
+    EXPECT_EQ(Engine->StatusBarText(), "Ready");
+    EXPECT_EQ(Engine->StatusText(), "Completed...");
     EXPECT_FALSE(View->IsTimerArmed(TIMER_COMMAND_DISPATCH));
 
     RunUntil(6000);
@@ -270,8 +272,8 @@ TEST_F(DispatcherTest, VanishedPortLeavesTheQueueAndTheDispatcherIdle)
     Serial.Unplug(Com);
     Engine->AddGetStatus();
     EXPECT_FALSE(Engine->SendCommandList(TRUE));
-    EXPECT_EQ(Engine->CommandQueue.size(), 1u);
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
+    EXPECT_EQ(Engine->CommandQueue().size(), 1u);
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
     EXPECT_TRUE(StatusCalls(STATUS_DLG_OPEN).empty());
 }
 
@@ -291,20 +293,20 @@ TEST_F(DispatcherTest, SilentDownloadTripsTheWatchdogThreeSecondsAfterTheLastPac
         Start = Clock.ElapsedMs();
         Engine->Download();
         ASSERT_TRUE(View->IsTimerArmed(TIMER_DOWNLOAD_WATCHDOG));
-        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 0);
-        EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 0);
+        EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 0);
+        EXPECT_EQ(Engine->SampleMemory().DownloadAborted, 0);
 
         RunUntil(600);
-        Engine->SampleMemory.LastDataTimeMs = Clock.ElapsedMs();   // a packet came
+        CEngineInternals::Memory(*Engine).LastDataTimeMs = Clock.ElapsedMs();   // a packet came
         if (c.CancelledByUser)
-            Engine->SampleMemory.CancelByUser();
+            CEngineInternals::Memory(*Engine).CancelByUser();
         RunUntil(3300);
-        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 0);
+        EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 0);
         EXPECT_TRUE(Document.Named("ShowFetchProgress").empty());
 
         RunUntil(3600);
-        EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
-        EXPECT_EQ(Engine->SampleMemory.DownloadDone, 1);
+        EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
+        EXPECT_EQ(Engine->SampleMemory().DownloadDone, 1);
         EXPECT_FALSE(View->IsTimerArmed(TIMER_DOWNLOAD_WATCHDOG));
         EXPECT_EQ(Document.Named("ShowFetchProgress"),
                   (std::vector<CRecordingDocument::Call>{{"ShowFetchProgress", FETCH_PROGRESS_CLOSE, 0}}));
@@ -318,14 +320,14 @@ TEST_F(DispatcherTest, SilentDownloadTripsTheWatchdogThreeSecondsAfterTheLastPac
 
 TEST_F(DispatcherTest, CancelDownloadQueuesOnlyBelowFirmware6)
 {
-    Engine->LoggerStatus.FirmwareVersion = 6.0;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 6.0;
     Engine->CancelDownload();
-    EXPECT_TRUE(Engine->CommandQueue.empty());
-    EXPECT_EQ(Engine->DispatcherRunning, 0);
+    EXPECT_TRUE(Engine->CommandQueue().empty());
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
 
-    Engine->LoggerStatus.FirmwareVersion = 5.0;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 5.0;
     Engine->CancelDownload();
-    EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadAborted, 1);
     RunUntil(0);
     EXPECT_EQ(Writes, (std::vector<Write>{{0, {0xEB, 0x92, 0x69}}}));
 }
@@ -334,9 +336,9 @@ TEST_F(DispatcherTest, CancelDownloadQueuesOnlyBelowFirmware6)
 
 TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
 {
-    Engine->CradleFound = 1;
-    Engine->LoggerStatus.HumidityFactoryAltA = 10000;
-    Engine->LoggerStatus.HumidityFactoryAltB = 2000;
+    CEngineInternals::Records(*Engine).Found().Cradle = 1;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 10000;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltB = 2000;
     const double nan = std::nan("");
     struct Case {
         const char* Name;
@@ -348,9 +350,9 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
         {"humidity, equal readings, fw 10", 10.0, [&] { return Engine->SetRHCalibration(400, 400, 300, 600, TRUE); }},
         {"humidity, zero factor", 10.0,
          [&] {
-             Engine->LoggerStatus.HumidityFactoryAltA = 0;
+             CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 0;
              const BOOL result = Engine->SetRHCalibration(300, 600, 300, 600, TRUE);
-             Engine->LoggerStatus.HumidityFactoryAltA = 10000;
+             CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 10000;
              return result;
          }},
         {"humidity, word below fw 6", 5.0, [&] { return Engine->SetRHCalibration(0x100, 20, 30, 40, TRUE); }},
@@ -364,10 +366,10 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
         EXPECT_FALSE(c.Call());
-        EXPECT_TRUE(Engine->CommandQueue.empty());
-        EXPECT_EQ(Engine->DispatcherRunning, 0);
+        EXPECT_TRUE(Engine->CommandQueue().empty());
+        EXPECT_EQ(Engine->DispatcherRunning(), 0);
     }
     RunUntil(1000);
     EXPECT_TRUE(Writes.empty());
@@ -375,34 +377,34 @@ TEST_F(DispatcherTest, RefusedEncodingsQueueNothing)
 
 TEST_F(DispatcherTest, ExternalSensorDigitsAndFlags)
 {
-    Engine->CradleFound = 1;
+    CEngineInternals::Records(*Engine).Found().Cradle = 1;
     ASSERT_TRUE(Engine->ExternalSensorSetup("Pressure", "bar", -1.5, 0.01, 3, 4, 10, 873, "open", "closed", TRUE,
                                             FALSE, FALSE));
-    ASSERT_EQ(Engine->CommandQueue.size(), 2u);
-    const CommandParametersStruct& record = Engine->CommandQueue[0];
+    ASSERT_EQ(Engine->CommandQueue().size(), 2u);
+    const CommandParametersStruct& record = Engine->CommandQueue()[0];
     EXPECT_EQ(record.CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
-    EXPECT_EQ(Engine->CommandQueue[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
+    EXPECT_EQ(Engine->CommandQueue()[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
     // 883 x 0.01 is below 10: three more decimals; 1500000 = 16 E3 60, 10000 = 27 10.
     EXPECT_EQ(Bytes(record.OffsetDigits, record.OffsetDigits + 3), (Bytes{0x16, 0xE3, 0x60}));
     EXPECT_EQ(Bytes(record.ScaleDigits, record.ScaleDigits + 2), (Bytes{0x27, 0x10}));
     EXPECT_EQ(record.ExternalFlags, EXTERNAL_FLAG_SHIFT_1000 | EXTERNAL_FLAG_OFFSET_NEGATIVE | EXTERNAL_FLAG_5);
     EXPECT_DOUBLE_EQ(record.Offset, 1.5);
     EXPECT_DOUBLE_EQ(record.Scale, 0.01);
-    EXPECT_EQ(Engine->DispatcherRunning, 0);   // not started
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);   // not started
 }
 
 // Calibrating with reference values equal to the readings keeps the logger's factors.
 TEST_F(DispatcherTest, HumidityCalibrationThroughItsOwnReadingsKeepsTheFactors)
 {
-    Engine->LoggerStatus.HumidityFactoryAltA = 10250;
-    Engine->LoggerStatus.HumidityFactoryAltB = 3125;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltA = 10250;
+    CEngineInternals::Records(*Engine).Logger().HumidityFactoryAltB = 3125;
     for (double firmware : {7.0, 10.0}) {
         SCOPED_TRACE(firmware);
-        Engine->CommandQueue.clear();
-        Engine->LoggerStatus.FirmwareVersion = firmware;
+        CEngineInternals::Queue(*Engine).clear();
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = firmware;
         ASSERT_TRUE(Engine->SetRHCalibration(60, 180, 60, 180, FALSE));
-        ASSERT_EQ(Engine->CommandQueue.size(), 1u);
-        const CommandParametersStruct& record = Engine->CommandQueue[0];
+        ASSERT_EQ(Engine->CommandQueue().size(), 1u);
+        const CommandParametersStruct& record = Engine->CommandQueue()[0];
         EXPECT_EQ(record.CommandCode, CMD_SET_RH_CALIBRATION_LEGACY);
         EXPECT_EQ(record.HumidityFactorA, 10250u);
         EXPECT_EQ(record.HumidityFactorB, 3125u);
@@ -425,24 +427,24 @@ TEST_F(DispatcherTest, RepeaterFlagsKeepTheUnitsOtherBits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
-        Engine->CommandQueue.clear();
-        Engine->WirelessStatus.FirmwareVersion = c.Firmware;
-        Engine->WirelessStatus.Flags = c.StatusFlags;
+        CEngineInternals::Queue(*Engine).clear();
+        CEngineInternals::Records(*Engine).Wireless().FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Wireless().Flags = c.StatusFlags;
         Engine->RepeaterReceiverSetup(9, c.Celsius, c.Beeper, c.Transmissions);
-        ASSERT_FALSE(Engine->CommandQueue.empty());
-        EXPECT_EQ(Engine->CommandQueue[0].UnitId, 9);
-        EXPECT_EQ(Engine->CommandQueue[0].UnitFlags, c.Expected);
+        ASSERT_FALSE(Engine->CommandQueue().empty());
+        EXPECT_EQ(Engine->CommandQueue()[0].UnitId, 9);
+        EXPECT_EQ(Engine->CommandQueue()[0].UnitFlags, c.Expected);
     }
 }
 
 TEST_F(DispatcherTest, TableStringsOpenTheStatusWindowInMessageMode)
 {
     Engine->SetTables();
-    ASSERT_EQ(Engine->CommandQueue.size(), TABLE_STRING_COUNT);
+    ASSERT_EQ(Engine->CommandQueue().size(), TABLE_STRING_COUNT);
     EXPECT_EQ(StatusCalls(STATUS_DLG_MESSAGE_ONLY).size(), 1u);
-    EXPECT_EQ(Engine->ReplyText, "Set Table String # 0");
+    EXPECT_EQ(Engine->ReplyText(), "Set Table String # 0");
     RunUntil(400);
-    EXPECT_EQ(Engine->ReplyText, ".");
+    EXPECT_EQ(Engine->ReplyText(), ".");
     EXPECT_EQ(StatusCalls(STATUS_DLG_APPEND_REPLY).size(), 2u);
 }
 

@@ -83,21 +83,22 @@ protected:
     {
         Logger = logger;
         Attach(logger);
-        Engine->TarsenixFound = 1;
-        Engine->Connected = 1;
+        CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+        CEngineInternals::Records(*Engine).Found().Connected = 1;
         AskStatus();
     }
     void AskStatus()
     {
         Engine->AddGetStatus();
         ASSERT_TRUE(Engine->SendCommandList(FALSE));
-        Clock.AdvanceUntil([&] { return Engine->CommandQueue.empty(); }, 5000, 20);
-        ASSERT_TRUE(Engine->CommandQueue.empty());
+        Clock.AdvanceUntil([&] { return Engine->CommandQueue().empty(); }, 5000, 20);
+        ASSERT_TRUE(Engine->CommandQueue().empty());
     }
     // Download, then time passes until the download completed or a message was shown.
     void Download(std::uint64_t maxMs = 20000)
     {
         Document.Calls.clear();
+        Document.Downloads.clear();
         Engine->Download();
         Clock.AdvanceUntil([&] { return !Completions().empty() || !Prompts.Messages().empty(); }, maxMs, 20);
     }
@@ -113,12 +114,18 @@ protected:
     }
     std::vector<Call> Progress() const { return Document.Named("ShowFetchProgress"); }
 
-    TakenChannel Take(short channel, BOOL daily = FALSE)
+    // A channel as the last download-complete event handed it to the document (the event
+    // of a daily download carries the cradle-contact channel as such).
+    TakenChannel Take(short channel)
     {
-        ChannelInfo info;
         TakenChannel out;
-        if (!Engine->GetChannelInfo(channel, info, daily))
+        if (Document.Downloads.empty())
             return out;
+        const DownloadCompleteInfo& download = Document.Downloads.back();
+        if (channel < 0 || static_cast<std::size_t>(channel) >= download.Channels.size() ||
+            !download.Channels[static_cast<std::size_t>(channel)])
+            return out;
+        const ChannelInfo& info = *download.Channels[static_cast<std::size_t>(channel)];
         if (info.Times)
             out.Times = *info.Times;
         if (info.Values)
@@ -132,19 +139,18 @@ protected:
     // tests of their own; here the point is which raw value lands where).
     float Converted(BYTE type, WORD raw)
     {
-        return ConvertRawToValue(Engine->MakeStatusContext(), type, static_cast<short>(raw), RAW_READING);
+        return Engine->ConvertRawToValue(type, static_cast<short>(raw), RAW_READING);
     }
 
     // Every channel holds sample numbers 0..n-1 and the converted raw values, outside the
     // gaps given; the gap lists are exactly those given.
-    void ExpectChannels(const std::vector<std::vector<WORD>>& raw, const Runs& gaps = {},
-                        BOOL daily = FALSE)
+    void ExpectChannels(const std::vector<std::vector<WORD>>& raw, const Runs& gaps = {})
     {
         ASSERT_EQ(Engine->GetChannelCount(), raw.size());
         for (std::size_t c = 0; c < raw.size(); ++c) {
             SCOPED_TRACE("channel " + std::to_string(c));
-            const BYTE type = Engine->LoggerStatus.ChannelSensorTypes[c];
-            const TakenChannel taken = Take(static_cast<short>(c), daily);
+            const BYTE type = Engine->LoggerStatus().ChannelSensorTypes[c];
+            const TakenChannel taken = Take(static_cast<short>(c));
             ASSERT_EQ(taken.Times.size(), raw[c].size());
             ASSERT_EQ(taken.Values.size(), raw[c].size());
             EXPECT_EQ(taken.SensorType, type);
@@ -240,6 +246,16 @@ TEST_P(LoggerImages, ChannelsHoldExactlyTheLoggersSamples)
     EXPECT_EQ(Engine->GetInterval(), 30);
     const CPreciseTime last(2026, 3, 9, 9, 0, 0);
     EXPECT_EQ(Engine->GetStartTime(), last - SecondsSpan(30 * static_cast<std::int64_t>(c.Samples - 1)));
+    // The event handed all of it over, with the records the data set takes its fields from;
+    // the engine keeps no array of its own.
+    const DownloadCompleteInfo& download = Document.Downloads.back();
+    EXPECT_EQ(download.Interval, 30);
+    EXPECT_EQ(download.StartTime, Engine->GetStartTime());
+    EXPECT_EQ(download.Logger.SerialNumber, Engine->LoggerStatus().SerialNumber);
+    EXPECT_EQ(download.Logger.Comment, Engine->LoggerStatus().Comment);
+    EXPECT_EQ(download.Channels.size(), static_cast<std::size_t>(Engine->GetChannelCount()));
+    for (const ChannelDataInfo& kept : Engine->SampleMemory().Channels)
+        EXPECT_FALSE(kept.Values.has_value());
 
     // The progress window opened, stepped and closed; one set of channels was allocated.
     const std::vector<Call> progress = Progress();
@@ -253,7 +269,7 @@ TEST_P(LoggerImages, ChannelsHoldExactlyTheLoggersSamples)
     Clock.Advance(6000);
     EXPECT_EQ(Completions(), std::vector<int>{0});
     EXPECT_TRUE(Prompts.Messages().empty());
-    EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Download, LoggerImages, ::testing::ValuesIn(ImageCases),
@@ -342,7 +358,7 @@ TEST_P(LineFaults, GiveAGapOrTheFailureNeverWrongValues)
     EXPECT_EQ(Engine->GetChannelCount(), 0);
     EXPECT_EQ(Progress().back(), (Call{"ShowFetchProgress", static_cast<int>(FETCH_PROGRESS_CLOSE), 0}));
     // The parser hunts for the next frame.
-    EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+    EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Download, LineFaults, ::testing::ValuesIn(FaultCases),
@@ -357,8 +373,8 @@ TEST_F(DownloadEngine, StallEndsInDownloadFailedThreeToFourSecondsAfterTheLastPa
     logger->SetFrameFilter([](SimFrame& f) { return f.Kind != ESimFrame::DownloadPacket || f.Number < 3; });
 
     Engine->Download();
-    Clock.AdvanceUntil([&] { return Engine->FrameEntries[ENTRY_DOWNLOAD_PACKET].Calls == 3; }, 2000, 20);
-    ASSERT_EQ(Engine->FrameEntries[ENTRY_DOWNLOAD_PACKET].Calls, 3u);
+    Clock.AdvanceUntil([&] { return Engine->FrameEntries()[FrameEntry::DownloadPacket].Calls == 3; }, 2000, 20);
+    ASSERT_EQ(Engine->FrameEntries()[FrameEntry::DownloadPacket].Calls, 3u);
     Clock.Advance(2900);
     EXPECT_TRUE(Prompts.Messages().empty());
     Clock.Advance(1100);
@@ -391,7 +407,7 @@ TEST_F(DownloadEngine, UserCancelShowsNoFailure)
     Clock.Advance(8000);
     EXPECT_TRUE(Prompts.Messages().empty());
     EXPECT_TRUE(Completions().empty());
-    EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
 }
 
 // ---------------------------------------------------------------- framing of the packets
@@ -423,8 +439,8 @@ TEST_F(DownloadEngine, SampleBytesThatLookLikeHeadersAreData)
         Serial.Inject(Com, replay);
         Clock.Advance(1000);
     }
-    EXPECT_EQ(Engine->FrameEntries[ENTRY_LOGGER_STATUS].Calls, 0u);
-    EXPECT_EQ(Engine->FrameEntries[ENTRY_LOGGER_STATUS_LONG].Calls, 1u + 1u + 2u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::LoggerStatus].Calls, 0u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::LoggerStatusLong].Calls, 1u + 1u + 2u);
     EXPECT_EQ(Completions(), std::vector<int>{0});
 }
 
@@ -440,7 +456,7 @@ TEST_F(DownloadEngine, PacketTailsArrivingLateAreWaitedFor)
     ASSERT_EQ(Completions(), std::vector<int>{0});
     EXPECT_TRUE(Prompts.Messages().empty());
     ExpectChannels(ChannelRaw(logger->State()));
-    EXPECT_EQ(Engine->FrameEntries[ENTRY_DOWNLOAD_PACKET].Dropped, 0u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::DownloadPacket].Dropped, 0u);
 }
 
 TEST_F(DownloadEngine, RelayedPacketsCountAndReadSeventyFiveDataBytes)
@@ -448,11 +464,11 @@ TEST_F(DownloadEngine, RelayedPacketsCountAndReadSeventyFiveDataBytes)
     // Through the receiver: EB 93 packets of 75 data bytes. 100 one-channel samples are
     // 125 bytes: two packets.
     OpenAndPoll();
-    Engine->ReceiverFound = 1;
+    CEngineInternals::Records(*Engine).Found().Receiver = 1;
     SimLoggerState s;
     FillSamples(s, T, 100);
     Receive(SimLoggerStatusFrame(SimLoggerStatusType(s, 2), SimLoggerStatusBody(s)));
-    ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, 100u);
+    ASSERT_EQ(Engine->LoggerStatus().NumberOfSamples, 100u);
     Engine->BeginDownload();
     const std::vector<BYTE> image = SimPack10Bit(s.LoggedSamples(), false);
     ASSERT_EQ(image.size(), 125u);
@@ -465,7 +481,7 @@ TEST_F(DownloadEngine, RelayedPacketsCountAndReadSeventyFiveDataBytes)
         Receive(packet);
     }
     ASSERT_EQ(Completions(), std::vector<int>{0});
-    EXPECT_EQ(Engine->SampleMemory.PacketTotal, 2u);
+    EXPECT_EQ(Engine->SampleMemory().PacketTotal, 2u);
     ExpectChannels(ChannelRaw(s));
 }
 
@@ -517,12 +533,12 @@ TEST_P(SmallLoggerDownloads, RecordsAreDecodedWithTheirTimeStamps)
         for (std::size_t i = c.JumpAtRecord * 4; i < c.Samples; ++i)
             index[i] = i + c.JumpIntervals;
     }
-    Engine->SerialPort.SetBaudRate(38400);
+    CEngineInternals::Port(*Engine).SetBaudRate(38400);
     Attach(small);
-    Engine->BrisolaneFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Brisolane = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     AskStatus();
-    ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, c.Samples);
+    ASSERT_EQ(Engine->LoggerStatus().NumberOfSamples, c.Samples);
 
     Download();
     ASSERT_EQ(Completions(), std::vector<int>{0});
@@ -530,7 +546,7 @@ TEST_P(SmallLoggerDownloads, RecordsAreDecodedWithTheirTimeStamps)
     ASSERT_EQ(Engine->GetChannelCount(), 1);
     const TakenChannel taken = Take(0);
     ASSERT_EQ(taken.Values.size(), c.Samples);
-    const StatusContext ctx = Engine->MakeStatusContext();
+    const StatusContext ctx = CEngineInternals::Context(*Engine);
     for (std::size_t i = 0; i < c.Samples; ++i) {
         ASSERT_EQ(taken.Times[i], static_cast<float>(index[i])) << i;
         ASSERT_EQ(taken.Values[i], ConvertBrisolaneRaw(ctx, 15, s.Samples[i])) << i;
@@ -549,10 +565,10 @@ TEST_F(DownloadEngine, SmallLoggerBadPacketAbortsAndHandsNothingOn)
     // The small logger's own header inside the data of a good packet is data as well.
     small->State().Samples[10] = 0xE5A5;
     small->State().Samples[11] = 0x5A00;
-    Engine->SerialPort.SetBaudRate(38400);
+    CEngineInternals::Port(*Engine).SetBaudRate(38400);
     Attach(small);
-    Engine->BrisolaneFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Brisolane = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     AskStatus();
     small->CorruptChecksum(ESimFrame::BrisolanePacket, 1);
 
@@ -612,7 +628,7 @@ TEST_P(DailyDownloads, GapsOnExactlyThePacketsThatDidNotArrive)
     s.Interval = 300;
     s.DailySamples.Temperature = Pattern(1000, 4, 256);
     Attach(cradle);
-    Engine->ReceiverFound = 1;
+    CEngineInternals::Records(*Engine).Found().Receiver = 1;
     if (c.Inject)
         c.Inject(*cradle);
 
@@ -620,11 +636,11 @@ TEST_P(DailyDownloads, GapsOnExactlyThePacketsThatDidNotArrive)
     Clock.AdvanceUntil([&] { return !Completions().empty(); }, 12000, 20);
     ASSERT_EQ(Completions(), std::vector<int>{1});
     EXPECT_TRUE(Prompts.Messages().empty());
-    EXPECT_EQ(Engine->DailyDownload.DailyTotalBytes, 1125u);
-    EXPECT_EQ(Engine->DailyDownload.DailyPacketCount, 15);
-    EXPECT_EQ(Engine->DailyDownload.DailyLastPacketBytes, 15);
+    EXPECT_EQ(Engine->DailyDownload().DailyTotalBytes, 1125u);
+    EXPECT_EQ(Engine->DailyDownload().DailyPacketCount, 15);
+    EXPECT_EQ(Engine->DailyDownload().DailyLastPacketBytes, 15);
     std::vector<WORD> raw = s.DailySamples.Temperature;
-    ExpectChannels({raw}, c.Gaps, TRUE);
+    ExpectChannels({raw}, c.Gaps);
     EXPECT_EQ(Progress().front(), (Call{"ShowFetchProgress", static_cast<int>(FETCH_PROGRESS_OPEN), 15}));
     EXPECT_EQ(Progress().back(), (Call{"ShowFetchProgress", static_cast<int>(FETCH_PROGRESS_CLOSE), 0}));
 
@@ -686,14 +702,14 @@ TEST_F(CradleLogging, StatusFramesAreLoggedPerCradleWhileCsvLoggingIsOn)
     EXPECT_EQ(Lines(folder / "Cradle ID 0.csv").size(), 1u);
     EXPECT_EQ(Lines(folder / "Cradle ID 0.csv")[0].size(), 9u + 3 * 61);
     EXPECT_TRUE(fs::exists(LogRoot() / "March-09-2026 10.15 Summary Log.csv"));
-    EXPECT_EQ(Engine->FrameEntries[ENTRY_CRADLE_LOG].Calls, 3u);
+    EXPECT_EQ(Engine->FrameEntries()[FrameEntry::CradleLog].Calls, 3u);
 
     // Logging off: the files close; on again a minute later: a new folder.
     Settings->SummaryLogEnabled = 0;
     s.Model = 0;
     Receive(SimCradleStatusFrame(type, SimCradleStatusBody(s, type)));
-    EXPECT_EQ(Engine->CradleLogs.LogActive, 0);
-    EXPECT_FALSE(Engine->CradleLogs.CradleLogFileOpen[3]);
+    EXPECT_EQ(Engine->CradleLogs().LogActive, 0);
+    EXPECT_FALSE(Engine->CradleLogs().CradleLogFileOpen[3]);
     Settings->SummaryLogEnabled = 1;
     Clock.SetNow(LocalDateTime{2026, 3, 9, 10, 16, 30, 0, 1});
     s.CradleId = 3;

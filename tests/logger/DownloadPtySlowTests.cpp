@@ -47,16 +47,16 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
     SetSerialDevices(nullptr);   // the termios device, not the in-process simulation
 
     Settings->ComPort = PtyCom;
-    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE)) << Engine->SerialPort.LastOpenError;
-    Engine->CurrentPort = PtyCom;
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE)) << Engine->SerialPort().LastOpenError;
+    CEngineInternals::Detection(*Engine).SetCurrentPort(PtyCom);
     ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
-    Engine->TarsenixFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
 
     Engine->AddGetStatus();
     ASSERT_TRUE(Engine->SendCommandList(FALSE));
-    ASSERT_TRUE(RunUntil([&] { return Engine->CommandQueue.empty(); }, std::chrono::seconds(3)));
-    ASSERT_EQ(Engine->LoggerStatus.NumberOfSamples, 600u);
+    ASSERT_TRUE(RunUntil([&] { return Engine->CommandQueue().empty(); }, std::chrono::seconds(3)));
+    ASSERT_EQ(Engine->LoggerStatus().NumberOfSamples, 600u);
 
     Engine->Download();
     ASSERT_TRUE(RunUntil([&] { return !Document.Named("OnDownloadComplete").empty() || !Prompts.Messages().empty(); },
@@ -64,23 +64,26 @@ TEST_F(DownloadPtySlow, Firmware10MemoryCrossesTheLineIntact)
     EXPECT_EQ(Document.Named("OnDownloadComplete"), (std::vector<CRecordingDocument::Call>{{"OnDownloadComplete", 0}}));
     EXPECT_TRUE(Prompts.Messages().empty());
 
+    // The channels as the download-complete event handed them over.
     ASSERT_EQ(Engine->GetChannelCount(), 2);
+    ASSERT_EQ(Document.Downloads.size(), 1u);
+    ASSERT_EQ(Document.Downloads[0].Channels.size(), 2u);
     const std::vector<WORD>* raw[] = {&s.Samples.Temperature, &s.Samples.Humidity};
     for (short c = 0; c < 2; ++c) {
         SCOPED_TRACE(c);
-        ChannelInfo info;
-        ASSERT_TRUE(Engine->GetChannelInfo(c, info, FALSE));
+        ASSERT_TRUE(Document.Downloads[0].Channels[static_cast<std::size_t>(c)]);
+        const ChannelInfo& info = *Document.Downloads[0].Channels[static_cast<std::size_t>(c)];
         ASSERT_TRUE(info.Values && info.Times);
         ASSERT_EQ(info.Values->size(), 600u);
         EXPECT_TRUE(info.Gaps.empty());
-        const BYTE type = Engine->LoggerStatus.ChannelSensorTypes[c];
+        const BYTE type = Engine->LoggerStatus().ChannelSensorTypes[c];
         for (std::size_t i = 0; i < 600; ++i) {
             ASSERT_EQ((*info.Times)[i], static_cast<float>(i));
-            ASSERT_EQ((*info.Values)[i], ConvertRawToValue(Engine->MakeStatusContext(), type,
+            ASSERT_EQ((*info.Values)[i], Engine->ConvertRawToValue(type,
                                                            static_cast<short>((*raw[c])[i]), RAW_READING));
         }
     }
-    Engine->SerialPort.SetOpen(FALSE);
+    CEngineInternals::Port(*Engine).SetOpen(FALSE);
     runner.Stop();
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace command_codes;
+
 namespace {
 
 // The communication view, recording every message the engine sends it.
@@ -64,8 +66,8 @@ protected:
     // The command being tried, as the dispatcher leaves it after a send.
     void Trying(const CommandParametersStruct& cmd)
     {
-        Engine->CurrentCommand = cmd;
-        Engine->LastSentCommandCode = cmd.CommandCode;
+        CEngineInternals::CurrentCommand(*Engine) = cmd;
+        CEngineInternals::SetLastSentCommandCode(*Engine, cmd.CommandCode);
     }
     static CommandParametersStruct Command(BYTE code)
     {
@@ -93,7 +95,7 @@ TEST_F(EngineDecodeTest, LoggerStatusOfEachFirmwareProfileReachesTheRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
         Engine->ResetLoggerStatus();
-        Engine->LoggerStatus.SerialNumber = 0;
+        CEngineInternals::Records(*Engine).Logger().SerialNumber = 0;
         Recorder->Messages.clear();
         Document.Calls.clear();
         CSimLogger logger(c.Firmware);
@@ -103,7 +105,7 @@ TEST_F(EngineDecodeTest, LoggerStatusOfEachFirmwareProfileReachesTheRecord)
 
         ReceiveLoggerStatus(logger);
 
-        const LoggerStatusInfo& s = Engine->LoggerStatus;
+        const LoggerStatusInfo& s = Engine->LoggerStatus();
         EXPECT_EQ(s.SerialNumber, c.ExpectedSerial);
         EXPECT_DOUBLE_EQ(s.FirmwareVersion, c.WantFirmware);
         EXPECT_EQ(s.LoggingState, c.LoggingState);
@@ -124,9 +126,9 @@ TEST_F(EngineDecodeTest, StatusDecodedIsSentOnlyForANewSerialNumber)
     logger.State().SerialNumber = 2100346;
     ReceiveLoggerStatus(logger);
     EXPECT_EQ(Recorder->Count(WM_LOGGER_STATUS_DECODED), 2);
-    EXPECT_EQ(Engine->LoggerStatus.SerialNumber, 2100346u);
+    EXPECT_EQ(Engine->LoggerStatus().SerialNumber, 2100346u);
     // The calibration record is the new logger's.
-    EXPECT_EQ(Engine->CalibrationInfo.LoggerId, 2100346);
+    EXPECT_EQ(Engine->CalibrationInfo().LoggerId, 2100346);
 }
 
 TEST_F(EngineDecodeTest, CradleStatusReachesTheCradleRecord)
@@ -138,12 +140,12 @@ TEST_F(EngineDecodeTest, CradleStatusReachesTheCradleRecord)
     cradle.SerialNumber = 2100999;
     ReceiveCradleStatus(cradle);
 
-    const CradleStatusInfo& c = Engine->CradleStatus;
+    const CradleStatusInfo& c = Engine->CradleStatus();
     EXPECT_EQ(c.CradleModel, 1);
     EXPECT_EQ(c.CradleId, 17);
     EXPECT_EQ(c.Interval, 300);
     EXPECT_EQ(c.SerialNumber, 2100999u);
-    EXPECT_EQ(Engine->CradleFound, 1);
+    EXPECT_EQ(Engine->CradleFound(), 1);
     EXPECT_EQ(Document.Named("OnDeviceStatus"), (std::vector<CRecordingDocument::Call>{{"OnDeviceStatus", 1}}));
 }
 
@@ -155,7 +157,7 @@ TEST_F(EngineDecodeTest, WirelessUnitStatusReachesItsRecord)
     unit.Flags = SIM_UNIT_TRANSMITTER | 0x01;   // Fahrenheit
     Receive(SimWirelessStatusFrame(unit.TypeByte, SimWirelessStatusBody(unit)));
 
-    const WirelessUnitStatusInfo& w = Engine->WirelessStatus;
+    const WirelessUnitStatusInfo& w = Engine->WirelessStatus();
     EXPECT_EQ(w.UnitId, 9);
     EXPECT_DOUBLE_EQ(w.FirmwareVersion, 2.3);
     EXPECT_EQ(w.UnitKind, WIRELESS_TRANSMITTER);
@@ -169,16 +171,16 @@ TEST_F(EngineDecodeTest, FirstSmallLoggerStatusGetsItsOwnTemperatureChannelAndTa
     state.FirmwareCode = 0x21;
     state.SerialNumber = 500777;
     state.MemoryCode = 8;
-    ASSERT_EQ(Engine->BrisolaneFound, 0);
+    ASSERT_EQ(Engine->BrisolaneFound(), 0);
     ReceiveBrisolaneStatus(state);
 
-    const LoggerStatusInfo& s = Engine->LoggerStatus;
+    const LoggerStatusInfo& s = Engine->LoggerStatus();
     EXPECT_EQ(s.SerialNumber, 500777u);
     EXPECT_DOUBLE_EQ(s.FirmwareVersion, 2.01);
     EXPECT_EQ(s.ChannelSensorTypes[0], SENSOR_TEMPERATURE_BRISOLANE);
-    EXPECT_EQ(Engine->BrisolaneTable.data(), BrisolaneSecondTable().data());
-    EXPECT_EQ(Engine->BrisolaneMemorySize, 8000);
-    EXPECT_EQ(Engine->BrisolaneSerialText, "500777");
+    EXPECT_EQ(Engine->BrisolaneTable().data(), BrisolaneSecondTable().data());
+    EXPECT_EQ(Engine->BrisolaneMemorySize(), 8000);
+    EXPECT_EQ(Engine->BrisolaneSerialText(), "500777");
     EXPECT_EQ(Recorder->Count(WM_LOGGER_STATUS_DECODED), 1);
     EXPECT_EQ(Document.Named("OnDeviceStatus"), (std::vector<CRecordingDocument::Call>{{"OnDeviceStatus", 0}}));
 }
@@ -186,8 +188,8 @@ TEST_F(EngineDecodeTest, FirstSmallLoggerStatusGetsItsOwnTemperatureChannelAndTa
 TEST_F(EngineDecodeTest, RealTimeReadingIsDecodedAndAnnounced)
 {
     Receive(SimRealTimeFrame(false, 0, 801, 0));
-    EXPECT_EQ(Engine->LoggerStatus.ShortFormat, 0);
-    EXPECT_FLOAT_EQ(Engine->LoggerStatus.RealTimeTemperature, 50.2f);
+    EXPECT_EQ(Engine->LoggerStatus().ShortFormat, 0);
+    EXPECT_FLOAT_EQ(Engine->LoggerStatus().RealTimeTemperature, 50.2f);
     EXPECT_EQ(Recorder->Count(WM_REALTIME_READING), 1);
     EXPECT_EQ(Document.Named("RefreshSetupDialog").size(), 1u);
 }
@@ -271,8 +273,8 @@ TEST_F(EngineDecodeTest, LoggerEchoTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Prompts.Log.clear();
-        Engine->StatusText = "Sending";
-        Engine->CommandReceived = Unchanged;
+        Engine->SetStatusText("Sending");
+        CEngineInternals::Dispatcher(*Engine).SetCommandReceived(Unchanged);
         CSimLogger logger(c.Firmware);
         c.Device(logger.State());
         CommandParametersStruct cmd = Command(c.Code);
@@ -281,9 +283,9 @@ TEST_F(EngineDecodeTest, LoggerEchoTable)
 
         ReceiveLoggerStatus(logger);
 
-        EXPECT_EQ(Engine->CommandReceived, c.Expected);
+        EXPECT_EQ(Engine->CommandReceived(), c.Expected);
         EXPECT_EQ(Prompts.Messages(), c.Messages);
-        EXPECT_EQ(Engine->StatusText, c.Expected == 1 ? "SendingOK" : "Sending");
+        EXPECT_EQ(Engine->StatusText(), c.Expected == 1 ? "SendingOK" : "Sending");
     }
 }
 
@@ -292,21 +294,21 @@ TEST_F(EngineDecodeTest, EchoOfADownloadStatusAndOfAnAcknowledgementKindIsNotChe
     // Only a status of kind 2 answers a command.
     CSimLogger logger(10.0);
     Trying(Command(CMD_GET_STATUS));
-    Engine->CommandReceived = 0;
+    CEngineInternals::Dispatcher(*Engine).SetCommandReceived(0);
     ReceiveLoggerStatus(logger, 0);
-    EXPECT_EQ(Engine->CommandReceived, 0);
+    EXPECT_EQ(Engine->CommandReceived(), 0);
     ReceiveLoggerStatus(logger, 2);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
 }
 
 TEST_F(EngineDecodeTest, OkIsAppendedOnceWhenTwoStatusesConfirm)
 {
     CSimLogger logger(10.0);
-    Engine->StatusText = "Stop";
+    Engine->SetStatusText("Stop");
     Trying(Command(CMD_STOP));
     ReceiveLoggerStatus(logger);
     ReceiveLoggerStatus(logger);
-    EXPECT_EQ(Engine->StatusText, "StopOK");
+    EXPECT_EQ(Engine->StatusText(), "StopOK");
 }
 
 TEST_F(EngineDecodeTest, HumidityCalibrationConfirmationClosesTheProgressWindow)
@@ -314,7 +316,7 @@ TEST_F(EngineDecodeTest, HumidityCalibrationConfirmationClosesTheProgressWindow)
     CSimLogger logger(5.0);
     Trying(Command(CMD_SET_RH_CALIBRATION));
     ReceiveLoggerStatus(logger);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
     EXPECT_EQ(Document.Named("ShowFetchProgress"),
               (std::vector<CRecordingDocument::Call>{{"ShowFetchProgress", 0x102, 100}, {"ShowFetchProgress", 0x100, 0}}));
     EXPECT_EQ(Prompts.Messages(), (std::vector<std::string>{"Tarsenix Humidity was calibrated"}));
@@ -357,12 +359,12 @@ TEST_F(EngineDecodeTest, ExternalSensorDefinitionEcho)
         cmd.Scale = c.ScaleSent;
         cmd.ExternalName = c.NameSent;
         Trying(cmd);
-        Engine->CommandReceived = 7;
-        Engine->SensorTypeIds.clear();
+        CEngineInternals::Dispatcher(*Engine).SetCommandReceived(7);
+        CEngineInternals::Records(*Engine).SetSensorTypes(SensorTypeList());
         ReceiveLoggerStatus(logger);
-        EXPECT_EQ(Engine->CommandReceived, c.Expected);
+        EXPECT_EQ(Engine->CommandReceived(), c.Expected);
         // A confirmed definition rebuilds the list of sensor types the set-up offers.
-        EXPECT_EQ(Engine->SensorTypeIds.empty(), c.Expected == 0);
+        EXPECT_EQ(Engine->SensorTypeIds().empty(), c.Expected == 0);
     }
 }
 
@@ -378,19 +380,19 @@ TEST_F(EngineDecodeTest, SmallLoggerSetupEcho)
 
     CommandParametersStruct cmd = Command(CMD_SETUP_BRISOLANE);
     cmd.Values[0] = 300;
-    cmd.Values[5] = Engine->LoggerStatus.RawAlarmLevels[4];
-    cmd.Values[6] = Engine->LoggerStatus.RawAlarmLevels[5];
+    cmd.Values[5] = Engine->LoggerStatus().RawAlarmLevels[4];
+    cmd.Values[6] = Engine->LoggerStatus().RawAlarmLevels[5];
     cmd.Text = PaddedText<std::string>("Cold chain", 32);
     cmd.SetupFlags = SIM_FLAG_TIMER;
     cmd.SetupEchoNibble = 5;
     cmd.SetupEchoFlag = 1;
     Trying(cmd);
     ReceiveBrisolaneStatus(state);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
 
     state.SetupEchoNibble = 6;   // the logger did not take this set-up
     ReceiveBrisolaneStatus(state);
-    EXPECT_EQ(Engine->CommandReceived, 0);
+    EXPECT_EQ(Engine->CommandReceived(), 0);
 }
 
 // ---------------------------------------------------------------- cradle echo
@@ -426,9 +428,9 @@ TEST_F(EngineDecodeTest, CradleEchoTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine->StatusText = "Cradle";
-        Engine->StatusBarText.clear();
-        Engine->CommandReceived = 7;
+        Engine->SetStatusText("Cradle");
+        CEngineInternals::ClearStatusBar(*Engine);
+        CEngineInternals::Dispatcher(*Engine).SetCommandReceived(7);
         SimCradleState cradle;
         cradle.Model = c.Model;
         c.Device(cradle);
@@ -438,8 +440,8 @@ TEST_F(EngineDecodeTest, CradleEchoTable)
 
         ReceiveCradleStatus(cradle);
 
-        EXPECT_EQ(Engine->CommandReceived, c.Expected);
-        EXPECT_EQ(Engine->StatusBarText, c.StatusBar ? "CradleOK" : "");
+        EXPECT_EQ(Engine->CommandReceived(), c.Expected);
+        EXPECT_EQ(Engine->StatusBarText(), c.StatusBar ? "CradleOK" : "");
     }
 }
 
@@ -453,7 +455,7 @@ TEST_F(EngineDecodeTest, ModelFourSetupNeedsTheSampleFormToDifferFromTheLoggers)
     cradle.AlarmDelay = 3;
     cradle.DailyDownloadHour = 5;
     ReceiveCradleStatus(cradle);
-    const CradleStatusInfo& c = Engine->CradleStatus;
+    const CradleStatusInfo& c = Engine->CradleStatus();
 
     // The set-up that every field of this status echoes.
     CommandParametersStruct cmd = Command(CMD_SETUP_CRADLE);
@@ -478,13 +480,13 @@ TEST_F(EngineDecodeTest, ModelFourSetupNeedsTheSampleFormToDifferFromTheLoggers)
     cmd.Text = c.Comment;
     Trying(cmd);
 
-    Engine->LoggerStatus.ShortFormat = 0;   // 10-bit cradle, long-form logger: they differ
+    CEngineInternals::Records(*Engine).Logger().ShortFormat = 0;   // 10-bit cradle, long-form logger: they differ
     ReceiveCradleStatus(cradle);
-    EXPECT_EQ(Engine->CommandReceived, 1);
+    EXPECT_EQ(Engine->CommandReceived(), 1);
 
-    Engine->LoggerStatus.ShortFormat = 1;   // both flags set
+    CEngineInternals::Records(*Engine).Logger().ShortFormat = 1;   // both flags set
     ReceiveCradleStatus(cradle);
-    EXPECT_EQ(Engine->CommandReceived, 0);
+    EXPECT_EQ(Engine->CommandReceived(), 0);
 }
 
 // ---------------------------------------------------------------- sensor configuration
@@ -514,27 +516,27 @@ TEST_F(EngineDecodeTest, SensorMaskAndQueuedDefinitions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine->CommandQueue.clear();
-        Engine->LoggerStatus.FirmwareVersion = c.Firmware;
-        Engine->LoggerStatus.ExternalSensorType = c.ReportedExternal;
+        CEngineInternals::Queue(*Engine).clear();
+        CEngineInternals::Records(*Engine).Logger().FirmwareVersion = c.Firmware;
+        CEngineInternals::Records(*Engine).Logger().ExternalSensorType = c.ReportedExternal;
         EXPECT_EQ(Engine->SetupExternalSensors(c.Types.data(), TRUE), c.Mask);
         std::vector<BYTE> queued;
-        for (const CommandParametersStruct& cmd : Engine->CommandQueue)
+        for (const CommandParametersStruct& cmd : Engine->CommandQueue())
             queued.push_back(cmd.CommandCode);
         EXPECT_EQ(queued, c.Queued);
-        EXPECT_EQ(Engine->DispatcherRunning, 0);   // a built-in definition waits for the set-up's start
+        EXPECT_EQ(Engine->DispatcherRunning(), 0);   // a built-in definition waits for the set-up's start
     }
 }
 
 TEST_F(EngineDecodeTest, BuiltInDefinitionComesFromTheSensorTypeTable)
 {
-    Engine->LoggerStatus.FirmwareVersion = 10.0;
-    Engine->CradleFound = 1;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 10.0;
+    CEngineInternals::Records(*Engine).Found().Cradle = 1;
     const BYTE types[3] = {1, 9, 0};
     EXPECT_EQ(Engine->SetupExternalSensors(types, TRUE), 0x03);
-    ASSERT_EQ(Engine->CommandQueue.size(), 2u);
-    EXPECT_EQ(Engine->CommandQueue[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
-    const CommandParametersStruct& cmd = Engine->CommandQueue[0];
+    ASSERT_EQ(Engine->CommandQueue().size(), 2u);
+    EXPECT_EQ(Engine->CommandQueue()[1].CommandCode, CMD_CRADLE_EXTERNAL_SENSOR_SETUP);
+    const CommandParametersStruct& cmd = Engine->CommandQueue()[0];
     EXPECT_EQ(cmd.ExternalName, "pH");
     EXPECT_EQ(cmd.ExternalUnit, "pH");
     EXPECT_EQ(cmd.IconMask, 0x10);
@@ -542,32 +544,32 @@ TEST_F(EngineDecodeTest, BuiltInDefinitionComesFromTheSensorTypeTable)
     EXPECT_EQ(cmd.ExternalFlags, 0x02 | 0x08 | 0x20 | 0x40);
 
     // Computing alone queues nothing.
-    Engine->CommandQueue.clear();
+    CEngineInternals::Queue(*Engine).clear();
     EXPECT_EQ(Engine->SetupExternalSensors(types, FALSE), 0x03);
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 }
 
 TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedAndStarted)
 {
-    const BYTE slot = Engine->SensorsDefinition.AddSensor("Door");
+    const BYTE slot = CEngineInternals::SensorStore(*Engine).AddSensor("Door");
     ASSERT_LT(slot, DEFINED_SENSOR_SLOTS);
-    DefinedSensorStruct* sensor = Engine->SensorsDefinition.GetSensor(slot);
+    DefinedSensorStruct* sensor = CEngineInternals::SensorStore(*Engine).GetSensor(slot);
     sensor->BaseType = SENSOR_EXTERNAL_CONTACT;
     sensor->OpenText = "Shut";
     sensor->CloseText = "Ajar";
-    Engine->LoggerStatus.FirmwareVersion = 10.0;
-    Engine->TarsenixFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Logger().FirmwareVersion = 10.0;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     const BYTE types[3] = {1, static_cast<BYTE>(SENSOR_USER_DEFINED_FIRST + slot), 0};
 
     EXPECT_EQ(Engine->SetupExternalSensors(types, TRUE), 0x13);
-    ASSERT_FALSE(Engine->CommandQueue.empty());
-    EXPECT_EQ(Engine->CommandQueue.back().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
-    EXPECT_EQ(Engine->CommandQueue.back().ExternalName, "Door");
-    EXPECT_EQ(Engine->CommandQueue.back().BaseType, SENSOR_EXTERNAL_CONTACT);
+    ASSERT_FALSE(Engine->CommandQueue().empty());
+    EXPECT_EQ(Engine->CommandQueue().back().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
+    EXPECT_EQ(Engine->CommandQueue().back().ExternalName, "Door");
+    EXPECT_EQ(Engine->CommandQueue().back().BaseType, SENSOR_EXTERNAL_CONTACT);
     // A user sensor's definition is started at once: the dispatcher is trying it.
-    EXPECT_EQ(Engine->CurrentCommand.CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
-    EXPECT_EQ(Engine->CurrentCommand.ExternalName, "Door");
+    EXPECT_EQ(Engine->CurrentCommand().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
+    EXPECT_EQ(Engine->CurrentCommand().ExternalName, "Door");
 }
 
 }  // namespace

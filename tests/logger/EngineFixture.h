@@ -6,6 +6,7 @@
 #include "logger/CommView.h"
 #include "logger/PacketTestHelpers.h"
 #include "logger/Tarsenix.h"
+#include "sim/EngineInternals.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualClock.h"
 #include "sim/QuickSettings.h"
@@ -62,10 +63,13 @@ public:
         }
     }
     void RefreshSetupDialog() override { Calls.push_back({"RefreshSetupDialog"}); }
-    void OnDownloadComplete(int kind, DWORD gapSamples) override
+    void OnDownloadComplete(DownloadCompleteInfo& download) override
     {
-        Calls.push_back({"OnDownloadComplete", kind, static_cast<int>(gapSamples)});
+        Calls.push_back({"OnDownloadComplete", static_cast<int>(download.Kind), static_cast<int>(download.GapSamples)});
+        Downloads.push_back(std::move(download));
     }
+    // The downloads handed over, channels and all.
+    std::vector<DownloadCompleteInfo> Downloads;
     void ShowFetchProgress(int action, int value) override { Calls.push_back({"ShowFetchProgress", action, value}); }
     BOOL IsCommandPending() override { return CommandPending ? TRUE : FALSE; }
     void ClearCommandPending() override
@@ -90,8 +94,7 @@ protected:
         Settings = MakeQuickSettings();
         Settings->ComPort = Com;
         Engine = std::make_unique<CTarsenix>();
-        Engine->Settings = Settings.get();
-        Engine->SerialPort.Settings = Settings.get();
+        Engine->SetSettings(Settings.get());
         View = std::make_unique<CCommView>(&Document);
         Engine->SetNotifyWnd(View.get());
     }
@@ -107,8 +110,8 @@ protected:
     // Opens the line and arms the poll, as detection does.
     void OpenAndPoll()
     {
-        ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
-        Engine->CurrentPort = Com;
+        ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
+        CEngineInternals::Detection(*Engine).SetCurrentPort(Com);
         ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
     }
     // The line to a logger the test has attached on Com opened as detection leaves it, and
@@ -116,11 +119,11 @@ protected:
     void ConnectAndReadStatus()
     {
         OpenAndPoll();
-        Engine->Connected = 1;
-        Engine->TarsenixFound = 1;
+        CEngineInternals::Records(*Engine).Found().Connected = 1;
+        CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
         CommandParametersStruct status;
-        status.CommandCode = CMD_GET_STATUS;
-        Engine->CommandQueue.push_back(status);
+        status.CommandCode = command_codes::CMD_GET_STATUS;
+        Engine->AddCommand(status);
         ASSERT_TRUE(Engine->SendCommandList(FALSE));
         Clock.Advance(2000);
     }
@@ -130,7 +133,7 @@ protected:
         Serial.Inject(Com, bytes);
         Clock.Advance(20);
     }
-    const FrameEntryTally& Entry(FrameEntry entry) const { return Engine->FrameEntries[entry]; }
+    const FrameEntryTally& Entry(FrameEntry entry) const { return Engine->FrameEntries()[entry]; }
 
     CVirtualClock Clock;
     CSimSerialFactory Serial;

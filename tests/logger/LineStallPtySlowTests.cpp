@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        Engine->SerialPort.SetOpen(FALSE);
+        CEngineInternals::Port(*Engine).SetOpen(FALSE);
         SetSerialDevices(nullptr);
         Runner.reset();
         Pty.reset();
@@ -143,10 +143,10 @@ protected:
     // starting with the small-logger probe, as the port-arrival window starts it.
     bool Search()
     {
-        Engine->CandidatePorts = {PtyCom};
-        Engine->DetectionState = DETECTION_SMALL_LOGGER_PROBE;
+        CEngineInternals::SetCandidatePorts(*Engine, {PtyCom});
+        CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::SmallLoggerProbe);
         Call([&] { Engine->StartDetection(View.get()); });
-        return RunUntil([&] { return !Engine->DetectionActive; }, std::chrono::seconds(5));
+        return RunUntil([&] { return !Engine->DetectionActive(); }, std::chrono::seconds(5));
     }
 
     std::optional<CPortsVariable> Ports;   // CORVANTA_PORTS cleared for the test, then put back
@@ -163,31 +163,31 @@ TEST_F(LineStallPtySlow, NoCallWaitsOnALineThatTakesNoBytes)
 {
     // The logger answers while the line works.
     ASSERT_TRUE(Search());
-    ASSERT_EQ(Engine->Connected, 1) << Engine->StatusText;
+    ASSERT_EQ(Engine->Connected(), 1) << Engine->StatusText();
 
     // Start-up search on the stuck line: the wake-up bursts wait in the port's queue until
     // the line counts as gone; the search then ends as for a removed port.
     Settle();
     Pty->StopOutput(true);
     ASSERT_TRUE(Search());
-    EXPECT_EQ(Engine->StatusText, "Tarsenix was not found");
-    EXPECT_EQ(Engine->Connected, 0);
-    EXPECT_FALSE(Engine->SerialPort.IsOpen());
+    EXPECT_EQ(Engine->StatusText(), "Tarsenix was not found");
+    EXPECT_EQ(Engine->Connected(), 0);
+    EXPECT_FALSE(Engine->SerialPort().IsOpen());
 
     // A download that meets the stuck line ends with "Download failed".
     Pty->StopOutput(false);
     ASSERT_TRUE(Search());
-    ASSERT_EQ(Engine->Connected, 1) << Engine->StatusText;
+    ASSERT_EQ(Engine->Connected(), 1) << Engine->StatusText();
     Settle();
     Call([&] { Engine->RequestStatus(); });
-    ASSERT_TRUE(RunUntil([&] { return Engine->LoggerStatus.NumberOfSamples == 8 && !Engine->DispatcherRunning; },
+    ASSERT_TRUE(RunUntil([&] { return Engine->LoggerStatus().NumberOfSamples == 8 && !Engine->DispatcherRunning(); },
                          std::chrono::seconds(3)));
     Pty->StopOutput(true);
     Call([&] { Engine->Download(); });
     ASSERT_TRUE(RunUntil([&] { return !Prompts.Messages().empty(); }, std::chrono::seconds(3)));
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"Download failed"});
-    EXPECT_EQ(Engine->Connected, 0);
-    EXPECT_FALSE(Engine->SerialPort.IsOpen());
+    EXPECT_EQ(Engine->Connected(), 0);
+    EXPECT_FALSE(Engine->SerialPort().IsOpen());
     EXPECT_TRUE(Document.Named("OnDownloadComplete").empty());
 
     RecordProperty("LongestEngineCallMs", std::to_string(Longest));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace command_codes;
+
 namespace {
 
 std::vector<BYTE> Blanks(std::size_t n)

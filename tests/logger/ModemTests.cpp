@@ -39,7 +39,7 @@ protected:
     }
     void Connect()
     {
-        Engine->ModemMode = 1;
+        Engine->SetModemMode(1);
         Engine->StartDetection(View.get());
     }
 };
@@ -61,9 +61,9 @@ TEST_F(ModemTest, SilentPortGetsFourProbesThenTheNextPortIsTried)
     EXPECT_TRUE(Serial.Rts(9));
 
     Clock.Advance(4250);  // port 9's sixteen ticks, then the end of the search
-    EXPECT_EQ(Engine->StatusText, "Modem was not found");
-    EXPECT_EQ(Engine->ModemMode, 0);
-    EXPECT_EQ(Engine->ConnectModemEnabled, 1);
+    EXPECT_EQ(Engine->StatusText(), "Modem was not found");
+    EXPECT_EQ(Engine->ModemMode(), 0);
+    EXPECT_EQ(Engine->ConnectModemEnabled(), 1);
     EXPECT_FALSE(Serial.IsOpen(9));
     EXPECT_EQ(Settings->ComPortKnown, 0u);
 }
@@ -72,17 +72,17 @@ TEST_F(ModemTest, DialConnectsAndDetectsTheLoggerOverTheLine)
 {
     auto modem = AttachModem(CSimModem::DialResult::Connect);
     Connect();
-    Clock.AdvanceUntil([&] { return Engine->ModemConnected != 0; }, 10000);
-    ASSERT_EQ(Engine->ModemConnected, 1);
+    Clock.AdvanceUntil([&] { return Engine->ModemConnected() != 0; }, 10000);
+    ASSERT_EQ(Engine->ModemConnected(), 1);
     EXPECT_TRUE(Contains(Serial.TakeWritten(Com),
                          {0x41, 0x54, 0x44, 0x20, 0x35, 0x35, 0x35, 0x31, 0x32, 0x33, 0x34, 0x0D, 0x0A}));
-    EXPECT_EQ(Engine->ModemMode, 0);
-    EXPECT_EQ(Engine->DisconnectModemEnabled, 1);
-    EXPECT_EQ(Engine->ConnectModemEnabled, 0);
+    EXPECT_EQ(Engine->ModemMode(), 0);
+    EXPECT_EQ(Engine->DisconnectModemEnabled(), 1);
+    EXPECT_EQ(Engine->ConnectModemEnabled(), 0);
     const int opens = Serial.OpenCount(Com);
 
     ASSERT_TRUE(RunSearch());
-    EXPECT_EQ(Engine->TarsenixFound, 1);
+    EXPECT_EQ(Engine->TarsenixFound(), 1);
     EXPECT_EQ(Finished(), std::vector<WPARAM>{1});
     EXPECT_EQ(Serial.OpenCount(Com), opens) << "detection over the line keeps the port";
     EXPECT_TRUE(Serial.IsOpen(Com));
@@ -106,14 +106,14 @@ TEST_F(ModemTest, FailedDialsEndTheLink)
         Prompts.Log.clear();
         AttachModem(c.Result);
         Connect();
-        ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->StatusText == "Failed to connect to phone number"; },
+        ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->StatusText() == "Failed to connect to phone number"; },
                                        c.Within));
         const auto shown = Prompts.Messages();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "NO CARRIER"), c.NoCarrierShown ? 1 : 0);
-        EXPECT_EQ(Engine->ModemMode, 0);
-        EXPECT_EQ(Engine->ModemConnected, 0);
-        EXPECT_EQ(Engine->ConnectModemEnabled, 1);
-        EXPECT_EQ(Engine->DetectionActive, 0);
+        EXPECT_EQ(Engine->ModemMode(), 0);
+        EXPECT_EQ(Engine->ModemConnected(), 0);
+        EXPECT_EQ(Engine->ConnectModemEnabled(), 1);
+        EXPECT_EQ(Engine->DetectionActive(), 0);
         EXPECT_FALSE(Serial.IsOpen(Com));
     }
 }
@@ -122,12 +122,12 @@ TEST_F(ModemTest, DialTimeOutTakes150Ticks)
 {
     AttachModem(CSimModem::DialResult::Nothing);
     Connect();
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemState == 19; }, 2000, 250));
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemState() == ModemStep::WaitConnect; }, 2000, 250));
     const std::uint64_t dialled = Clock.ElapsedMs();
     Clock.Advance(150 * 250);
-    EXPECT_EQ(Engine->ModemState, 19);
+    EXPECT_EQ(Engine->ModemState(), ModemStep::WaitConnect);
     Clock.Advance(500);
-    EXPECT_EQ(Engine->StatusText, "Failed to connect to phone number");
+    EXPECT_EQ(Engine->StatusText(), "Failed to connect to phone number");
     EXPECT_GT(Clock.ElapsedMs(), dialled);
 }
 
@@ -139,13 +139,13 @@ TEST_F(ModemTest, NumberThatIsNotAllDigitsIsNeverDialled)
         Settings->ModemPhoneNumber = number;
         auto modem = AttachModem(CSimModem::DialResult::Connect);
         Connect();
-        ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemMode == 0; }, 6000));
+        ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemMode() == 0; }, 6000));
         EXPECT_FALSE(Contains(Serial.TakeWritten(Com), Text("ATD")));
         const auto shown = Prompts.Messages();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "The phone number may contain digits only."), 1);
-        EXPECT_EQ(Engine->StatusText, "Failed to connect to phone number");
+        EXPECT_EQ(Engine->StatusText(), "Failed to connect to phone number");
         EXPECT_FALSE(Serial.IsOpen(Com));
-        EXPECT_EQ(Engine->ConnectModemEnabled, 1);
+        EXPECT_EQ(Engine->ConnectModemEnabled(), 1);
     }
 }
 
@@ -153,51 +153,51 @@ TEST_F(ModemTest, ReplyScannerWaitsForTheRestOfASplitReply)
 {
     Silent(Com);
     Connect();
-    ASSERT_EQ(Engine->ModemState, 11);
+    ASSERT_EQ(Engine->ModemState(), ModemStep::Probe);
     struct Step {
         Bytes Data;
-        WORD State;
+        ModemStep State;
     };
     // "OK" split after its first byte, behind an echo.
-    for (const Step& step : {Step{Text("AT\r\n\r\nO"), 11}, Step{Text("K\r\n"), 12}}) {
+    for (const Step& step : {Step{Text("AT\r\n\r\nO"), ModemStep::Probe}, Step{Text("K\r\n"), ModemStep::Answered}}) {
         Receive(step.Data);
-        EXPECT_EQ(Engine->ModemState, step.State);
+        EXPECT_EQ(Engine->ModemState(), step.State);
     }
-    Engine->ModemState = 19;
-    Engine->BytesNeeded = 10;
-    for (const Step& step : {Step{Text("\r\nCONNECT 9"), 19}, Step{Text("600\r\n"), 15}}) {
+    CEngineInternals::SetModemState(*Engine, ModemStep::WaitConnect);
+    CEngineInternals::Parser(*Engine).SetBytesNeeded(10);
+    for (const Step& step : {Step{Text("\r\nCONNECT 9"), ModemStep::WaitConnect}, Step{Text("600\r\n"), ModemStep::Connected}}) {
         Receive(step.Data);
-        EXPECT_EQ(Engine->ModemState, step.State);
+        EXPECT_EQ(Engine->ModemState(), step.State);
     }
-    Engine->ModemState = 19;
+    CEngineInternals::SetModemState(*Engine, ModemStep::WaitConnect);
     Receive(Text("xxxxxNO CAR"));
-    EXPECT_EQ(Engine->ModemState, 19);
+    EXPECT_EQ(Engine->ModemState(), ModemStep::WaitConnect);
     Receive(Text("RIER\r\n\r\n"));
-    EXPECT_EQ(Engine->ModemState, 16);
+    EXPECT_EQ(Engine->ModemState(), ModemStep::Failed);
 }
 
 TEST_F(ModemTest, HangUpEscapesThenHangsUp)
 {
     auto modem = AttachModem(CSimModem::DialResult::Connect);
     Connect();
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemConnected != 0; }, 10000));
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemConnected() != 0; }, 10000));
     ASSERT_TRUE(RunSearch());
     Prompts.Log.clear();
 
     Engine->StartModemHangUp();
-    EXPECT_EQ(Engine->ConnectModemEnabled, 1);
-    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemMode == 0; }, 10000));
+    EXPECT_EQ(Engine->ConnectModemEnabled(), 1);
+    ASSERT_TRUE(Clock.AdvanceUntil([&] { return Engine->ModemMode() == 0; }, 10000));
     EXPECT_EQ(modem->Escapes(), 1);
     EXPECT_FALSE(modem->IsConnected());
     EXPECT_EQ(modem->Commands().back(), "ATH");
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"Modem was disconnected"});
-    EXPECT_EQ(Engine->HangUpTimerRunning, 0);
+    EXPECT_EQ(Engine->HangUpTimerRunning(), 0);
 }
 
 TEST_F(ModemTest, SilentHangUpRepeatsTheEscapeSixTimesThenFails)
 {
     auto port = Silent(Com);
-    ASSERT_TRUE(Engine->SerialPort.SetOpenRaisingDtrRts(TRUE));
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpenRaisingDtrRts(TRUE));
     Engine->StartModemHangUp();
     Clock.Advance(10250);
     EXPECT_TRUE(Prompts.Messages().empty());
@@ -210,7 +210,7 @@ TEST_F(ModemTest, SilentHangUpRepeatsTheEscapeSixTimesThenFails)
         escapes.push_back(w.At);
     }
     EXPECT_EQ(escapes, (std::vector<std::uint64_t>{250, 2000, 3750, 5500, 7250, 9000}));
-    EXPECT_EQ(Engine->ModemMode, 0);
+    EXPECT_EQ(Engine->ModemMode(), 0);
     Clock.Advance(5000);
     EXPECT_EQ(port->Writes.size(), 6u);
 }
@@ -221,11 +221,11 @@ TEST_F(ModemTest, NestedDialTickIsIgnored)
     Connect();
     int inside = -1;
     Recording->DuringProgress = [&] {
-        const WORD before = Engine->ModemTicks;
+        const WORD before = Engine->ModemTicks();
         Engine->OnTimer(TIMER_MODEM_DIAL);
-        inside = Engine->ModemTicks - before;
+        inside = Engine->ModemTicks() - before;
     };
     Clock.Advance(250);
     EXPECT_EQ(inside, 0);
-    EXPECT_EQ(Engine->ModemTicks, 1);
+    EXPECT_EQ(Engine->ModemTicks(), 1);
 }

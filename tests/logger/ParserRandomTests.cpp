@@ -85,13 +85,13 @@ TEST_F(ParserAfterGarbage, AWellFormedStatusIsRecognisedAfterEachStream)
         // A parse cut short at a header goes on at the next poll: a few polls pass.
         Receive(Filler(600));
         Clock.Advance(100);
-        ASSERT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+        ASSERT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
         ASSERT_EQ(Engine->RingBytesAvailable(), 0);
-        const DWORD before = Entry(ENTRY_LOGGER_STATUS).Calls;
+        const DWORD before = Entry(FrameEntry::LoggerStatus).Calls;
         Receive(frame);
-        EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Calls, before + 1);
-        EXPECT_EQ(Entry(ENTRY_LOGGER_STATUS).Last, body);
-        EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
+        EXPECT_EQ(Entry(FrameEntry::LoggerStatus).Calls, before + 1);
+        EXPECT_EQ(Entry(FrameEntry::LoggerStatus).Last, body);
+        EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
         EXPECT_EQ(Engine->RingBytesAvailable(), 0);
     }
 }

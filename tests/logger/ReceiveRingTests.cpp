@@ -115,27 +115,17 @@ const RingCase RingCases[] = {
 
 class RingReaders : public EngineTest, public ::testing::WithParamInterface<RingCase> {
 protected:
-    void Place(const RingCase& c)
-    {
-        const std::size_t n = c.Written.size();
-        for (std::size_t i = 0; i < c.Stale.size(); ++i)
-            Engine->ReceiveRing[(c.Start + n + i) % RECEIVE_RING_SIZE] = c.Stale[i];
-        for (std::size_t i = 0; i < n; ++i)
-            Engine->ReceiveRing[(c.Start + i) % RECEIVE_RING_SIZE] = c.Written[i];
-        Engine->ReadIndex = c.Start;
-        Engine->WriteIndex = static_cast<int>((c.Start + n) % RECEIVE_RING_SIZE);
-    }
+    void Place(const RingCase& c) { CEngineInternals::PlaceInRing(*Engine, c.Start, c.Written, c.Stale); }
 };
 
 TEST_P(RingReaders, TakeWhatIsThereAndGiveWayToAHeader)
 {
     const RingCase& c = GetParam();
     Place(c);
-    Engine->TarsenixFound = c.Tarsenix;
-    Engine->BrisolaneFound = c.Brisolane;
-    Engine->DetectionState = c.DetectionProbe ? DETECTION_SMALL_LOGGER_PROBE : 0;
-    Engine->ReceiveState = RECEIVE_LOGGER_STATUS;
-    Engine->BytesNeeded = 49;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = c.Tarsenix;
+    CEngineInternals::Records(*Engine).Found().Brisolane = c.Brisolane;
+    CEngineInternals::Detection(*Engine).SetDetectionState(c.DetectionProbe ? DetectionStep::SmallLoggerProbe : DetectionStep::SearchOver);
+    CEngineInternals::SetReceiveState(*Engine, ReceiveStep::LoggerStatus, 49);
 
     const int taken = c.Ok ? c.Count : 0;
     const Bytes expectedData(c.Written.begin(), c.Written.begin() + taken);
@@ -177,13 +167,13 @@ TEST_P(RingReaders, TakeWhatIsThereAndGiveWayToAHeader)
         break;
     }
 
-    EXPECT_EQ(Engine->ReadIndex, (c.Start + c.ReadIndexAfter) % RECEIVE_RING_SIZE);
+    EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), (c.Start + c.ReadIndexAfter) % RECEIVE_RING_SIZE);
     if (c.Resynchronised) {
-        EXPECT_EQ(Engine->ReceiveState, RECEIVE_HUNT);
-        EXPECT_EQ(Engine->BytesNeeded, 1);
+        EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::Hunt);
+        EXPECT_EQ(Engine->BytesNeeded(), 1);
     } else {
-        EXPECT_EQ(Engine->ReceiveState, RECEIVE_LOGGER_STATUS);
-        EXPECT_EQ(Engine->BytesNeeded, 49);
+        EXPECT_EQ(Engine->ReceiveState(), ReceiveStep::LoggerStatus);
+        EXPECT_EQ(Engine->BytesNeeded(), 49);
     }
 }
 
@@ -195,36 +185,34 @@ using ReceiveRing = EngineTest;
 TEST_F(ReceiveRing, MatchFromIndex19995LeavesTheReadIndexAt5)
 {
     const std::string text = "NO CARRIER";
-    Engine->ReadIndex = Engine->WriteIndex = 19995;
-    for (char ch : text) {
-        Engine->ReceiveRing[Engine->WriteIndex] = static_cast<BYTE>(ch);
-        Engine->WriteIndex = (Engine->WriteIndex + 1) % RECEIVE_RING_SIZE;
-    }
+    CEngineInternals::PlaceInRing(*Engine, 19995, Bytes(text.begin(), text.end()));
     EXPECT_TRUE(Engine->MatchRingText(text));
-    EXPECT_EQ(Engine->ReadIndex, 5);
+    EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), 5);
 }
 
 TEST_F(ReceiveRing, IntoRefusesABufferTooSmallForTheRead)
 {
-    for (BYTE b : Filler(10))
-        Engine->ReceiveRing[Engine->WriteIndex++] = b;
+    CEngineInternals::PlaceInRing(*Engine, 0, Filler(10));
     Bytes buffer(8);
     int index = 4;
     DWORD sum = 7;
     EXPECT_FALSE(Engine->ReadRingBytesInto(5, buffer, &index, &sum));
     EXPECT_EQ(index, 4);
-    EXPECT_EQ(Engine->ReadIndex, 0);
+    EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), 0);
     index = -1;
     EXPECT_FALSE(Engine->ReadRingBytesInto(1, buffer, &index, &sum));
-    EXPECT_EQ(Engine->ReadIndex, 0);
+    EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), 0);
 }
 
 TEST_F(ReceiveRing, HoldsAtMostOneByteLessThanItsSize)
 {
-    Engine->ReadIndex = 10;
-    Engine->WriteIndex = 9;
+    CEngineInternals::PlaceInRing(*Engine, 10, Filler(RECEIVE_RING_CAPACITY));
+    EXPECT_EQ(Engine->ReceiveRing().WritePosition(), 9);
     EXPECT_EQ(Engine->RingBytesAvailable(), RECEIVE_RING_CAPACITY);
-    Engine->WriteIndex = 10;
+    // One byte more finds no room: the ring never reads as empty while it is full.
+    EXPECT_EQ(CEngineInternals::Ring(*Engine).Write(Filler(1)), 0);
+    EXPECT_EQ(Engine->RingBytesAvailable(), RECEIVE_RING_CAPACITY);
+    CEngineInternals::Ring(*Engine).EmptyAt(10);
     EXPECT_EQ(Engine->RingBytesAvailable(), 0);
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace command_codes;
+
 namespace {
 
 // ---------------------------------------------------------------- packet text

@@ -47,7 +47,7 @@ Bytes LoggerFrame(const SimLoggerState& s, BYTE kind = 2)
 
 FrameEntry LoggerEntry(const SimLoggerState& s)
 {
-    return s.FirmwareVersion >= 10.0 ? ENTRY_LOGGER_STATUS_LONG : ENTRY_LOGGER_STATUS;
+    return s.FirmwareVersion >= 10.0 ? FrameEntry::LoggerStatusLong : FrameEntry::LoggerStatus;
 }
 
 std::vector<StatusCase> RealStatuses()
@@ -97,7 +97,7 @@ std::vector<StatusCase> RealStatuses()
         s.Comment = "Cold room";
         Bytes body = SimLoggerStatusBody(s);
         std::fill(body.begin() + 17 + 9, body.begin() + 49, BYTE {0x00});
-        cases.push_back({"Firmware20ZeroPadded", SimLoggerStatusFrame(0x02, body), ENTRY_LOGGER_STATUS});
+        cases.push_back({"Firmware20ZeroPadded", SimLoggerStatusFrame(0x02, body), FrameEntry::LoggerStatus});
     }
 
     // The examples of the status forms.
@@ -146,21 +146,21 @@ std::vector<StatusCase> RealStatuses()
         s.MemoryCode = m.Memory;
         s.StatusFlags = m.Flags;
         s.Samples.assign(m.Samples, 1000);
-        cases.push_back({m.Name, device.StatusFrame(2).Bytes, ENTRY_BRISOLANE_STATUS});
+        cases.push_back({m.Name, device.StatusFrame(2).Bytes, FrameEntry::BrisolaneStatus});
     }
 
     // The receiver's fixed answer to a logger's status request, every cradle model and the
     // receiver's own status, and a wireless unit: they pass through untouched.
-    cases.push_back({"ReceiverFixedReply", SimLoggerStatusFrame(0x02, SimReceiverFixedReply()), ENTRY_LOGGER_STATUS});
+    cases.push_back({"ReceiverFixedReply", SimLoggerStatusFrame(0x02, SimReceiverFixedReply()), FrameEntry::LoggerStatus});
     for (BYTE model = 0; model <= 4; ++model) {
         CSimCradle cradle(model);
         cases.push_back({"CradleModel" + std::to_string(model), cradle.StatusFrame(2).Bytes,
-                         model < 4 ? ENTRY_CRADLE_STATUS : ENTRY_CRADLE_STATUS_LONG});
+                         model < 4 ? FrameEntry::CradleStatus : FrameEntry::CradleStatusLong});
     }
     CSimCradle receiver(4, true);
-    cases.push_back({"ReceiverStatus", receiver.StatusFrame(7).Bytes, ENTRY_CRADLE_STATUS_LONG});
+    cases.push_back({"ReceiverStatus", receiver.StatusFrame(7).Bytes, FrameEntry::CradleStatusLong});
     CSimWirelessUnit unit;
-    cases.push_back({"WirelessUnit", unit.StatusFrame().Bytes, ENTRY_WIRELESS_STATUS});
+    cases.push_back({"WirelessUnit", unit.StatusFrame().Bytes, FrameEntry::WirelessStatus});
     return cases;
 }
 
@@ -250,7 +250,7 @@ TEST(StatusFault, EachRangeRefusesWhatNoLoggerSends)
 
 class StatusNoise : public EngineTest {
 protected:
-    std::size_t CalibrationRecords() const { return Engine->SensorCalibration.Loggers.size(); }
+    std::size_t CalibrationRecords() const { return Engine->SensorCalibration().Loggers.size(); }
     std::uintmax_t CalibrationFileBytes() const
     {
         std::error_code ec;
@@ -265,8 +265,8 @@ protected:
 TEST_F(StatusNoise, RandomFramesThatStartLikeAStatusAddNoCalibrationRecord)
 {
     OpenAndPoll();
-    Engine->TarsenixFound = 1;
-    Engine->Connected = 1;
+    CEngineInternals::Records(*Engine).Found().Tarsenix = 1;
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     const std::size_t recordsBefore = CalibrationRecords();
     const std::uintmax_t fileBefore = CalibrationFileBytes();
 
@@ -279,8 +279,8 @@ TEST_F(StatusNoise, RandomFramesThatStartLikeAStatusAddNoCalibrationRecord)
             frame.push_back(static_cast<BYTE>(byte(rng)));
         Receive(frame);
     }
-    const DWORD framesDropped = Entry(ENTRY_LOGGER_STATUS_LONG).Dropped;
-    const DWORD framesTaken = Entry(ENTRY_LOGGER_STATUS_LONG).Calls + Entry(ENTRY_LOGGER_STATUS).Calls;
+    const DWORD framesDropped = Entry(FrameEntry::LoggerStatusLong).Dropped;
+    const DWORD framesTaken = Entry(FrameEntry::LoggerStatusLong).Calls + Entry(FrameEntry::LoggerStatus).Calls;
     for (int i = 0; i < 300; ++i) {
         Bytes noise(400);
         for (BYTE& b : noise)
@@ -289,8 +289,8 @@ TEST_F(StatusNoise, RandomFramesThatStartLikeAStatusAddNoCalibrationRecord)
     }
     Clock.Advance(200);
 
-    const DWORD taken = Entry(ENTRY_LOGGER_STATUS_LONG).Calls + Entry(ENTRY_LOGGER_STATUS).Calls +
-                        Entry(ENTRY_BRISOLANE_STATUS).Calls;
+    const DWORD taken = Entry(FrameEntry::LoggerStatusLong).Calls + Entry(FrameEntry::LoggerStatus).Calls +
+                        Entry(FrameEntry::BrisolaneStatus).Calls;
     const std::size_t added = CalibrationRecords() - recordsBefore;
     EXPECT_EQ(framesTaken, 0u);
     EXPECT_EQ(taken, 0u);

@@ -21,14 +21,14 @@ TEST_P(TableStringRoundTrip, EveryStringIsTakenAndConfirmed)
     Serial.Attach(Com, logger);
     ConnectAndReadStatus();
     // (a logger below 6.0 sends the short status, which names no version)
-    ASSERT_EQ(Engine->LoggerStatus.FirmwareVersion >= 6.0, firmware >= 6.0);
+    ASSERT_EQ(Engine->LoggerStatus().FirmwareVersion >= 6.0, firmware >= 6.0);
     Document.Calls.clear();
 
     Engine->SetTables();
     Clock.Advance(20000);
 
-    EXPECT_TRUE(Engine->CommandQueue.empty());
-    EXPECT_EQ(Engine->LastStepFailed, 0);
+    EXPECT_TRUE(Engine->CommandQueue().empty());
+    EXPECT_FALSE(Engine->LastStepFailed());
     int confirmed = 0;
     for (const auto& call : Document.Named("StatusDialog")) {
         EXPECT_NE(call.A, STATUS_DLG_STEP_FAILED);

@@ -12,6 +12,7 @@
 #include "sim/QuickSettings.h"
 #include "storage/Settings.h"
 #include "storage/StoreTestFolder.h"
+#include "sim/EngineInternals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -82,28 +83,27 @@ TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
     CSettings& settings = *quickSettings;
     settings.ComPort = Com;
     CTarsenix engine;
-    engine.Settings = &settings;
-    engine.SerialPort.Settings = &settings;
+    engine.SetSettings(&settings);
     CCommView view;
     engine.SetNotifyWnd(&view);
 
     ASSERT_TRUE(engine.IsPortAvailable(Com));
-    ASSERT_TRUE(engine.SerialPort.SetOpen(TRUE)) << engine.SerialPort.LastOpenError;
+    ASSERT_TRUE(CEngineInternals::Port(engine).SetOpen(TRUE)) << engine.SerialPort().LastOpenError;
     engine.WriteBytes(BuildGetStatusPacket());
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (engine.FrameEntries[ENTRY_LOGGER_STATUS].Calls == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (engine.FrameEntries()[FrameEntry::LoggerStatus].Calls == 0 && std::chrono::steady_clock::now() < deadline) {
         engine.OnSerialPollTimer();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    ASSERT_EQ(engine.FrameEntries[ENTRY_LOGGER_STATUS].Calls, 1u);
-    const Bytes& body = engine.FrameEntries[ENTRY_LOGGER_STATUS].Last;
+    ASSERT_EQ(engine.FrameEntries()[FrameEntry::LoggerStatus].Calls, 1u);
+    const Bytes& body = engine.FrameEntries()[FrameEntry::LoggerStatus].Last;
     ASSERT_EQ(body.size(), 49u);
     EXPECT_EQ(body.front(), 0x02);
     EXPECT_EQ(body.back(), 0x30 + 48);
-    EXPECT_EQ(engine.DetectionState, DETECTION_TARSENIX_FOUND);
-    EXPECT_EQ(engine.FrameEntries[ENTRY_LOGGER_ECHO].Calls, 1u);
+    EXPECT_EQ(engine.DetectionState(), DetectionStep::TarsenixFound);
+    EXPECT_EQ(engine.FrameEntries()[FrameEntry::LoggerEcho].Calls, 1u);
     EXPECT_EQ(engine.RingBytesAvailable(), 0);
     {
         std::lock_guard<std::mutex> guard(logger->Lock);
@@ -113,12 +113,12 @@ TEST_F(TarsenixPtySlow, StatusFrameOfASimulatedLoggerReachesTheDecoder)
     // The adapter is pulled out: the poll closes the port.
     runner.Unplug();
     const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (engine.SerialPort.IsOpen() && std::chrono::steady_clock::now() < gone) {
+    while (engine.SerialPort().IsOpen() && std::chrono::steady_clock::now() < gone) {
         engine.OnSerialPollTimer();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_FALSE(engine.SerialPort.IsOpen());
-    EXPECT_EQ(engine.Connected, 0);
+    EXPECT_FALSE(engine.SerialPort().IsOpen());
+    EXPECT_EQ(engine.Connected(), 0);
 }
 
 } // namespace

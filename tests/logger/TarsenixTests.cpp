@@ -9,21 +9,21 @@ using Tarsenix = EngineTest;
 
 TEST_F(Tarsenix, ConstructionState)
 {
-    EXPECT_FALSE(Engine->SerialPort.IsOpen());
-    EXPECT_EQ(Engine->SerialPort.Baud, 19200u);
-    EXPECT_EQ(Engine->CradleWakeUpBytes, Bytes(100, 0));
-    EXPECT_EQ(Engine->LoggerWakeUpBytes, Bytes(4000, 0));
-    EXPECT_EQ(Engine->ReadIndex, 0);
-    EXPECT_EQ(Engine->WriteIndex, 0);
-    EXPECT_TRUE(std::all_of(std::begin(Engine->ReceiveRing), std::end(Engine->ReceiveRing),
-                            [](BYTE b) { return b == 0; }));
-    EXPECT_EQ(Engine->SampleMemory.DownloadIdle, 1);
-    EXPECT_EQ(Engine->SampleMemory.DownloadAborted, 1);
-    EXPECT_EQ(Engine->Connected, 0);
-    EXPECT_EQ(Engine->ListedPorts[Com], 1);   // the port list saw the line
-    EXPECT_EQ(Engine->LoggerStatus.UserSensorSlot, 0xFF);
-    EXPECT_EQ(Engine->CurrentCommand.Time, CPreciseTime(2002, 6, 17, 16, 58, 0));
-    EXPECT_TRUE(Engine->CommandQueue.empty());
+    EXPECT_FALSE(Engine->SerialPort().IsOpen());
+    EXPECT_EQ(Engine->SerialPort().Baud, 19200u);
+    EXPECT_EQ(CradleWakeUpBurst(), Bytes(100, 0));
+    EXPECT_EQ(LoggerWakeUpBurst(), Bytes(4000, 0));
+    EXPECT_EQ(Engine->ReceiveRing().ReadPosition(), 0);
+    EXPECT_EQ(Engine->ReceiveRing().WritePosition(), 0);
+    const auto& ring = CEngineInternals::RingBytes(*Engine);
+    EXPECT_TRUE(std::all_of(ring.begin(), ring.end(), [](BYTE b) { return b == 0; }));
+    EXPECT_EQ(Engine->SampleMemory().DownloadIdle, 1);
+    EXPECT_EQ(Engine->SampleMemory().DownloadAborted, 1);
+    EXPECT_EQ(Engine->Connected(), 0);
+    EXPECT_EQ(Engine->ListedPorts()[Com], 1);   // the port list saw the line
+    EXPECT_EQ(Engine->LoggerStatus().UserSensorSlot, 0xFF);
+    EXPECT_EQ(Engine->CurrentCommand().Time, CPreciseTime(2002, 6, 17, 16, 58, 0));
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 }
 
 TEST_F(Tarsenix, PortProbe)
@@ -43,11 +43,11 @@ TEST_F(Tarsenix, PortProbe)
     EXPECT_FALSE(Engine->IsPortAvailable(255));
     EXPECT_EQ(Serial.OpenCount(255), 0);
 
-    Engine->ExcludedPorts[12] = 1;
-    Engine->ListedPorts[12] = 0;
+    CEngineInternals::ExcludedPorts(*Engine)[12] = 1;
+    CEngineInternals::ListedPorts(*Engine)[12] = 0;
     EXPECT_FALSE(Engine->IsPortAvailable(12));
     EXPECT_EQ(Serial.OpenCount(12), 1);
-    Engine->ListedPorts[12] = 1;   // excluded but listed: tried
+    CEngineInternals::ListedPorts(*Engine)[12] = 1;   // excluded but listed: tried
     EXPECT_TRUE(Engine->IsPortAvailable(12));
 }
 
@@ -57,10 +57,10 @@ TEST_F(Tarsenix, WritesGoOutOnlyOnAnOpenPort)
     Engine->WriteString("AT\r");
     EXPECT_TRUE(Serial.TakeWritten(Com).empty());
 
-    ASSERT_TRUE(Engine->SerialPort.SetOpen(TRUE));
+    ASSERT_TRUE(CEngineInternals::Port(*Engine).SetOpen(TRUE));
     Engine->WriteBytes(BuildGetStatusPacket());
     Engine->WriteString("AT\r");
-    Engine->WriteBytes(Engine->LoggerWakeUpBytes);
+    Engine->WriteBytes(LoggerWakeUpBurst());
     const Bytes written = Serial.TakeWritten(Com);
     EXPECT_EQ(Bytes(written.begin(), written.begin() + 7), (Bytes{0xEB, 0x92, 0xF0, 0x6D, 'A', 'T', '\r'}));
     EXPECT_EQ(written.size(), 7u + 4000u);
@@ -87,7 +87,7 @@ TEST_F(Tarsenix, TimersAreArmedOnceOnTheViewAtTheirPeriods)
     struct Expected {
         UINT Id;
         UINT Period;
-        BYTE CTarsenix::*Flag;
+        BYTE (CTarsenix::*Flag)() const;
     };
     const Expected timers[] = {
         {TIMER_SERIAL_POLL, 20, &CTarsenix::SerialPollRunning},
@@ -98,23 +98,23 @@ TEST_F(Tarsenix, TimersAreArmedOnceOnTheViewAtTheirPeriods)
         {TIMER_MODEM_DIAL, 250, &CTarsenix::ModemTimerRunning},
         {TIMER_MODEM_HANGUP, 250, &CTarsenix::HangUpTimerRunning},
     };
-    Engine->DetectionState = DETECTION_IDLE;  // no search: the detection tick does nothing
+    CEngineInternals::Detection(*Engine).SetDetectionState(DetectionStep::Idle);  // no search: the detection tick does nothing
     for (const Expected& t : timers) {
         SCOPED_TRACE(t.Id);
         ASSERT_TRUE(Engine->ArmTimer(t.Id));
-        EXPECT_EQ((*Engine).*(t.Flag), 1);
+        EXPECT_EQ(((*Engine).*(t.Flag))(), 1);
         EXPECT_TRUE(View->IsTimerArmed(t.Id));
         Clock.Advance(t.Period - 1);
-        const DWORD before = Engine->TimerTicks[t.Id];
+        const DWORD before = Engine->TimerTicks(t.Id);
         Clock.Advance(1);
-        EXPECT_EQ(Engine->TimerTicks[t.Id], before + 1);
+        EXPECT_EQ(Engine->TimerTicks(t.Id), before + 1);
         // Armed again while it runs: the period is not restarted.
         Clock.Advance(t.Period - 1);
         EXPECT_TRUE(Engine->ArmTimer(t.Id));
         Clock.Advance(1);
-        EXPECT_EQ(Engine->TimerTicks[t.Id], before + 2);
+        EXPECT_EQ(Engine->TimerTicks(t.Id), before + 2);
         Engine->StopTimer(t.Id);
-        EXPECT_EQ((*Engine).*(t.Flag), 0);
+        EXPECT_EQ(((*Engine).*(t.Flag))(), 0);
         EXPECT_FALSE(View->IsTimerArmed(t.Id));
     }
     EXPECT_TRUE(Document.Calls.empty());   // none of them reaches the document
@@ -125,10 +125,10 @@ TEST_F(Tarsenix, RefusedTimerShowsSetTimerFailedAndStaysOff)
 {
     Clock.FailSetTimer(TIMER_SERIAL_POLL);
     EXPECT_FALSE(Engine->ArmTimer(TIMER_SERIAL_POLL));
-    EXPECT_EQ(Engine->SerialPollRunning, 0);
+    EXPECT_EQ(Engine->SerialPollRunning(), 0);
     EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{"SetTimer failed"});
     EXPECT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
-    EXPECT_EQ(Engine->SerialPollRunning, 1);
+    EXPECT_EQ(Engine->SerialPollRunning(), 1);
 
     CTarsenix lone;   // no notification window yet
     EXPECT_FALSE(lone.ArmTimer(TIMER_DETECTION));
@@ -152,8 +152,8 @@ TEST_F(Tarsenix, ViewGoingFirstLeavesTheEngineWithoutTimers)
 {
     ASSERT_TRUE(Engine->ArmTimer(TIMER_SERIAL_POLL));
     View.reset();
-    EXPECT_EQ(Engine->NotifyWnd, nullptr);
-    EXPECT_EQ(Engine->SerialPollRunning, 0);
+    EXPECT_EQ(Engine->NotifyWnd(), nullptr);
+    EXPECT_EQ(Engine->SerialPollRunning(), 0);
     EXPECT_EQ(Engine->Notify(WM_DEVICE_STATUS, 0, 0), 0);
     Engine.reset();   // and its destruction touches no view
 }
@@ -171,6 +171,38 @@ TEST_F(Tarsenix, NewNotifyWindowTakesOverFromTheOld)
     EXPECT_TRUE(Document.Calls.empty());
     EXPECT_EQ(other.Calls, (std::vector<CRecordingDocument::Call>{{"OnDeviceStatus", 1}}));
     Engine.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Tarsenix, TheStoresChangeThroughTheEnginesOperations)
+{
+    // The calibration store: a logger's record, a stored record, a sensor type's row.
+    CTarsenixSensorsCalibrationInfo record = Engine->LoggerCalibration(4711);
+    record.Gains[1] = 1.25f;
+    Engine->SetLoggerCalibration(4711, record);
+    Engine->SetSensorTypeCalibration(1, SensorTypeCalibrationStruct{-20.0f, 40.0f, 1.5f, 0.5f});
+    Engine->SetSensorTypeCalibration(SENSOR_TYPE_ROW_COUNT, SensorTypeCalibrationStruct{});   // no such row
+    Engine->SaveSensorCalibration();
+    CSensorCalibration reloaded;
+    ASSERT_EQ(reloaded.Loggers.size(), 2u);   // the default logger's record and this one
+    EXPECT_FLOAT_EQ(reloaded.GetLoggerCalibration(4711).Gains[1], 1.25f);
+    EXPECT_FLOAT_EQ(reloaded.TypeCalibrations[1].Gain, 1.5f);
+    Engine->SetSensorTypeDefaults(1);
+    EXPECT_FLOAT_EQ(Engine->SensorCalibration().TypeCalibrations[1].Gain, 1.0f);
+
+    // The user sensors: added, set, saved, removed.
+    const BYTE slot = Engine->AddUserSensor("Door");
+    ASSERT_LT(slot, DEFINED_SENSOR_SLOTS);
+    Engine->SetUserSensor(slot, "Door", "", 5, 0.0, 1.0, 0.0, 1.0, "Shut", "Ajar", 1);
+    Engine->SaveUserSensors();
+    EXPECT_TRUE(CSensorsDefinition().SlotUsed(slot));
+    Engine->RemoveUserSensor(slot);
+    EXPECT_FALSE(Engine->SensorsDefinition().SlotUsed(slot));
+    Engine->ReloadUserSensors();
+    EXPECT_EQ(Engine->SensorsDefinition().GetSensor(slot)->CloseText, "Ajar");
 }
 
 } // namespace

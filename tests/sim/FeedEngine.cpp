@@ -1,6 +1,7 @@
 #include "sim/FeedEngine.h"
 
 #include "platform/Files.h"
+#include "sim/EngineInternals.h"
 #include "sim/QuickSettings.h"
 #include "storage/SensorCalibration.h"
 
@@ -135,8 +136,7 @@ CFeedEngine::CFeedEngine() : Settings(FeedSettings())
     Engine = std::make_unique<CTarsenix>();
     if (!PristineCalibration())
         PristineCalibration() = ReadWholeFile(FeedFolder() / CSensorCalibration::FILE_NAME);
-    Engine->Settings = &Settings;
-    Engine->SerialPort.Settings = &Settings;
+    Engine->SetSettings(&Settings);
     Engine->SetNotifyWnd(&View);
 }
 
@@ -147,11 +147,12 @@ CFeedEngine::~CFeedEngine()
 
 bool CFeedEngine::OpenLine()
 {
-    if (!Engine->SerialPort.Open(Engine->SerialPort.Baud, SERIAL_DATA_BITS, SERIAL_NO_PARITY, SERIAL_ONE_STOP_BIT,
-                                 SERIAL_ACCESS_READ | SERIAL_ACCESS_WRITE))
+    CSerialPort& port = CEngineInternals::Port(*Engine);
+    if (!port.Open(port.Baud, SERIAL_DATA_BITS, SERIAL_NO_PARITY, SERIAL_ONE_STOP_BIT,
+                   SERIAL_ACCESS_READ | SERIAL_ACCESS_WRITE))
         return false;
-    Engine->CurrentPort = Com;
-    Engine->Connected = 1;
+    CEngineInternals::Detection(*Engine).SetCurrentPort(Com);
+    CEngineInternals::Records(*Engine).Found().Connected = 1;
     return Engine->ArmTimer(TIMER_SERIAL_POLL) != FALSE;
 }
 

@@ -1,6 +1,7 @@
 #include "sim/ParserFeed.h"
 
 #include "logger/LoggerStatus.h"
+#include "sim/EngineInternals.h"
 #include "sim/FeedEngine.h"
 
 #include <algorithm>
@@ -29,12 +30,13 @@ void FeedParser(const BYTE* data, std::size_t size)
     CTarsenix& engine = *feed.Engine;
 
     const BYTE mode = data[0];
-    engine.TarsenixFound = (mode & 1) ? 1 : 0;
-    engine.WirelessUnitFound = (mode & 32) ? 1 : 0;
-    engine.CradleFound = (mode & 2) ? 1 : 0;
-    engine.BrisolaneFound = (mode & 4) ? 1 : 0;
-    engine.ReceiverFound = (mode & 8) ? 1 : 0;
-    engine.LoggerStatus.FirmwareVersion = (mode & 16) ? 10.0 : 5.0;
+    CStatusRecords& records = CEngineInternals::Records(engine);
+    records.Found().Tarsenix = (mode & 1) ? 1 : 0;
+    records.Found().WirelessUnit = (mode & 32) ? 1 : 0;
+    records.Found().Cradle = (mode & 2) ? 1 : 0;
+    records.Found().Brisolane = (mode & 4) ? 1 : 0;
+    records.Found().Receiver = (mode & 8) ? 1 : 0;
+    records.Logger().FirmwareVersion = (mode & 16) ? 10.0 : 5.0;
 
     if (!feed.OpenLine())
         return;
@@ -49,14 +51,14 @@ void FeedParser(const BYTE* data, std::size_t size)
         const DWORD samples = 1u + data[2] * 3u;
         const BYTE what = data[3];
         pos = 4;
-        DecodeSensorByte(engine.MakeStatusContext(), sensors, FALSE);
-        engine.LoggerStatus.Interval = 60;
-        engine.LoggerStatus.NumberOfSamples = samples;
-        engine.LoggerStatus.ShortSampleCount = static_cast<WORD>(samples);
+        DecodeSensorByte(CEngineInternals::Context(engine), sensors, FALSE);
+        records.Logger().Interval = 60;
+        records.Logger().NumberOfSamples = samples;
+        records.Logger().ShortSampleCount = static_cast<WORD>(samples);
         if (what & 1)
             engine.BeginDownload();
         if (what & 2) {
-            CradleStatusInfo& cradle = engine.CradleStatus;
+            CradleStatusInfo& cradle = records.Cradle();
             cradle.CradleModel = static_cast<BYTE>(std::min((what >> 2) & 7, 4));
             cradle.TenBitSamples = (what & 0x20) ? 1 : 0;
             cradle.CradleContactOn = (what & 0x40) ? 1 : 0;
@@ -73,7 +75,7 @@ void FeedParser(const BYTE* data, std::size_t size)
     }
     std::vector<BYTE> line(data + pos, data + size);
     if (mode & 128)
-        SealPackets(line, PacketForms(engine.ReceiverFound != 0));
+        SealPackets(line, PacketForms(engine.ReceiverFound() != 0));
 
     feed.ReceiveInPieces(line);
     feed.Clock.Advance(settleMs);
