@@ -24,15 +24,6 @@ namespace {
 
 const CPreciseTime JULY_4(2008, 7, 4, 9, 30, 0);
 
-PlotSpec Channel(const std::string& name, WORD type, std::vector<float> values)
-{
-    PlotSpec channel;
-    channel.Name = name;
-    channel.SensorType = type;
-    channel.Values = std::move(values);
-    return channel;
-}
-
 std::string EditText(QDialog& dialog, int id)
 {
     return Control<QLineEdit>(dialog, id)->text().toStdString();

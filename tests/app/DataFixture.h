@@ -73,6 +73,16 @@ struct PlotSpec {
     BYTE AnalysisKind = ANALYSIS_LOGGED;
 };
 
+// A channel of that name and sensor type with these values.
+inline PlotSpec Channel(const std::string& name, WORD type, std::vector<float> values)
+{
+    PlotSpec channel;
+    channel.Name = name;
+    channel.SensorType = type;
+    channel.Values = std::move(values);
+    return channel;
+}
+
 // What a file holds, read into a tree of its own.
 struct FileContents {
     bool Loaded = false;

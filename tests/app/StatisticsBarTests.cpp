@@ -22,15 +22,6 @@ namespace {
 
 const CPreciseTime JULY_4(2008, 7, 4, 9, 30, 0);
 
-PlotSpec Channel(const std::string& name, WORD type, std::vector<float> values)
-{
-    PlotSpec channel;
-    channel.Name = name;
-    channel.SensorType = type;
-    channel.Values = std::move(values);
-    return channel;
-}
-
 class StatisticsBar : public DataProgram {
 protected:
     void SetUp() override

@@ -70,6 +70,58 @@ QPixmap StyleImage(int width, Qt::PenStyle style, int weight, int marker)
     return image;
 }
 
+QComboBox* StyleCombo(QWidget* parent, int id, int imageWidth)
+{
+    auto* combo = new QComboBox(parent);
+    Name(combo, id);
+    combo->setIconSize(QSize(imageWidth, IMAGE_HEIGHT));
+    return combo;
+}
+
+// A group box with a Visible box, a colour swatch with its button and a style combo, in
+// rows 0 to 2 of its grid.
+struct FormatGroupIds {
+    int Box, Visible, ColorLabel, Color, ColorButton, StyleLabel, Style, ImageWidth;
+};
+struct FormatGroup {
+    QGroupBox* Box = nullptr;
+    QGridLayout* Grid = nullptr;
+    QCheckBox* Visible = nullptr;
+    QLabel* ColorLabel = nullptr;
+    CColorComboEx* Color = nullptr;
+    QPushButton* ColorButton = nullptr;
+    QLabel* StyleLabel = nullptr;
+    QComboBox* Style = nullptr;
+};
+
+FormatGroup MakeFormatGroup(QWidget* parent, const FormatGroupIds& ids)
+{
+    FormatGroup g;
+    g.Box = new QGroupBox(parent);
+    Name(g.Box, ids.Box);
+    g.Grid = new QGridLayout(g.Box);
+    g.Visible = new QCheckBox(g.Box);
+    Name(g.Visible, ids.Visible);
+    g.ColorLabel = new QLabel(g.Box);
+    Name(g.ColorLabel, ids.ColorLabel);
+    g.Color = new CColorComboEx(g.Box);
+    Name(g.Color, ids.Color);
+    g.ColorButton = new QPushButton("...", g.Box);
+    Name(g.ColorButton, ids.ColorButton);
+    g.ColorButton->setFixedWidth(28);
+    g.StyleLabel = new QLabel(g.Box);
+    Name(g.StyleLabel, ids.StyleLabel);
+    g.Style = StyleCombo(g.Box, ids.Style, ids.ImageWidth);
+    g.Grid->addWidget(g.Visible, 0, 0, 1, 3);
+    g.Grid->addWidget(g.ColorLabel, 1, 0);
+    g.Grid->addWidget(g.Color, 1, 1);
+    g.Grid->addWidget(g.ColorButton, 1, 2);
+    g.Grid->addWidget(g.StyleLabel, 2, 0);
+    g.Grid->addWidget(g.Style, 2, 1, 1, 2);
+    g.Grid->setColumnStretch(1, 1);
+    return g;
+}
+
 int MarkerItemOf(DWORD style)
 {
     for (int k = 0; k < 4; ++k)
@@ -100,66 +152,37 @@ void CGraphFormatLines::BuildControls()
     top->addWidget(PlotCombo, 1);
     layout->addLayout(top);
 
-    auto colourButton = [this](QWidget* parent, int id) {
-        auto* button = new QPushButton("...", parent);
-        Name(button, id);
-        button->setFixedWidth(28);
-        return button;
-    };
-    auto styleCombo = [](QWidget* parent, int id, int imageWidth) {
-        auto* combo = new QComboBox(parent);
-        Name(combo, id);
-        combo->setIconSize(QSize(imageWidth, IMAGE_HEIGHT));
-        return combo;
-    };
-
-    LineGroup = new QGroupBox(this);
-    Name(LineGroup, IDC_LINES_LINE_GROUP);
-    auto* line = new QGridLayout(LineGroup);
-    LineVisibleBox = new QCheckBox(LineGroup);
-    Name(LineVisibleBox, IDC_LINES_LINE_VISIBLE);
-    LineColorLabel = new QLabel(LineGroup);
-    Name(LineColorLabel, IDC_LINES_LINE_COLOR_LABEL);
-    LineColor = new CColorComboEx(LineGroup);
-    Name(LineColor, IDC_LINES_LINE_COLOR);
-    LineColorButton = colourButton(LineGroup, IDC_LINES_LINE_COLOR_BUTTON);
-    LineStyleLabel = new QLabel(LineGroup);
-    Name(LineStyleLabel, IDC_LINES_LINE_STYLE_LABEL);
-    LineStyle = styleCombo(LineGroup, IDC_LINES_LINE_STYLE, LINE_IMAGE_WIDTH);
+    // The line group: Visible, colour, style and weight; the markers group the same
+    // without weight.
+    const FormatGroup line = MakeFormatGroup(this, {IDC_LINES_LINE_GROUP, IDC_LINES_LINE_VISIBLE,
+                                                    IDC_LINES_LINE_COLOR_LABEL, IDC_LINES_LINE_COLOR,
+                                                    IDC_LINES_LINE_COLOR_BUTTON, IDC_LINES_LINE_STYLE_LABEL,
+                                                    IDC_LINES_LINE_STYLE, LINE_IMAGE_WIDTH});
+    LineGroup = line.Box;
+    LineVisibleBox = line.Visible;
+    LineColorLabel = line.ColorLabel;
+    LineColor = line.Color;
+    LineColorButton = line.ColorButton;
+    LineStyleLabel = line.StyleLabel;
+    LineStyle = line.Style;
     WeightLabel = new QLabel(LineGroup);
     Name(WeightLabel, IDC_LINES_WEIGHT_LABEL);
-    Weight = styleCombo(LineGroup, IDC_LINES_WEIGHT, WEIGHT_IMAGE_WIDTH);
-    line->addWidget(LineVisibleBox, 0, 0, 1, 3);
-    line->addWidget(LineColorLabel, 1, 0);
-    line->addWidget(LineColor, 1, 1);
-    line->addWidget(LineColorButton, 1, 2);
-    line->addWidget(LineStyleLabel, 2, 0);
-    line->addWidget(LineStyle, 2, 1, 1, 2);
-    line->addWidget(WeightLabel, 3, 0);
-    line->addWidget(Weight, 3, 1, 1, 2);
-    line->setColumnStretch(1, 1);
+    Weight = StyleCombo(LineGroup, IDC_LINES_WEIGHT, WEIGHT_IMAGE_WIDTH);
+    line.Grid->addWidget(WeightLabel, 3, 0);
+    line.Grid->addWidget(Weight, 3, 1, 1, 2);
 
-    MarkersGroup = new QGroupBox(this);
-    Name(MarkersGroup, IDC_LINES_MARKERS_GROUP);
-    auto* markers = new QGridLayout(MarkersGroup);
-    MarkersVisibleBox = new QCheckBox(MarkersGroup);
-    Name(MarkersVisibleBox, IDC_LINES_MARKERS_VISIBLE);
-    MarkerColorLabel = new QLabel(MarkersGroup);
-    Name(MarkerColorLabel, IDC_LINES_MARKER_COLOR_LABEL);
-    MarkerColor = new CColorComboEx(MarkersGroup);
-    Name(MarkerColor, IDC_LINES_MARKER_COLOR);
-    MarkerColorButton = colourButton(MarkersGroup, IDC_LINES_MARKER_COLOR_BUTTON);
-    MarkerStyleLabel = new QLabel(MarkersGroup);
-    Name(MarkerStyleLabel, IDC_LINES_MARKER_STYLE_LABEL);
-    MarkerStyle = styleCombo(MarkersGroup, IDC_LINES_MARKER_STYLE, MARKER_IMAGE_WIDTH);
-    markers->addWidget(MarkersVisibleBox, 0, 0, 1, 3);
-    markers->addWidget(MarkerColorLabel, 1, 0);
-    markers->addWidget(MarkerColor, 1, 1);
-    markers->addWidget(MarkerColorButton, 1, 2);
-    markers->addWidget(MarkerStyleLabel, 2, 0);
-    markers->addWidget(MarkerStyle, 2, 1, 1, 2);
-    markers->setRowStretch(3, 1);
-    markers->setColumnStretch(1, 1);
+    const FormatGroup markers = MakeFormatGroup(this, {IDC_LINES_MARKERS_GROUP, IDC_LINES_MARKERS_VISIBLE,
+                                                       IDC_LINES_MARKER_COLOR_LABEL, IDC_LINES_MARKER_COLOR,
+                                                       IDC_LINES_MARKER_COLOR_BUTTON, IDC_LINES_MARKER_STYLE_LABEL,
+                                                       IDC_LINES_MARKER_STYLE, MARKER_IMAGE_WIDTH});
+    MarkersGroup = markers.Box;
+    MarkersVisibleBox = markers.Visible;
+    MarkerColorLabel = markers.ColorLabel;
+    MarkerColor = markers.Color;
+    MarkerColorButton = markers.ColorButton;
+    MarkerStyleLabel = markers.StyleLabel;
+    MarkerStyle = markers.Style;
+    markers.Grid->setRowStretch(3, 1);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(LineGroup, 1);
