@@ -620,16 +620,9 @@ void CCorvantaDoc::OnLoggerReport()
 // in MainFrame.cpp); each does nothing until its work lands.
 
 void CCorvantaDoc::OnLogOff() {}              // the user session
-void CCorvantaDoc::OnGraphProperties() {}     // the graph's property sheet
-void CCorvantaDoc::OnDewPointInternal() {}
-void CCorvantaDoc::OnDewPointExternal() {}
 void CCorvantaDoc::OnDefineNewSensors() {}    // the logger dialogs (operations: CorvantaDocLogger.cpp)
 void CCorvantaDoc::OnComSetup() {}
 void CCorvantaDoc::OpenDailyDownloadSettings() {}
-void CCorvantaDoc::OnAnalysisParameters() {}  // analysis
-void CCorvantaDoc::OnHistogram() {}
-void CCorvantaDoc::OnF0() {}
-void CCorvantaDoc::OnStatistics() {}
 
 // ---------------------------------------------------------------------------- the graph
 

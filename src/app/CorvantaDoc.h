@@ -215,6 +215,12 @@ public:
     void DataMapReady(CDataTreeView& view);
     void PlotShownChanged(DWORD plotId, BYTE shown) override;
     void AlarmLevelsHidden() override;
+    // What the graph's property pages change: the default zoom at once, the default zoom
+    // window and a sensor type's scale range stored and saved at once, the line formats.
+    void SetDefaultZoomActive(BOOL active) override { DefaultZoomActive = active ? 1 : 0; }
+    void SetDefaultZoomWindow(const CPreciseTime& start, const CPreciseTime& end) override;
+    void StoreScaleRange(WORD sensorType, double minimum, double maximum) override;
+    void MarkGraphFormatChanged() override { GraphFormatChanged = 1; }
     const CSensorsDefinition* GetDefinedSensors() const override { return &Logger.SensorsDefinition(); }
     // The table scrolls to the sample under the graph's cursor 1.
     void CursorSampleChanged(DWORD plotId, int sample) override;
@@ -269,6 +275,23 @@ public:
     // them (an F0 or histogram result alone, a histogram not in the table), unless its
     // sampling rate differs from the graph's first plot or the graph is full.
     void ToggleDisplayedPlot(DWORD plotId);
+
+    // ---- analysis (CorvantaDocAnalysis.cpp)
+    // Histogram (0) or F0 (1) of the plot and range selected on the graph; the plot made or
+    // re-binned, nullptr when nothing was made.
+    CDataTreeBranch* RunAnalysisFunction(short function);
+    // The histogram of plot's samples first..last with the bins the user confirms, as a new
+    // plot of its data set shown alone on the graph (not in the table); a histogram given
+    // is re-binned in place over the range it was made from. plot itself when the dialog is
+    // cancelled, nullptr when nothing can be done.
+    CDataTreeBranch* CreateHistogram(CDataTreeBranch* plot, int first, int last);
+    // The running F0 value of plot's samples first..last as a new plot of its data set,
+    // shown alone on the graph and in the table; nullptr when none was made.
+    CDataTreeBranch* CreateF0Plot(CDataTreeBranch* plot, int first, int last);
+    // The dew point of each sample of the two plots as the data set's dew-point plot (made,
+    // or refilled in place when the data set has one), shown on the graph and in the table.
+    // FALSE (nothing changes) when the plots do not fit each other or the graph is full.
+    BOOL CreateDewPointBranch(CDataTreeBranch* temperature, CDataTreeBranch* humidity);
 
     // ---- saving and opening (CorvantaDocData.cpp)
     // Clears every data set, asking to save changed data first when ask is TRUE (Yes saves
@@ -461,6 +484,11 @@ private:
     BOOL LoadReplacing(const std::string& path, CCorvantaFile& file);
     // Takes a plot off the graph and the table when they show it.
     void TakePlotOffViews(CDataTreeBranch* plot);
+    // Graph > Dew Point > Internal Temperature (internal) or External Temp.
+    void OnDewPoint(BOOL internal);
+    // The graph's slot for the plot (-1 without a graph), made for that channel; false, and
+    // the user told, when all eight slots are in use.
+    static bool ClaimGraphSlot(CGraphView* graph, CDataTreeBranch& plot, short channel, short& slot);
     // TRUE when the table shows a column and its first column's plot starts elsewhere.
     BOOL StartDiffersFromTable(const CDataTreeBranch& plot) const;
     // After a save: the unsaved-data flag clears unless a data set never written remains.

@@ -36,9 +36,6 @@ namespace {
 const UINT NotYetAvailableCommands[] = {
     // the user session: there are no user accounts (the item is also taken off the menu)
     ID_FILE_LOG_OFF,
-    // the graph's property sheet, dew point and analysis
-    ID_GRAPH_PROPERTIES, ID_GRAPH_DEW_POINT_INTERNAL, ID_GRAPH_DEW_POINT_EXTERNAL,
-    ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
     // the logger dialogs (calibration, repeater, infrared print, user sensors, port, daily
     // download)
     ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,

@@ -8,6 +8,7 @@
 // else of app/; it includes nothing of app/ but that interface.
 #include "app/ViewFrameInterface.h"
 #include "core/DataTree.h"
+#include "core/PreciseTime.h"
 #include "platform/Types.h"
 #include "storage/Settings.h"
 
@@ -46,6 +47,15 @@ public:
     virtual void OpenGraphProperties() = 0;
     // The graph changed what a shown plot holds (its annotations): the data are to be saved.
     virtual void ShownDataChanged() = 0;
+
+    // What the graph's property pages change in the document and its settings: the default
+    // zoom switched on or off (at once, whatever the sheet ends with), the default zoom
+    // window and a sensor type's fixed scale range (each stored and saved at once), and
+    // the line formats applied (closing the program then offers to save).
+    virtual void SetDefaultZoomActive(BOOL active) = 0;
+    virtual void SetDefaultZoomWindow(const CPreciseTime& start, const CPreciseTime& end) = 0;
+    virtual void StoreScaleRange(WORD sensorType, double minimum, double maximum) = 0;
+    virtual void MarkGraphFormatChanged() = 0;
 
 protected:
     ~IViewDocument() = default;

@@ -5,6 +5,7 @@
 #include "core/CommonHelpers.h"
 #include "graph/GraphBarImages.h"
 #include "graph/GraphFrame.h"
+#include "graph/StatisticsBar.h"
 #include "graph/control/GraphControl.h"
 #include "platform/Prompts.h"
 #include "storage/ContactTexts.h"
@@ -69,6 +70,18 @@ CGraphView::CGraphView(IViewDocument* document, QWidget* parent)
     TimeAxisInfo.GridLines = 1;
     InfoBarFont = QFont("Tahoma");
     InfoBarFont.setPointSizeF(8.5);
+    // The statistics bar in its place under the control, in the information bar's font;
+    // while it is shown it follows every change of the cursors, the range shown and the unit.
+    StatsBar = new CStatisticsBar(this);
+    StatsBar->SetRowFont(InfoBarFont);
+    AttachStatisticsBar(StatsBar);
+    const auto refresh = [this] {
+        if (StatisticsShown)
+            UpdateStatistics();
+    };
+    connect(this, &CGraphView::CursorsMoved, this, refresh);
+    connect(this, &CGraphView::ShownRangeChanged, this, refresh);
+    connect(this, &CGraphView::TemperatureUnitChanged, this, refresh);
     ConnectControl();
     GraphCtrl->installEventFilter(this);
 }
@@ -140,6 +153,98 @@ void CGraphView::ResetTimeAxisInfo()
 {
     ResetSlot(TimeAxisInfo, 0);
     TimeAxisInfo.LineFormat = GraphLinesInfoStruct{0, 0, 0, 1, 0, 0, 0};
+}
+
+void CGraphView::ApplyLineFormats()
+{
+    for (short k = 0; k < MAX_PLOTS; ++k) {
+        const GraphLinesInfoStruct& format = LineFormats[k];
+        GraphLinesInfoStruct& slot = Plots[k].LineFormat;
+        COLORREF colour = format.LineColor;
+        if (const CDataTreeBranch* plot = Plots[k].Branch) {
+            // A new slot gives type 15 the temperature colour; the formats applied do not.
+            colour = plot->SensorType == 15 && plot->DewPointSource == 0 ? COLORREF(0x4B964B) : PlotColour(*plot);
+        }
+        slot = format;
+        slot.LineColor = colour;
+    }
+    TimeAxisInfo.LineFormat = LineFormats[MAX_PLOTS];
+}
+
+void CGraphView::SetScaleRange(WORD sensorType, double min, double max)
+{
+    if (sensorType < SENSOR_TYPE_COUNT && Document)
+        Document->StoreScaleRange(sensorType, min, max);
+}
+
+void CGraphView::GetDewPointPlots(CDataTreeBranch** temperature, CDataTreeBranch** humidity,
+                                  CDataTreeBranch** externalTemperature, CDataTreeBranch** dewPoint) const
+{
+    for (short k = 0; k < PlotCount; ++k) {
+        CDataTreeBranch* plot = Plots[k].Branch;
+        if (!plot)
+            continue;
+        const WORD type = plot->SensorType;
+        if ((type == 1 || type == 15) && temperature)
+            *temperature = plot;
+        else if (type == 2 && humidity)
+            *humidity = plot;
+        else if ((type == 4 || type == 10 || type == 11) && externalTemperature)
+            *externalTemperature = plot;
+    }
+    if (!dewPoint)
+        return;
+    *dewPoint = nullptr;
+    if (PlotCount > 0 && Plots[0].Branch && Document) {
+        const CDataTreeList& tree = Document->GetDataTree();
+        *dewPoint = tree.FindDewPointPlot(tree.GetDataSetId(Plots[0].Branch->Id));
+    }
+}
+
+void CGraphView::GetSelectedPlot(int* pFirst, int* pLast, CDataTreeBranch** ppPlot)
+{
+    *pFirst = -1;
+    *pLast = -1;
+    *ppPlot = nullptr;
+    // The slot of a cursor: the number in its plot's name, minus 3.
+    auto cursorSlot = [this](short cursor) {
+        const CGraphCursor* item = Graph().Cursors().Item(cursor);
+        const CGraphPlot* plot = item ? item->Plot() : nullptr;
+        if (!plot)
+            return -1;
+        return std::atoi(plot->Name().c_str()) - 3;
+    };
+    double x1 = 0.0;
+    double x2 = 0.0;
+    int slot = 0;
+    if (CursorCount == 2) {
+        const CGraphCursor* first = Graph().Cursors().Item(1);
+        const CGraphCursor* second = Graph().Cursors().Item(2);
+        x1 = first ? first->X() : 0.0;
+        x2 = second ? second->X() : 0.0;
+        slot = cursorSlot(1);
+    } else if (CursorCount == 0 && PlotCount > 1) {
+        ShowMessage(SELECT_PLOT_FIRST_MESSAGE);
+        return;
+    } else {
+        x1 = GetAxisMinimum(1);
+        x2 = GetAxisMaximum(1);
+        slot = CursorCount == 1 ? cursorSlot(1) : 0;
+    }
+    if (slot < 0 || slot >= PlotCount)
+        return;
+    CDataTreeBranch* plot = Plots[slot].Branch;
+    *ppPlot = plot;
+    if (plot && plot->Times) {
+        *pFirst = FindFirstIndexNotBelow(*plot->Times, x1);
+        *pLast = FindFirstIndexNotBelow(*plot->Times, x2);
+    }
+}
+
+void CGraphView::NoteGraphFormatChanged()
+{
+    if (Document)
+        Document->MarkGraphFormatChanged();
 }
 
 void CGraphView::GetScaleRange(WORD sensorType, double* pMin, double* pMax) const
@@ -283,6 +388,7 @@ std::string CGraphView::DecimalsFormat(short decimals)
 
 void CGraphView::ClearGraph(BOOL resetSlots)
 {
+    StatisticsSummaries.Clear();
     SetTimeAxisFormat(CPreciseTime::GetCurrentTime(), 10);
     EnableGraphCommands(FALSE);
     RemoveCursors();
@@ -320,6 +426,9 @@ void CGraphView::ClearGraph(BOOL resetSlots)
         Document->AlarmLevelsHidden();
     ShownAxis = 3;
     ActiveAxis = 3;
+    // The bar no longer speaks of plots that left the graph.
+    if (resetSlots && StatisticsShown)
+        UpdateStatistics();
     ClearDrawnAnnotations();
 }
 
@@ -376,8 +485,11 @@ void CGraphView::MakeControlPlot(short k)
 
 short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
 {
+    // A histogram is known by its analysis kind (its source may be gone, or be the first
+    // plot of its data set); an F0 result is an ordinary line plot.
+    const bool histogram = plot && plot->IsHistogram();
     if (plot) {
-        if (plot->IsHistogram() != 0)
+        if (histogram)
             LoadGraphTemplate(TRUE);
         else if (BarGraphMode)
             LoadGraphTemplate(FALSE);
@@ -406,7 +518,7 @@ short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
     }
     MakeControlPlot(k);
 
-    if (plot && plot->IsHistogram() == 0) {
+    if (plot && !histogram) {
         slot.Autoscale = 0;
         GetScaleRange(plot->SensorType, &slot.Minimum, &slot.Maximum);
     } else {
@@ -489,6 +601,8 @@ void CGraphView::AddPlot(short slot, BOOL fitTime)
     if (!plot)
         return;
     info.PlottedCount = plot->ValueCount();
+    // The plot's samples are sent afresh: they may have been replaced in place.
+    StatisticsSummaries.Forget(plot->Id);
     if (info.PlottedCount == 0)
         return;
     MarkPlotShown(plot->Id, 1);
@@ -583,6 +697,7 @@ void CGraphView::RemovePlot(DWORD plotId, short slot)
         slot = FindPlotSlot(plotId);
     if (slot < 0 || slot >= PlotCount)
         return;
+    StatisticsSummaries.Forget(plotId);
     if (slot == cursorPlot - 3)
         cursorPlot = -1;  // the cursor was on the plot taken away
     else if (cursorPlot > 3 && slot < cursorPlot - 3)
@@ -787,8 +902,21 @@ void CGraphView::SetAxisColour(short axis, COLORREF colour)
 
 void CGraphView::SetAxisCaption(short axis, const std::string& caption)
 {
-    if (CGraphAxis* item = Graph().Axes().Item(axis))
-        item->SetCaption(caption);
+    CGraphAxis* item = Graph().Axes().Item(axis);
+    if (!item)
+        return;
+    // A histogram's X axis carries its values, its Y axis the share of samples.
+    if (BarGraphMode && axis == 1 && PlotCount > 0 && Plots[0].Branch) {
+        const CDataTreeBranch& plot = *Plots[0].Branch;
+        const bool fahrenheit = IsTemperatureSensorType(plot.SensorType) && !Celsius();
+        item->SetCaption(plot.Name + "(" + (fahrenheit ? std::string(DEGREES_FAHRENHEIT) : plot.Unit) + ")");
+        return;
+    }
+    if (BarGraphMode && axis == 2) {
+        item->SetCaption("%");
+        return;
+    }
+    item->SetCaption(caption);
 }
 
 void CGraphView::SetAxisValuePairs(int slot)
@@ -922,6 +1050,23 @@ void CGraphView::ShowTimeRange()
         secondsB += 86400;
     TimeAxisInfo.Autoscale = 0;
     SetAxisRange(1, static_cast<double>(secondsA / interval), static_cast<double>(secondsB / interval));
+}
+
+std::int64_t CGraphView::WholeSamples(double position)
+{
+    if (!std::isfinite(position))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(std::trunc(position), -1e12, 1e12));
+}
+
+BOOL CGraphView::GetVisibleTimeRange(CPreciseTime& minimum, CPreciseTime& maximum) const
+{
+    if (PlotCount < 1 || !Plots[0].Branch)
+        return FALSE;
+    const CDataTreeBranch& plot = *Plots[0].Branch;
+    minimum = SampleTimeAt(plot.StartTime, plot.IntervalSeconds, WholeSamples(GetAxisMinimum(1)));
+    maximum = SampleTimeAt(plot.StartTime, plot.IntervalSeconds, WholeSamples(GetAxisMaximum(1)));
+    return minimum.IsValid() && maximum.IsValid();
 }
 
 // ---------------------------------------------------------------------------- ranges

@@ -16,6 +16,7 @@
 // slot's pointer is valid while the slot is in use.
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
+#include "core/RangeStatistics.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
 
@@ -23,6 +24,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ class CGraphControl;
 class CGraphFrame;
 class CGraphPlot;
 class CSettings;
+class CStatisticsBar;
 class IViewDocument;
 class IViewFrame;
 class QPainter;
@@ -51,6 +54,9 @@ constexpr UINT GRAPH_REFRESH_PERIOD_MS = 100;
 constexpr const char* FAHRENHEIT_FORMAT_TEXT = "*1.8+32";
 constexpr const char* FAHRENHEIT_AXIS_FORMAT = "*1.7999999523162842+32";
 constexpr const char* TIME_AXIS_CAPTION = "Time";
+constexpr const char* SELECT_PLOT_FIRST_MESSAGE = "Please first select a plot.";
+// The fill colour of the histogram's bar under cursor 1 (light blue).
+constexpr COLORREF HISTOGRAM_HIGHLIGHT_COLOUR = MakeRgb(155, 205, 255);
 
 // FindCursorStartPoint: no sample to put a cursor on.
 constexpr int CURSOR_POINT_NONE = -999;
@@ -168,8 +174,27 @@ public:
     // ---- slots and line formats
     void ResetLineFormats(BOOL all, short slot);
     void ResetTimeAxisInfo();
+    // Every slot takes the six format fields of LineFormats[s] and a colour: the plot's
+    // colour (PlotColour, but type 15 as any other type) or, without a plot,
+    // LineFormats[s]'s; the time-axis record takes the ninth format.
+    void ApplyLineFormats();
     // The settings' scale range of a sensor type; 0 to 10 for type 16 and above.
     void GetScaleRange(WORD sensorType, double* pMin, double* pMax) const;
+    // A fixed range of a sensor type below 16 becomes the range its plots are shown with
+    // (stored and saved by the document); other types have none.
+    void SetScaleRange(WORD sensorType, double min, double max);
+    // Among the plots shown: the last of type 1 or 15, of type 2 and of type 4, 10 or 11
+    // (an output keeps its value when there is none), and the dew-point plot of the data
+    // set of slot 0's plot (nullptr when none). Null outputs are skipped.
+    void GetDewPointPlots(CDataTreeBranch** temperature, CDataTreeBranch** humidity,
+                          CDataTreeBranch** externalTemperature, CDataTreeBranch** dewPoint) const;
+    // The plot and sample range an analysis works on: with two cursors the samples
+    // between them on cursor 1's plot; with one cursor the visible time range of its plot;
+    // with none the visible range of slot 0's plot, asking "Please first select a plot."
+    // when more than one slot is in use. first, last -1 and no plot when there is none.
+    void GetSelectedPlot(int* pFirst, int* pLast, CDataTreeBranch** ppPlot);
+    // The Lines page applied its formats: the document offers to save when closing.
+    void NoteGraphFormatChanged();
     // The plot's Displayed byte and its check image in the data map (the document's).
     void MarkPlotShown(DWORD plotId, BYTE shown);
     // The slot that shows the plot, -1 when none.
@@ -239,6 +264,12 @@ public:
     void RefreshPlotData(GraphPlotInfo slotCopy, short slot);
     // The default zoom window on the day of the first visible sample.
     void ShowTimeRange();
+    // The moments of the time axis's ends: slot 0's start time plus its interval times the
+    // whole sample positions of the axis minimum and maximum. FALSE without a plot in slot 0.
+    BOOL GetVisibleTimeRange(CPreciseTime& minimum, CPreciseTime& maximum) const;
+    // A sample position of the time axis as a whole number of samples (toward zero, within
+    // +-1e12).
+    static std::int64_t WholeSamples(double position);
 
     // ---- ranges
     void AutoscaleAxis(short axis, int first, int end);
@@ -351,6 +382,24 @@ signals:
 
 public:
 
+    // ---- the statistics bar and the histogram's bar (GraphStatistics.cpp)
+    // Shows the bar with that many rows (STATISTICS_KEEP_ROWS: the rows remembered) under
+    // the graph, or hides it; StatisticsShown and the commands' check mark follow.
+    void ShowStatisticsBar(BOOL show, WORD rows);
+    // The statistics of the shown plots over GetStatisticsRange into the bar, shown with
+    // its rows (no height when no plot takes part); nothing while it is off and no plot
+    // takes part.
+    void UpdateStatistics();
+    // The view's own bar, which it puts into the place above at construction.
+    CStatisticsBar* OwnStatisticsBar() const { return StatsBar; }
+    // Histogram: the bar of point i (its X values times, heights values) drawn filled in
+    // light blue on the axes of the slot's plot, by the reserved annotation 1 (cursor 1's
+    // read-out calls it with cursor 1's point index).
+    void HighlightHistogramBar(const FloatArray& times, const FloatArray& values, short slot, int i);
+    // The per-block summaries of the shown plots' samples; a plot whose samples were
+    // replaced is forgotten (AddPlot and RemovePlot do it).
+    CPlotSummaries& Summaries() { return StatisticsSummaries; }
+
     // ---- printing, copying and the text export (GraphOutput.cpp)
     // With forImage every Y axis is shown, axes 4, 6 and 8 beside axis 2 on the left and
     // 3, 5, 7 and 9 on the right; without, the normal display: the axes from 3 on stand
@@ -359,7 +408,8 @@ public:
     void PlaceAxis(short axis, BOOL normalSide, BOOL visible);
     // The plots of the slots in use, in slot order.
     std::vector<const CDataTreeBranch*> ShownPlots() const;
-    // The X range (sample positions) the printed statistics cover: the visible time axis.
+    // The X range (sample positions) the statistics bar and the printed statistics cover:
+    // the two cursors' positions when both are shown, else the visible time axis.
     void GetStatisticsRange(double& a, double& b) const;
     // File > Print with the graph chosen: the print dialog on printer, then the graph on
     // one page, with the statistics box while StatisticsShown. A refused job or page is
@@ -367,6 +417,9 @@ public:
     void PrintGraph(QPrinter& printer, const CSettings& settings);
     // The page itself, on the printer as it is set; FALSE when the printer refused it.
     BOOL PrintGraphPage(QPrinter& printer, const CSettings& settings);
+    // The statistics box of the printed page: FALSE (no box) while the bar is off; else the
+    // bar's columns over the bar's range.
+    BOOL GetPrintedStatistics(const CSettings& settings, StatisticsColumnsStruct& columns) const;
     void DrawStatisticsBox(QPainter& painter, const GraphPrintLayout& layout,
                            const StatisticsColumnsStruct& columns) const;
     // Graph > Copy Graph: the graph with every Y axis, as SVG and PNG; a clipboard that
@@ -409,6 +462,8 @@ private:
 
     IViewDocument* Document = nullptr;
     CGraphControl* GraphCtrl = nullptr;
+    CStatisticsBar* StatsBar = nullptr;
+    CPlotSummaries StatisticsSummaries;
     QVBoxLayout* Layout = nullptr;
     QWidget* StatisticsBarWidget = nullptr;
     std::string ReadoutText;

@@ -168,6 +168,9 @@ void CGraphView::UpdateCursorReadout()
             Document->CursorSampleChanged(plot->Id, WholeSample(x1));
     }
     SetReadout(text);
+    // A histogram's bar under cursor 1 is filled.
+    if (BarGraphMode && plot && plot->Times && plot->Values)
+        HighlightHistogramBar(*plot->Times, *plot->Values, static_cast<short>(k - 1), one->PointIndex());
 
     // Of the Y axes from 3 on, only the one of cursor 1's plot stays shown.
     if (const CGraphAxis* own = one->Plot()->YAxis()) {

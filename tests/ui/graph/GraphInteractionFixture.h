@@ -19,15 +19,6 @@
 #include <string>
 #include <vector>
 
-inline PlotSpec Channel(const std::string& name, WORD type, std::vector<float> values)
-{
-    PlotSpec channel;
-    channel.Name = name;
-    channel.SensorType = type;
-    channel.Values = std::move(values);
-    return channel;
-}
-
 // The range of an axis.
 struct AxisRange {
     double Lo = 0.0;

@@ -377,9 +377,9 @@ TEST_F(GraphModes, TheFrameHasEightButtonsWithTheirRulesAndAnInformationBar)
     ShowChannels({Channel("Temperature", 1, Ramp(20, 10))});
     for (UINT id : {ID_GRAPHBAR_ZOOM_IN, ID_GRAPHBAR_PAN, ID_GRAPHBAR_AUTOSCALE, ID_GRAPHBAR_CURSOR})
         EXPECT_TRUE(BarEnabled(id)) << id;
-    // The properties follow the main window's Graph Properties, which is not offered yet.
+    // The properties follow the main window's Graph Properties.
     EXPECT_TRUE(GraphFrame().PropertiesEnabled);
-    EXPECT_FALSE(BarEnabled(ID_GRAPHBAR_PROPERTIES));
+    EXPECT_TRUE(BarEnabled(ID_GRAPHBAR_PROPERTIES));
     EXPECT_FALSE(BarEnabled(ID_GRAPHBAR_SECOND_CURSOR));
 
     // "Display cursor" never shows pressed; the cursor enables the second one and adding.
