@@ -7,6 +7,7 @@
 #include "app/CorvantaDoc.h"
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
+#include "graph/GraphFrame.h"
 #include "graph/GraphView.h"
 #include "platform/qt/ModalRunner.h"
 #include "platform/qt/QtRecentFileList.h"
@@ -202,10 +203,9 @@ BOOL CCorvantaApp::CreateTableWindow()
 
 BOOL CCorvantaApp::CreateGraphWindow()
 {
-    // The graph's own frame (with its tool bar and information bar) joins with the graph's work.
+    // The graph's own frame, with its tool bar and information bar.
     auto* view = new CGraphView(Document);
-    view->SetDefinedSensors(&Document->Logger.SensorsDefinition());
-    if (!CreateChildWindow(new CChildFrame(), view, IDR_GRAPHVIEW, "Graph"))
+    if (!CreateChildWindow(new CGraphFrame(), view, IDR_GRAPHVIEW, "Graph"))
         return FALSE;
     view->OnInitialUpdate();
     return TRUE;

@@ -6,6 +6,8 @@
 #include "app/DataTreeView.h"
 #include "app/MainFrame.h"
 #include "graph/GraphView.h"
+#include "logger/dialogs/SetupBrisolaneDialog.h"
+#include "logger/dialogs/SetupDialog.h"
 #include "platform/Desktop.h"
 #include "platform/Locale.h"
 #include "platform/ProgramFolder.h"
@@ -132,6 +134,7 @@ CCorvantaDoc::CCorvantaDoc()
     Settings.DataMapDisplayMode = 2;
     BuildDateFormatPatterns();
     ApplyRegionalSeparators();
+    CreateStatusWindow = [this] { return NewStatusWindow(); };
     StartLoggerWindows();
 }
 
@@ -297,6 +300,12 @@ void CCorvantaDoc::PlotShownChanged(DWORD plotId, BYTE shown)
     const int image = DataTree.SetDisplayed(plotId, shown);
     if (image != 0 && DataTreeView)
         DataTreeView->SetItemCheck(plotId, static_cast<short>(image));
+}
+
+void CCorvantaDoc::CursorSampleChanged(DWORD plotId, int sample)
+{
+    if (TableView)
+        TableView->ScrollToRowIfShown(plotId, sample);
 }
 
 void CCorvantaDoc::AlarmLevelsHidden()
@@ -613,20 +622,96 @@ void CCorvantaDoc::OnLoggerReport()
 // in MainFrame.cpp); each does nothing until its work lands.
 
 void CCorvantaDoc::OnLogOff() {}              // the user session
-void CCorvantaDoc::OnGraphProperties() {}     // the graph
-void CCorvantaDoc::OnGraphZoom() {}
-void CCorvantaDoc::OnGraphAutoscale() {}
-void CCorvantaDoc::OnGraphCrop() {}
-void CCorvantaDoc::OnDewPointInternal() {}
-void CCorvantaDoc::OnDewPointExternal() {}
-void CCorvantaDoc::OnShowAnnotations() {}
-void CCorvantaDoc::OnAddAnnotation() {}
-void CCorvantaDoc::OnMoveAnnotations() {}
-void CCorvantaDoc::OnEditAnnotationCaption() {}
-void CCorvantaDoc::OnDeleteAnnotation() {}
-void CCorvantaDoc::OnAnalysisParameters() {}  // analysis
-void CCorvantaDoc::OnHistogram() {}
-void CCorvantaDoc::OnF0() {}
-void CCorvantaDoc::OnStatistics() {}
-void CCorvantaDoc::OnShowAlarmLevels() {}     // the graph's alarm lines
-void CCorvantaDoc::OnAlarmPlotSelected() {}
+// ---------------------------------------------------------------------------- the graph
+
+void CCorvantaDoc::OnGraphZoom()
+{
+    if (GraphView)
+        GraphView->ToggleZoomMode();
+}
+
+void CCorvantaDoc::OnGraphAutoscale()
+{
+    if (GraphView)
+        GraphView->AutoscaleAll();
+}
+
+void CCorvantaDoc::OnGraphCrop()
+{
+    CGraphView* graph = GraphView;
+    if (!graph)
+        return;
+    CTableView* table = TableView;
+    // The window is read in the times shown; while plot sync aligns them the plots are cut
+    // in their own times and aligned again afterwards.
+    const std::vector<PlotCropStruct> cuts = graph->CropCuts();
+    const bool aligned = table && Settings.PlotSync == 1 && table->ShownDataSetCount > 0;
+    if (aligned)
+        table->RestoreOriginalTimes();
+    if (graph->Crop(cuts))
+        DataChanged = 1;
+    if (aligned) {
+        table->AlignDataSetTimes();
+        graph->UpdateTimeAxis(TRUE);
+        graph->AutoscaleAll();
+    }
+    if (table)
+        table->FillVisibleRows(0);
+}
+
+void CCorvantaDoc::OnShowAnnotations()
+{
+    if (GraphView)
+        GraphView->ToggleAnnotations();
+}
+
+void CCorvantaDoc::OnAddAnnotation()
+{
+    if (GraphView)
+        GraphView->AddAnnotation();
+}
+
+void CCorvantaDoc::OnMoveAnnotations()
+{
+    if (GraphView)
+        GraphView->ToggleMoveAnnotationMode();
+}
+
+// Edit and delete act on the annotation at cursor 1's sample; with cursor 1 hidden or on
+// an alarm line they do nothing.
+void CCorvantaDoc::OnEditAnnotationCaption()
+{
+    if (const int point = GraphView ? GraphView->CursorIndex(1) : -1; point >= 0)
+        GraphView->EditAnnotationCaption(GraphView->CursorSlot(), static_cast<DWORD>(point));
+}
+
+void CCorvantaDoc::OnDeleteAnnotation()
+{
+    if (const int point = GraphView ? GraphView->CursorIndex(1) : -1; point >= 0)
+        GraphView->DeleteAnnotation(GraphView->CursorSlot(), static_cast<DWORD>(point));
+}
+
+void CCorvantaDoc::OnShowAlarmLevels()
+{
+    if (AlarmLevelsShown) {
+        AlarmLevelsHidden();
+        if (GraphView)
+            GraphView->ShowAlarmLevels(0, FALSE);
+        return;
+    }
+    if (!GraphView || GraphView->PlotCount < 1)
+        return;
+    AlarmLevelsShown = 1;
+    if (MainFrame) {
+        MainFrame->AlarmLevelsChecked = 1;
+        MainFrame->AlarmComboEnabled = 1;
+    }
+    OnAlarmPlotSelected();
+}
+
+void CCorvantaDoc::OnAlarmPlotSelected()
+{
+    const int entry = MainFrame ? MainFrame->SelectedAlarmPlot() : -1;
+    if (GraphView && entry >= 0)
+        GraphView->ShowAlarmLevels(static_cast<short>(entry), TRUE);
+}

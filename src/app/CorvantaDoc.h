@@ -9,9 +9,10 @@
 // IViewDocument; the graph tells it which plots it shows, and the document passes that on
 // to the data map.
 //
-// It owns the protocol engine (Logger) and runs the logger operations on it. The logger
-// set-up dialogs and the USB port window join the document as their own work lands; until
-// then the commands that need them are shown disabled by the main frame.
+// It owns the protocol engine (Logger) and runs the logger operations on it, with the two
+// logger set-up dialogs and the setup status window. The USB port window joins the
+// document as its own work lands; until then the commands that need it are shown disabled
+// by the main frame.
 #include "app/ViewDocumentInterface.h"
 #include "core/DataTree.h"
 #include "core/PreciseTime.h"
@@ -19,6 +20,7 @@
 #include "logger/LoggerOperations.h"
 #include "logger/Tarsenix.h"
 #include "platform/PortWatcher.h"
+#include "logger/dialogs/StatusDialog.h"
 #include "platform/Types.h"
 #include "platform/qt/MsgDialog.h"
 #include "storage/DataSetSink.h"
@@ -42,6 +44,8 @@ class CDataTreeView;
 class CFetchProgressDialog;
 class CGraphView;
 class CMainFrame;
+class CSetupBrisolaneDialog;
+class CSetupDialog;
 class CTableView;
 
 // One electronic signature of a report.
@@ -212,6 +216,17 @@ public:
     void DataMapReady(CDataTreeView& view);
     void PlotShownChanged(DWORD plotId, BYTE shown) override;
     void AlarmLevelsHidden() override;
+    // What the graph's property pages change: the default zoom at once, the default zoom
+    // window and a sensor type's scale range stored and saved at once, the line formats.
+    void SetDefaultZoomActive(BOOL active) override { DefaultZoomActive = active ? 1 : 0; }
+    void SetDefaultZoomWindow(const CPreciseTime& start, const CPreciseTime& end) override;
+    void StoreScaleRange(WORD sensorType, double minimum, double maximum) override;
+    void MarkGraphFormatChanged() override { GraphFormatChanged = 1; }
+    const CSensorsDefinition* GetDefinedSensors() const override { return &Logger.SensorsDefinition(); }
+    // The table scrolls to the sample under the graph's cursor 1.
+    void CursorSampleChanged(DWORD plotId, int sample) override;
+    void OpenGraphProperties() override { OnGraphProperties(); }
+    void ShownDataChanged() override { DataChanged = 1; }
 
     // Lays the data map, graph and table frames out in a client area of cx x cy.
     void ArrangeViews(int cx, int cy);
@@ -261,6 +276,23 @@ public:
     // them (an F0 or histogram result alone, a histogram not in the table), unless its
     // sampling rate differs from the graph's first plot or the graph is full.
     void ToggleDisplayedPlot(DWORD plotId);
+
+    // ---- analysis (CorvantaDocAnalysis.cpp)
+    // Histogram (0) or F0 (1) of the plot and range selected on the graph; the plot made or
+    // re-binned, nullptr when nothing was made.
+    CDataTreeBranch* RunAnalysisFunction(short function);
+    // The histogram of plot's samples first..last with the bins the user confirms, as a new
+    // plot of its data set shown alone on the graph (not in the table); a histogram given
+    // is re-binned in place over the range it was made from. plot itself when the dialog is
+    // cancelled, nullptr when nothing can be done.
+    CDataTreeBranch* CreateHistogram(CDataTreeBranch* plot, int first, int last);
+    // The running F0 value of plot's samples first..last as a new plot of its data set,
+    // shown alone on the graph and in the table; nullptr when none was made.
+    CDataTreeBranch* CreateF0Plot(CDataTreeBranch* plot, int first, int last);
+    // The dew point of each sample of the two plots as the data set's dew-point plot (made,
+    // or refilled in place when the data set has one), shown on the graph and in the table.
+    // FALSE (nothing changes) when the plots do not fit each other or the graph is full.
+    BOOL CreateDewPointBranch(CDataTreeBranch* temperature, CDataTreeBranch* humidity);
 
     // ---- saving and opening (CorvantaDocData.cpp)
     // Clears every data set, asking to save changed data first when ask is TRUE (Yes saves
@@ -340,8 +372,14 @@ public:
     BOOL IsCommandPending() override { return Operations.IsCommandPending(); }
     void ClearCommandPending() override { Operations.ClearCommandPending(); }
     void RestartPendingCommand() override { Operations.RestartPendingCommand(); }
-    // The set-up dialog the operation ends at (not built yet: the set-up sends nothing).
+    // The dialogs the operations end at.
+    // Logger > Setup, once the logger answered (CorvantaDocSetup.cpp): the set-up dialog of
+    // the model found, filled from the engine's records. TRUE when the dialog queued its
+    // command list (the operation starts it, with a copy for Resend after the main model's
+    // dialog).
     bool RunSetupDialog(bool smallLogger);
+    // Built on first use, kept for the whole run (each opening refills them).
+    const CSetupDialog* OpenedSetupDialog() const { return SetupDialog.get(); }
 
     // ---- the logger dialogs (CorvantaDocDialogs.cpp)
     // Operation 27: the calibration password, then the calibration dialog.
@@ -370,6 +408,12 @@ public:
 private:
     friend class CCorvantaDocLoggerHost;
     void SetLoggerUnitItems(BOOL shown);
+    // The status window the factory makes: a setup status dialog on the engine.
+    std::unique_ptr<IStatusWindow> NewStatusWindow();
+    // The "Set Cradle" row of every status window of the run follows these.
+    StatusCradleFlags StatusCradle;
+    std::unique_ptr<CSetupDialog> SetupDialog;
+    std::unique_ptr<CSetupBrisolaneDialog> SetupBrisolaneDialog;
 
 public:
     // (end of logger operations block)
@@ -390,8 +434,8 @@ public:
 
     // ---- communication view
     // WM_REALTIME_READING: the set-up dialog of the main model refreshes its alarm-level
-    // texts while it is open (none opens yet).
-    void RefreshSetupDialog() override {}
+    // texts while it is open.
+    void RefreshSetupDialog() override;
 
     // Command handlers.
     void OnFileNew();
@@ -456,6 +500,11 @@ private:
     BOOL LoadReplacing(const std::string& path, CCorvantaFile& file);
     // Takes a plot off the graph and the table when they show it.
     void TakePlotOffViews(CDataTreeBranch* plot);
+    // Graph > Dew Point > Internal Temperature (internal) or External Temp.
+    void OnDewPoint(BOOL internal);
+    // The graph's slot for the plot (-1 without a graph), made for that channel; false, and
+    // the user told, when all eight slots are in use.
+    static bool ClaimGraphSlot(CGraphView* graph, CDataTreeBranch& plot, short channel, short& slot);
     // TRUE when the table shows a column and its first column's plot starts elsewhere.
     BOOL StartDiffersFromTable(const CDataTreeBranch& plot) const;
     // After a save: the unsaved-data flag clears unless a data set never written remains.

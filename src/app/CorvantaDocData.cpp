@@ -211,7 +211,7 @@ void CCorvantaDoc::TakePlotOffViews(CDataTreeBranch* plot)
             }
         }
     }
-    if (GraphView && GraphView->FindSlot(plot->Id) >= 0)
+    if (GraphView && GraphView->FindPlotSlot(plot->Id) >= 0)
         GraphView->RemovePlot(plot->Id, -1);
 }
 

@@ -10,23 +10,17 @@
 #include "platform/Prompts.h"
 #include "table/TableView.h"
 
-namespace {
-
-// The graph's slot for the plot (-1 without a graph); false, and the user told, when all
-// eight slots are in use.
-bool ClaimGraphSlot(CGraphView* graph, CDataTreeBranch& plot, short& slot)
+bool CCorvantaDoc::ClaimGraphSlot(CGraphView* graph, CDataTreeBranch& plot, short channel, short& slot)
 {
     slot = -1;
     if (!graph)
         return true;
-    slot = graph->CreateGraph(&plot, static_cast<short>(plot.ChannelWord));
+    slot = graph->CreateGraph(&plot, channel);
     if (slot >= 0)
         return true;
     ShowMessage(DATAMAP_TOO_MANY_PLOTS_MESSAGE);
     return false;
 }
-
-}  // namespace
 
 void CCorvantaDoc::DisplayDataSet(DWORD dataSetId)
 {
@@ -59,7 +53,7 @@ void CCorvantaDoc::DisplayDataSet(DWORD dataSetId)
             continue;
         // The graph is asked first: a plot it cannot take gets no table column either.
         short slot = -1;
-        if (!ClaimGraphSlot(graph, *plot, slot))
+        if (!ClaimGraphSlot(graph, *plot, static_cast<short>(plot->ChannelWord), slot))
             break;
         if (table)
             table->AddDataSet(plot, Settings.Celsius);
@@ -121,7 +115,7 @@ void CCorvantaDoc::ToggleDisplayedPlot(DWORD plotId)
             return;
         }
         short slot = -1;
-        if (!ClaimGraphSlot(graph, *plot, slot))
+        if (!ClaimGraphSlot(graph, *plot, static_cast<short>(plot->ChannelWord), slot))
             return;
         if (Settings.ShowTimeScaleNote && StartDiffersFromTable(*plot)) {
             const BOOL synced = MainFrame && MainFrame->PlotSyncChecked;
@@ -137,7 +131,7 @@ void CCorvantaDoc::ToggleDisplayedPlot(DWORD plotId)
             graph->SetAxisValuePairs(slot);
             graph->FormatPlot(slot + 1, TRUE);
         }
-        if (table && plot->AnalysisKind != ANALYSIS_HISTOGRAM)
+        if (table && !plot->IsHistogram())
             table->AddDataSet(plot, Settings.Celsius);
     }
 

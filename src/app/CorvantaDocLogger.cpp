@@ -139,14 +139,6 @@ void CCorvantaDocLoggerHost::OpenDailyDownloadSettings()
 
 // ---------------------------------------------------------------- the dialogs the operations end at
 
-bool CCorvantaDoc::RunSetupDialog(bool smallLogger)
-{
-    // The set-up dialog of the model found opens here and fills the command list; the
-    // dialogs are not built yet, so the operation ends without a command.
-    (void)smallLogger;
-    return false;
-}
-
 // Calibration, the repeater set-up and the infrared print settings: CorvantaDocDialogs.cpp.
 
 // ---------------------------------------------------------------- the command handlers

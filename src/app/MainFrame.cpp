@@ -36,14 +36,10 @@ namespace {
 const UINT NotYetAvailableCommands[] = {
     // the user session: there are no user accounts (the item is also taken off the menu)
     ID_FILE_LOG_OFF,
-    // the graph
-    ID_GRAPH_PROPERTIES, ID_GRAPH_ZOOM, ID_GRAPH_AUTOSCALE, ID_GRAPH_CROP,
-    ID_GRAPH_DEW_POINT_INTERNAL, ID_GRAPH_DEW_POINT_EXTERNAL, ID_GRAPH_SHOW_ANNOTATIONS, ID_GRAPH_ADD_ANNOTATION,
-    ID_GRAPH_MOVE_ANNOTATIONS, ID_GRAPH_EDIT_ANNOTATION_CAPTION, ID_GRAPH_DELETE_ANNOTATION,
-    ID_ANALYSIS_PARAMETERS, ID_ANALYSIS_HISTOGRAM, ID_ANALYSIS_F0, ID_ANALYSIS_STATISTICS, ID_TOOLBAR_STATISTICS,
-    ID_TOOLBAR_ALARM_LEVELS, ID_TOOLBAR_ALARM_PLOT_COMBO,
-    // the logger set-up dialogs
-    ID_LOGGER_SETUP, ID_TOOLBAR_SETUP,
+    // the logger dialogs (calibration, repeater, infrared print, user sensors, port, daily
+    // download)
+    ID_LOGGER_IR_PRINT_SETTINGS, ID_LOGGER_CALIBRATION,
+    ID_LOGGER_DEFINE_NEW_SENSORS, ID_LOGGER_COM_SETUP, ID_LOGGER_DAILY_DOWNLOAD, ID_LOGGER_REPEATER_SETUP,
 };
 
 struct ItemText {
@@ -395,16 +391,58 @@ void CMainFrame::EnableViewCommand(ViewCommand command, BOOL enable)
     case ViewCommand::GraphProperties: GraphPropertiesEnabled = enable; break;
     case ViewCommand::DewPointInternal: DewPointInternalEnabled = enable; break;
     case ViewCommand::DewPointExternal: DewPointExternalEnabled = enable; break;
+    case ViewCommand::ShowAnnotations: ShowAnnotationsEnabled = enable; break;
+    case ViewCommand::AddAnnotation: AddAnnotationEnabled = enable; break;
+    case ViewCommand::MoveAnnotations: MoveAnnotationsEnabled = enable; break;
+    case ViewCommand::EditAnnotationCaption: EditCaptionEnabled = enable; break;
+    case ViewCommand::DeleteAnnotation: DeleteAnnotationEnabled = enable; break;
+    case ViewCommand::Statistics: break;  // always enabled
     }
 }
 
 void CMainFrame::CheckViewCommand(ViewCommand command, BOOL check)
 {
     switch (command) {
-    case ViewCommand::GraphProperties: break;
     case ViewCommand::DewPointInternal: DewPointInternalChecked = check; break;
     case ViewCommand::DewPointExternal: DewPointExternalChecked = check; break;
+    case ViewCommand::ShowAnnotations: AnnotationsShownChecked = check; break;
+    case ViewCommand::MoveAnnotations: MoveAnnotationsChecked = check; break;
+    case ViewCommand::Statistics: StatisticsChecked = check; break;
+    case ViewCommand::GraphProperties:
+    case ViewCommand::AddAnnotation:
+    case ViewCommand::EditAnnotationCaption:
+    case ViewCommand::DeleteAnnotation: break;  // no check mark
     }
+}
+
+void CMainFrame::SelectAlarmPlot(int index)
+{
+    QComboBox* combo = ToolBar ? ToolBar->AlarmPlotCombo : nullptr;
+    if (combo && index >= 0 && index < combo->count())
+        combo->setCurrentIndex(index);
+}
+
+int CMainFrame::SelectedAlarmPlot() const
+{
+    const QComboBox* combo = ToolBar ? ToolBar->AlarmPlotCombo : nullptr;
+    return combo ? combo->currentIndex() : -1;
+}
+
+BOOL CMainFrame::IsViewCommandOffered(ViewCommand command) const
+{
+    UINT id = 0;
+    switch (command) {
+    case ViewCommand::GraphProperties: id = ID_GRAPH_PROPERTIES; break;
+    case ViewCommand::DewPointInternal: id = ID_GRAPH_DEW_POINT_INTERNAL; break;
+    case ViewCommand::DewPointExternal: id = ID_GRAPH_DEW_POINT_EXTERNAL; break;
+    case ViewCommand::ShowAnnotations: id = ID_GRAPH_SHOW_ANNOTATIONS; break;
+    case ViewCommand::AddAnnotation: id = ID_GRAPH_ADD_ANNOTATION; break;
+    case ViewCommand::MoveAnnotations: id = ID_GRAPH_MOVE_ANNOTATIONS; break;
+    case ViewCommand::EditAnnotationCaption: id = ID_GRAPH_EDIT_ANNOTATION_CAPTION; break;
+    case ViewCommand::DeleteAnnotation: id = ID_GRAPH_DELETE_ANNOTATION; break;
+    case ViewCommand::Statistics: id = ID_ANALYSIS_STATISTICS; break;
+    }
+    return IsNotYetAvailable(id) ? FALSE : TRUE;
 }
 
 void CMainFrame::SetAlarmPlotNames(const std::vector<std::string>& names)

@@ -125,6 +125,10 @@ public:
     void EnableViewCommand(ViewCommand command, BOOL enable) override;
     void CheckViewCommand(ViewCommand command, BOOL check) override;
     void SetAlarmPlotNames(const std::vector<std::string>& names) override;
+    void SelectAlarmPlot(int index) override;
+    BOOL IsViewCommandOffered(ViewCommand command) const override;
+    // The selected entry of the alarm-plot combo box, -1 when none.
+    int SelectedAlarmPlot() const;
     void SetViewsReady(BOOL ready = TRUE);
     void SetToolbarBitmap(BOOL celsius);
     void SetDocument(CCorvantaDoc* document);

@@ -8,10 +8,12 @@
 // else of app/; it includes nothing of app/ but that interface.
 #include "app/ViewFrameInterface.h"
 #include "core/DataTree.h"
+#include "core/PreciseTime.h"
 #include "platform/Types.h"
 #include "storage/Settings.h"
 
 class CGraphView;
+class CSensorsDefinition;
 class CTableView;
 
 class IViewDocument {
@@ -25,6 +27,9 @@ public:
     virtual IViewFrame* GetViewFrame() const = 0;
     // The graph's time axis shows the default zoom window.
     virtual BOOL IsDefaultZoomActive() const = 0;
+    // The user-defined sensors whose units and contact texts plots of their slots show;
+    // nullptr when there are none.
+    virtual const CSensorsDefinition* GetDefinedSensors() const = 0;
 
     // The view finished its first update: the document keeps it and lays the views out
     // (the graph's also places the main window and trims its menu).
@@ -35,6 +40,22 @@ public:
     virtual void PlotShownChanged(DWORD plotId, BYTE shown) = 0;
     // The graph took its alarm-level lines away: the tool bar's button and combo box follow.
     virtual void AlarmLevelsHidden() = 0;
+    // The graph's cursor 1 stands on sample `sample` of the plot: the table shows that row
+    // at its top when it shows the plot.
+    virtual void CursorSampleChanged(DWORD plotId, int sample) = 0;
+    // The graph tool bar's "Graph properties": the same as Graph > Graph Properties.
+    virtual void OpenGraphProperties() = 0;
+    // The graph changed what a shown plot holds (its annotations): the data are to be saved.
+    virtual void ShownDataChanged() = 0;
+
+    // What the graph's property pages change in the document and its settings: the default
+    // zoom switched on or off (at once, whatever the sheet ends with), the default zoom
+    // window and a sensor type's fixed scale range (each stored and saved at once), and
+    // the line formats applied (closing the program then offers to save).
+    virtual void SetDefaultZoomActive(BOOL active) = 0;
+    virtual void SetDefaultZoomWindow(const CPreciseTime& start, const CPreciseTime& end) = 0;
+    virtual void StoreScaleRange(WORD sensorType, double minimum, double maximum) = 0;
+    virtual void MarkGraphFormatChanged() = 0;
 
 protected:
     ~IViewDocument() = default;

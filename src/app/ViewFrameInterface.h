@@ -11,9 +11,15 @@
 
 // The main-window commands whose state a view keeps.
 enum class ViewCommand {
-    GraphProperties,   // Graph > Graph Properties
-    DewPointInternal,  // Graph > Dew Point > Internal Temperature
-    DewPointExternal,  // Graph > Dew Point > External Temp.
+    GraphProperties,        // Graph > Graph Properties
+    DewPointInternal,       // Graph > Dew Point > Internal Temperature
+    DewPointExternal,       // Graph > Dew Point > External Temp.
+    ShowAnnotations,        // Graph > Show annotations (checked while they are drawn)
+    AddAnnotation,          // Graph > Add new annotation
+    MoveAnnotations,        // Graph > Move annotations (checked in the annotation-move mode)
+    EditAnnotationCaption,  // Graph > Edit annotation caption
+    DeleteAnnotation,       // Graph > Delete annotation
+    Statistics,             // Analysis > Statistics and the tool bar's Statistics (checked while shown)
 };
 
 class IViewFrame {
@@ -23,6 +29,11 @@ public:
     virtual void CheckViewCommand(ViewCommand command, BOOL check) = 0;
     // The alarm-plot combo box holds these names, in order, the first one selected.
     virtual void SetAlarmPlotNames(const std::vector<std::string>& names) = 0;
+    // Selects entry index of the alarm-plot combo box (nothing for an index it lacks).
+    virtual void SelectAlarmPlot(int index) = 0;
+    // FALSE while the work behind the command is not built yet: a button of a view that
+    // leads to it then shows disabled as the main window's item does.
+    virtual BOOL IsViewCommandOffered(ViewCommand command) const = 0;
 
 protected:
     ~IViewFrame() = default;

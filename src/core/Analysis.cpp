@@ -154,7 +154,7 @@ BOOL IsF0SourcePlot(const CDataTreeBranch& plot)
 {
     const WORD type = plot.SensorType;
     const bool temperature = type == 1 || type == 15 || type == 4 || type == 10 || type == 11;
-    return temperature && plot.AnalysisKind != ANALYSIS_HISTOGRAM ? TRUE : FALSE;
+    return temperature && !plot.IsHistogram() ? TRUE : FALSE;
 }
 
 BOOL ComputeF0(const std::vector<float>& times, const std::vector<float>& values, int first, int last,
@@ -239,7 +239,7 @@ void BuildStatisticsColumns(const std::vector<const CDataTreeBranch*>& plots, do
     for (const CDataTreeBranch* plot : plots) {
         if (!plot || !plot->IsPlot() || IsContactSensorType(plot->SensorType))
             continue;
-        const bool histogram = plot->AnalysisKind == ANALYSIS_HISTOGRAM;
+        const bool histogram = plot->IsHistogram();
         const bool temperature = !histogram && IsTemperatureSensorType(plot->SensorType);
         const FloatArray& times = *plot->Times;
         const FloatArray& values = plot->Values ? *plot->Values : noValues;

@@ -236,6 +236,33 @@ void ClipGapRanges(std::vector<PlotGapStruct>& gaps, int first, int last)
     }
 }
 
+BOOL CropPlotSamples(CDataTreeBranch& plot, int first, int last)
+{
+    if (!plot.Values || !plot.Times)
+        return FALSE;
+    const int count = static_cast<int>(std::min(plot.Values->size(), plot.Times->size()));
+    if (first < 0 || first > last || last >= count)
+        return FALSE;
+    FloatArray values(plot.Values->begin() + first, plot.Values->begin() + last + 1);
+    FloatArray times(values.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+        times[i] = static_cast<float>(i);
+    ClipGapRanges(plot.Gaps, first, last);
+    std::vector<GraphTextAnnotation> kept;
+    for (const GraphTextAnnotation& annotation : plot.Annotations) {
+        if (annotation.PointIndex < static_cast<DWORD>(first) || annotation.PointIndex > static_cast<DWORD>(last))
+            continue;
+        GraphTextAnnotation moved = annotation;
+        moved.PointIndex -= static_cast<DWORD>(first);
+        kept.push_back(std::move(moved));
+    }
+    plot.Annotations = std::move(kept);
+    plot.Values = std::move(values);
+    plot.Times = std::move(times);
+    plot.StartTime = SampleTimeAt(plot.StartTime, plot.IntervalSeconds, first);
+    return TRUE;
+}
+
 void AddGapIndex(std::vector<PlotGapStruct>& gaps, int index)
 {
     if (!gaps.empty() && gaps.back().End != INT32_MAX && index == gaps.back().End + 1) {

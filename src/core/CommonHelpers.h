@@ -91,6 +91,13 @@ void NormalizeIndexRange(int* first, int* last, int count);
 // empty range (last < first) keeps none.
 void ClipGapRanges(std::vector<PlotGapStruct>& gaps, int first, int last);
 
+// Cuts a plot down to its samples first..last: the values of that range at sample
+// positions 0, 1, 2, ..., the gaps clipped to it and counted from first, the annotations
+// of its samples with their indices counted from first (the others go), and the start time
+// moved forward by first intervals. FALSE (nothing changes) unless 0 <= first <= last <
+// the number of samples (both arrays, as far as both go).
+BOOL CropPlotSamples(CDataTreeBranch& plot, int first, int last);
+
 // Adds one missing sample: extends the last gap when index follows it, else a new gap.
 void AddGapIndex(std::vector<PlotGapStruct>& gaps, int index);
 

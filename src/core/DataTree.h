@@ -67,8 +67,9 @@ public:
     WORD AxisDecimals() const { return FormatWord; }
     std::string& AxisFormatText() { return FormatText; }
     const std::string& AxisFormatText() const { return FormatText; }
-    DWORD& IsHistogram() { return SourcePlotId; }
-    DWORD IsHistogram() const { return SourcePlotId; }
+    // A histogram is known by its analysis kind: its source link (SourcePlotId) is 0 when
+    // the source was the first plot of its data set in a file, or has been removed.
+    bool IsHistogram() const { return AnalysisKind == ANALYSIS_HISTOGRAM; }
 
     void SetAlarmLimits(float low, float high);
     // TRUE when every value lies within [LowAlarm, HighAlarm] (both ends included); TRUE
@@ -196,7 +197,6 @@ public:
     BOOL RemoveBranch(const CDataTreeBranch* record);
     void RemoveAll();
 
-    BYTE GraphFormatChanged = 0;  // set by the graph's Lines page, read when asking to save
     COLORREF PlotColors[PaletteSize] = {0x0000FF, 0x00B700, 0xFF0000, 0x3E9EFF,
                                         0x800080, 0x399350, 0xFF00FF, 0x008080};
 

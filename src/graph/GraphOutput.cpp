@@ -92,12 +92,6 @@ std::vector<const CDataTreeBranch*> CGraphView::ShownPlots() const
     return plots;
 }
 
-void CGraphView::GetStatisticsRange(double& a, double& b) const
-{
-    a = GetAxisMinimum(1);
-    b = GetAxisMaximum(1);
-}
-
 // ---------------------------------------------------------------------------- printing
 
 void CGraphView::PrintGraph(QPrinter& printer, const CSettings& settings)
@@ -137,14 +131,8 @@ BOOL CGraphView::PrintGraphPage(QPrinter& printer, const CSettings& settings)
         page.HeightPixels = printer.height();
 
         StatisticsColumnsStruct columns;
-        if (StatisticsShown) {
-            double a = 0.0;
-            double b = 0.0;
-            GetStatisticsRange(a, b);
-            const MKTParametersStruct mkt{settings.MKTActivationEnergy, settings.MKTLowLimit, settings.MKTHighLimit};
-            BuildStatisticsColumns(ShownPlots(), a, b, settings.Celsius != 0 ? TRUE : FALSE, mkt, columns);
-        }
-        const GraphPrintLayout layout = ComputeGraphPrintLayout(page, StatisticsShown != 0, columns.Rows);
+        const BOOL statistics = GetPrintedStatistics(settings, columns);
+        const GraphPrintLayout layout = ComputeGraphPrintLayout(page, statistics != FALSE, columns.Rows);
         graph.Render(painter, QRectF(layout.Image));
         if (layout.Statistics)
             DrawStatisticsBox(painter, layout, columns);
@@ -156,6 +144,19 @@ BOOL CGraphView::PrintGraphPage(QPrinter& printer, const CSettings& settings)
     graph.SetColor(colour);
     ArrangeAxesForImage(FALSE);
     return printed;
+}
+
+BOOL CGraphView::GetPrintedStatistics(const CSettings& settings, StatisticsColumnsStruct& columns) const
+{
+    columns = StatisticsColumnsStruct{};
+    if (!StatisticsShown)
+        return FALSE;
+    double a = 0.0;
+    double b = 0.0;
+    GetStatisticsRange(a, b);
+    const MKTParametersStruct mkt{settings.MKTActivationEnergy, settings.MKTLowLimit, settings.MKTHighLimit};
+    BuildStatisticsColumns(ShownPlots(), a, b, settings.Celsius != 0 ? TRUE : FALSE, mkt, columns);
+    return TRUE;
 }
 
 void CGraphView::DrawStatisticsBox(QPainter& painter, const GraphPrintLayout& layout,

@@ -3,16 +3,21 @@
 #include "app/ViewDocumentInterface.h"
 #include "app/ViewFrameInterface.h"
 #include "core/CommonHelpers.h"
+#include "graph/GraphBarImages.h"
+#include "graph/GraphFrame.h"
+#include "graph/StatisticsBar.h"
 #include "graph/control/GraphControl.h"
 #include "platform/Prompts.h"
 #include "storage/ContactTexts.h"
 #include "storage/Settings.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -51,16 +56,34 @@ void ResetSlot(GraphPlotInfo& slot, short k)
 
 }  // namespace
 
-CGraphView::CGraphView(IViewDocument* document, QWidget* parent) : QWidget(parent), Document(document)
+CGraphView::CGraphView(IViewDocument* document, QWidget* parent)
+    : QWidget(parent), Document(document), ZoomPointer(ZoomModeCursor())
 {
     GraphCtrl = new CGraphControl(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(GraphCtrl);
+    Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(GraphCtrl, 1);
     ResetLineFormats(TRUE, 0);
     for (short k = 0; k < MAX_PLOTS; ++k)
         Plots[k].GridLines = k == 0 ? 1 : 0;
     TimeAxisInfo.GridLines = 1;
+    InfoBarFont = QFont("Tahoma");
+    InfoBarFont.setPointSizeF(8.5);
+    // The statistics bar in its place under the control, in the information bar's font;
+    // while it is shown it follows every change of the cursors, the range shown and the unit.
+    StatsBar = new CStatisticsBar(this);
+    StatsBar->SetRowFont(InfoBarFont);
+    AttachStatisticsBar(StatsBar);
+    const auto refresh = [this] {
+        if (StatisticsShown)
+            UpdateStatistics();
+    };
+    connect(this, &CGraphView::CursorsMoved, this, refresh);
+    connect(this, &CGraphView::ShownRangeChanged, this, refresh);
+    connect(this, &CGraphView::TemperatureUnitChanged, this, refresh);
+    ConnectControl();
+    GraphCtrl->installEventFilter(this);
 }
 
 CGraphView::~CGraphView()
@@ -76,6 +99,11 @@ const CSettings* CGraphView::Settings() const
 IViewFrame* CGraphView::Frame() const
 {
     return Document ? Document->GetViewFrame() : nullptr;
+}
+
+CGraphFrame* CGraphView::ParentFrame() const
+{
+    return qobject_cast<CGraphFrame*>(parentWidget());
 }
 
 BOOL CGraphView::Celsius() const
@@ -99,6 +127,10 @@ void CGraphView::OnInitialUpdate()
         UpdateDisplayProperties(static_cast<short>(settings->TemperatureDecimals),
                                 static_cast<short>(settings->HumidityDecimals),
                                 static_cast<short>(settings->ExternalDecimals), TRUE);
+    if (CGraphFrame* frame = ParentFrame()) {
+        frame->InfoBar->SpareStatic->setFont(InfoBarFont);
+        frame->InfoBar->PositionStatic->setFont(InfoBarFont);
+    }
     // The document keeps the view, places the main window and lays the views out.
     if (Document)
         Document->GraphViewReady(*this);
@@ -123,6 +155,98 @@ void CGraphView::ResetTimeAxisInfo()
     TimeAxisInfo.LineFormat = GraphLinesInfoStruct{0, 0, 0, 1, 0, 0, 0};
 }
 
+void CGraphView::ApplyLineFormats()
+{
+    for (short k = 0; k < MAX_PLOTS; ++k) {
+        const GraphLinesInfoStruct& format = LineFormats[k];
+        GraphLinesInfoStruct& slot = Plots[k].LineFormat;
+        COLORREF colour = format.LineColor;
+        if (const CDataTreeBranch* plot = Plots[k].Branch) {
+            // A new slot gives type 15 the temperature colour; the formats applied do not.
+            colour = plot->SensorType == 15 && plot->DewPointSource == 0 ? COLORREF(0x4B964B) : PlotColour(*plot);
+        }
+        slot = format;
+        slot.LineColor = colour;
+    }
+    TimeAxisInfo.LineFormat = LineFormats[MAX_PLOTS];
+}
+
+void CGraphView::SetScaleRange(WORD sensorType, double min, double max)
+{
+    if (sensorType < SENSOR_TYPE_COUNT && Document)
+        Document->StoreScaleRange(sensorType, min, max);
+}
+
+void CGraphView::GetDewPointPlots(CDataTreeBranch** temperature, CDataTreeBranch** humidity,
+                                  CDataTreeBranch** externalTemperature, CDataTreeBranch** dewPoint) const
+{
+    for (short k = 0; k < PlotCount; ++k) {
+        CDataTreeBranch* plot = Plots[k].Branch;
+        if (!plot)
+            continue;
+        const WORD type = plot->SensorType;
+        if ((type == 1 || type == 15) && temperature)
+            *temperature = plot;
+        else if (type == 2 && humidity)
+            *humidity = plot;
+        else if ((type == 4 || type == 10 || type == 11) && externalTemperature)
+            *externalTemperature = plot;
+    }
+    if (!dewPoint)
+        return;
+    *dewPoint = nullptr;
+    if (PlotCount > 0 && Plots[0].Branch && Document) {
+        const CDataTreeList& tree = Document->GetDataTree();
+        *dewPoint = tree.FindDewPointPlot(tree.GetDataSetId(Plots[0].Branch->Id));
+    }
+}
+
+void CGraphView::GetSelectedPlot(int* pFirst, int* pLast, CDataTreeBranch** ppPlot)
+{
+    *pFirst = -1;
+    *pLast = -1;
+    *ppPlot = nullptr;
+    // The slot of a cursor: the number in its plot's name, minus 3.
+    auto cursorSlot = [this](short cursor) {
+        const CGraphCursor* item = Graph().Cursors().Item(cursor);
+        const CGraphPlot* plot = item ? item->Plot() : nullptr;
+        if (!plot)
+            return -1;
+        return std::atoi(plot->Name().c_str()) - 3;
+    };
+    double x1 = 0.0;
+    double x2 = 0.0;
+    int slot = 0;
+    if (CursorCount == 2) {
+        const CGraphCursor* first = Graph().Cursors().Item(1);
+        const CGraphCursor* second = Graph().Cursors().Item(2);
+        x1 = first ? first->X() : 0.0;
+        x2 = second ? second->X() : 0.0;
+        slot = cursorSlot(1);
+    } else if (CursorCount == 0 && PlotCount > 1) {
+        ShowMessage(SELECT_PLOT_FIRST_MESSAGE);
+        return;
+    } else {
+        x1 = GetAxisMinimum(1);
+        x2 = GetAxisMaximum(1);
+        slot = CursorCount == 1 ? cursorSlot(1) : 0;
+    }
+    if (slot < 0 || slot >= PlotCount)
+        return;
+    CDataTreeBranch* plot = Plots[slot].Branch;
+    *ppPlot = plot;
+    if (plot && plot->Times) {
+        *pFirst = FindFirstIndexNotBelow(*plot->Times, x1);
+        *pLast = FindFirstIndexNotBelow(*plot->Times, x2);
+    }
+}
+
+void CGraphView::NoteGraphFormatChanged()
+{
+    if (Document)
+        Document->MarkGraphFormatChanged();
+}
+
 void CGraphView::GetScaleRange(WORD sensorType, double* pMin, double* pMax) const
 {
     double lo = 0.0;
@@ -144,7 +268,7 @@ void CGraphView::MarkPlotShown(DWORD plotId, BYTE shown)
         Document->PlotShownChanged(plotId, shown);
 }
 
-short CGraphView::FindSlot(DWORD plotId) const
+short CGraphView::FindPlotSlot(DWORD plotId) const
 {
     for (short k = 0; k < PlotCount; ++k)
         if (Plots[k].Branch && Plots[k].Branch->Id == plotId)
@@ -264,10 +388,10 @@ std::string CGraphView::DecimalsFormat(short decimals)
 
 void CGraphView::ClearGraph(BOOL resetSlots)
 {
+    StatisticsSummaries.Clear();
     SetTimeAxisFormat(CPreciseTime::GetCurrentTime(), 10);
     EnableGraphCommands(FALSE);
-    CursorCount = 0;
-    CursorPlots[0] = CursorPlots[1] = -1;
+    RemoveCursors();
     for (short k = 0; k < PlotCount; ++k)
         if (Plots[k].Branch)
             MarkPlotShown(Plots[k].Branch->Id, 0);
@@ -297,10 +421,15 @@ void CGraphView::ClearGraph(BOOL resetSlots)
     graph.SetCaption("");
     Caption.clear();
 
+    ShowAlarmLevels(0, FALSE);
     if (Document)
         Document->AlarmLevelsHidden();
     ShownAxis = 3;
     ActiveAxis = 3;
+    // The bar no longer speaks of plots that left the graph.
+    if (resetSlots && StatisticsShown)
+        UpdateStatistics();
+    ClearDrawnAnnotations();
 }
 
 void CGraphView::LoadGraphTemplate(BOOL barGraph)
@@ -314,8 +443,7 @@ void CGraphView::LoadGraphTemplate(BOOL barGraph)
     Graph().ImportStyle(folder + (barGraph ? "\\BarGraph.cwx" : "\\StdGraph.cwx"));
     BarGraphMode = barGraph ? 1 : 0;
     if (!barGraph) {
-        CursorCount = 0;
-        CursorPlots[0] = CursorPlots[1] = -1;
+        RemoveCursors();
         if (CGraphCursor* cursor = Graph().Cursors().Item(1)) {
             cursor->SetX(0.0);
             cursor->SetY(0.0);
@@ -357,8 +485,11 @@ void CGraphView::MakeControlPlot(short k)
 
 short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
 {
+    // A histogram is known by its analysis kind (its source may be gone, or be the first
+    // plot of its data set); an F0 result is an ordinary line plot.
+    const bool histogram = plot && plot->IsHistogram();
     if (plot) {
-        if (plot->IsHistogram() != 0)
+        if (histogram)
             LoadGraphTemplate(TRUE);
         else if (BarGraphMode)
             LoadGraphTemplate(FALSE);
@@ -366,7 +497,7 @@ short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
     if (BarGraphMode && PlotCount > 0)
         ClearGraph(TRUE);  // a histogram is always alone on the graph
     if (plot) {
-        const short shown = FindSlot(plot->Id);
+        const short shown = FindPlotSlot(plot->Id);
         if (shown >= 0)
             return shown;
     }
@@ -387,7 +518,7 @@ short CGraphView::CreateGraph(CDataTreeBranch* plot, short channelIndex)
     }
     MakeControlPlot(k);
 
-    if (plot && plot->IsHistogram() == 0) {
+    if (plot && !histogram) {
         slot.Autoscale = 0;
         GetScaleRange(plot->SensorType, &slot.Minimum, &slot.Maximum);
     } else {
@@ -423,7 +554,7 @@ void CGraphView::AddPlotFromDocument(CDataTreeBranch** plots, short count)
 {
     if (!plots)
         return;
-    CursorCount = 0;
+    RemoveCursors();
     ClearTimeAxisFormat();
     for (short k = 0; k < PlotCount; ++k) {
         GraphPlotInfo& slot = Plots[k];
@@ -470,6 +601,8 @@ void CGraphView::AddPlot(short slot, BOOL fitTime)
     if (!plot)
         return;
     info.PlottedCount = plot->ValueCount();
+    // The plot's samples are sent afresh: they may have been replaced in place.
+    StatisticsSummaries.Forget(plot->Id);
     if (info.PlottedCount == 0)
         return;
     MarkPlotShown(plot->Id, 1);
@@ -499,6 +632,7 @@ void CGraphView::AddPlot(short slot, BOOL fitTime)
     AutoscaleAxis(axisNumber, info.ScannedCount, plot->ValueCount());
     FillAlarmPlotCombo();
     ApplyPlotFormat(slot + 1);
+    RedrawPlotGaps();
     SetTemperatureUnit(Celsius(), -1);
 }
 
@@ -550,10 +684,24 @@ void CGraphView::ApplyPlotFormat(int slotFrom1)
 
 void CGraphView::RemovePlot(DWORD plotId, short slot)
 {
+    // One cursor shown: it comes back on the same plot and sample afterwards.
+    short cursorPlot = -1;
+    int cursorPoint = 0;
+    if (CursorCount == 1) {
+        if (const CGraphCursor* cursor = Graph().Cursors().Item(1); cursor && cursor->Plot()) {
+            cursorPlot = static_cast<short>(std::atoi(cursor->Plot()->Name().c_str()));
+            cursorPoint = cursor->PointIndex();
+        }
+    }
     if (slot < 0)
-        slot = FindSlot(plotId);
+        slot = FindPlotSlot(plotId);
     if (slot < 0 || slot >= PlotCount)
         return;
+    StatisticsSummaries.Forget(plotId);
+    if (slot == cursorPlot - 3)
+        cursorPlot = -1;  // the cursor was on the plot taken away
+    else if (cursorPlot > 3 && slot < cursorPlot - 3)
+        --cursorPlot;
 
     bool rebuildDewPairs = true;
     const short partner = Plots[slot].DewPartner;
@@ -610,7 +758,13 @@ void CGraphView::RemovePlot(DWORD plotId, short slot)
     }
     EnableGraphCommands(PlotCount > 0 ? TRUE : FALSE);
     FillAlarmPlotCombo();
+    if (cursorPlot >= 3 && cursorPlot - 3 < PlotCount) {
+        CursorStartPlot = cursorPlot;
+        CursorStartPoint = cursorPoint;
+        CycleCursors();
+    }
     RestoreCaptionFromSlot0();
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::RestoreCaptionFromSlot0()
@@ -623,7 +777,20 @@ void CGraphView::EnableGraphCommands(BOOL enable)
 {
     if (IViewFrame* frame = Frame())
         frame->EnableViewCommand(ViewCommand::GraphProperties, enable);
+    if (CGraphFrame* frame = ParentFrame()) {
+        frame->AutoscaleEnabled = enable;
+        frame->PropertiesEnabled = enable;
+        frame->PanEnabled = enable;
+        frame->ZoomEnabled = enable;
+        frame->CursorEnabled = enable;
+    }
     UpdateDewPointCommands();
+}
+
+BOOL CGraphView::GraphPropertiesOffered() const
+{
+    const IViewFrame* frame = Frame();
+    return frame && frame->IsViewCommandOffered(ViewCommand::GraphProperties) ? TRUE : FALSE;
 }
 
 void CGraphView::FillAlarmPlotCombo()
@@ -645,11 +812,6 @@ void CGraphView::FillAlarmPlotCombo()
     }
     if (IViewFrame* frame = Frame())
         frame->SetAlarmPlotNames(names);
-}
-
-void CGraphView::ShowAlarmLevelsForSensor(DWORD plotId)
-{
-    AlarmLevelsDataSetId = plotId;
 }
 
 void CGraphView::SetGraphCaption(const std::string& caption)
@@ -740,8 +902,21 @@ void CGraphView::SetAxisColour(short axis, COLORREF colour)
 
 void CGraphView::SetAxisCaption(short axis, const std::string& caption)
 {
-    if (CGraphAxis* item = Graph().Axes().Item(axis))
-        item->SetCaption(caption);
+    CGraphAxis* item = Graph().Axes().Item(axis);
+    if (!item)
+        return;
+    // A histogram's X axis carries its values, its Y axis the share of samples.
+    if (BarGraphMode && axis == 1 && PlotCount > 0 && Plots[0].Branch) {
+        const CDataTreeBranch& plot = *Plots[0].Branch;
+        const bool fahrenheit = IsTemperatureSensorType(plot.SensorType) && !Celsius();
+        item->SetCaption(plot.Name + "(" + (fahrenheit ? std::string(DEGREES_FAHRENHEIT) : plot.Unit) + ")");
+        return;
+    }
+    if (BarGraphMode && axis == 2) {
+        item->SetCaption("%");
+        return;
+    }
+    item->SetCaption(caption);
 }
 
 void CGraphView::SetAxisValuePairs(int slot)
@@ -757,8 +932,8 @@ void CGraphView::SetAxisValuePairs(int slot)
         axis->Ticks().SetAutoDivisions(true);
         return;
     }
-    // A user-defined contact sensor (the plot keeps its slot) has state texts of its own.
-    const ContactTextsStruct texts = GetPlotContactTexts(plot, Settings(), DefinedSensors);
+    const ContactTextsStruct texts =
+        GetPlotContactTexts(plot, Settings(), Document ? Document->GetDefinedSensors() : nullptr);
     axis->AddValuePair(texts.OpenText, 0.0);
     axis->AddValuePair(texts.CloseText, 1.0);
     axis->Ticks().SetMajorDivisions(0);
@@ -785,6 +960,9 @@ void CGraphView::SetTemperatureUnit(BOOL celsius, short slot)
             info.FormatText = FAHRENHEIT_FORMAT_TEXT;
         }
     }
+    if (CursorCount > 0)
+        UpdateCursorReadout();
+    emit TemperatureUnitChanged();
 }
 
 void CGraphView::UpdateDisplayProperties(short temperatureDecimals, short humidityDecimals, short otherDecimals,
@@ -793,6 +971,8 @@ void CGraphView::UpdateDisplayProperties(short temperatureDecimals, short humidi
     TemperatureDecimals = temperatureDecimals;
     HumidityDecimals = humidityDecimals;
     OtherDecimals = otherDecimals;
+    if (apply && CursorCount > 0)
+        UpdateCursorReadout();
     if (apply && PlotCount > 0) {
         if (const CDataTreeBranch* plot = Plots[0].Branch)
             SetTimeAxisFormat(plot->StartTime, plot->IntervalSeconds);
@@ -814,6 +994,7 @@ void CGraphView::UpdateTimeAxis(BOOL force)
     }
     if (force && PlotCount > 0 && Plots[0].Branch)
         SetTimeAxisFormat(Plots[0].Branch->StartTime, Plots[0].Branch->IntervalSeconds);
+    RedrawPlotGaps();
 }
 
 void CGraphView::RefreshPlotData(GraphPlotInfo slotCopy, short slot)
@@ -871,6 +1052,23 @@ void CGraphView::ShowTimeRange()
     SetAxisRange(1, static_cast<double>(secondsA / interval), static_cast<double>(secondsB / interval));
 }
 
+std::int64_t CGraphView::WholeSamples(double position)
+{
+    if (!std::isfinite(position))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(std::trunc(position), -1e12, 1e12));
+}
+
+BOOL CGraphView::GetVisibleTimeRange(CPreciseTime& minimum, CPreciseTime& maximum) const
+{
+    if (PlotCount < 1 || !Plots[0].Branch)
+        return FALSE;
+    const CDataTreeBranch& plot = *Plots[0].Branch;
+    minimum = SampleTimeAt(plot.StartTime, plot.IntervalSeconds, WholeSamples(GetAxisMinimum(1)));
+    maximum = SampleTimeAt(plot.StartTime, plot.IntervalSeconds, WholeSamples(GetAxisMaximum(1)));
+    return minimum.IsValid() && maximum.IsValid();
+}
+
 // ---------------------------------------------------------------------------- ranges
 
 void CGraphView::ScanRange(const FloatArray* values, int first, int end, float* pMin, float* pMax)
@@ -894,6 +1092,9 @@ void CGraphView::AutoscaleAxis(short axis, int first, int end)
         return;
     GraphPlotInfo& info = Plots[s];
     CDataTreeBranch& plot = *info.Branch;
+    // A plot without samples has nothing to scale to: its axis keeps its range.
+    if (plot.ValueCount() == 0)
+        return;
     float lo = plot.ScaleMinimum;
     float hi = plot.ScaleMaximum;
     if (end == 0)
@@ -919,7 +1120,26 @@ void CGraphView::AutoscaleAxis(short axis, int first, int end)
     double bottom = lo > 0 ? lo * upperFactor : lo / upperFactor;
     if (!BarGraphMode && bottom == 0.0)
         bottom = -std::fabs(top * lowerFactor);
+    if (!std::isfinite(bottom) || !std::isfinite(top))
+        return;
+    // A range of no width (or turned round) is widened around its middle.
+    if (!(top > bottom)) {
+        const double middle = (top + bottom) / 2.0;
+        const double half = middle == 0.0 ? 1.0 : std::fabs(middle) * 0.1;
+        bottom = middle - half;
+        top = middle + half;
+    }
     SetAxisRange(axis, bottom, top);
+}
+
+void CGraphView::AutoscaleAll()
+{
+    for (short k = 0; k < PlotCount; ++k) {
+        Plots[k].Autoscale = 1;
+        AutoscaleAxis(static_cast<short>(k + 2), 0, 0);
+    }
+    TimeAxisInfo.Autoscale = 1;
+    FitTimeAxis();
 }
 
 void CGraphView::FitTimeAxis()
@@ -943,6 +1163,7 @@ void CGraphView::FitTimeAxis()
     TimeAxisInfo.Minimum = lo;
     TimeAxisInfo.Maximum = hi;
     SetAxisRange(1, lo, hi);
+    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::SetAxisRange(short axis, double min, double max)
@@ -955,6 +1176,8 @@ void CGraphView::SetAxisRange(short axis, double min, double max)
     if (axis == 1) {
         TimeAxisInfo.Minimum = min;
         TimeAxisInfo.Maximum = max;
+        RedrawAnnotationsAndGaps();
+        emit ShownRangeChanged();
         return;
     }
     const int s = axis - 2;
@@ -971,6 +1194,13 @@ void CGraphView::SetAxisRange(short axis, double min, double max)
             other->SetMinMax(min, max);
         }
     }
+    RedrawAnnotationsAndGaps();
+}
+
+void CGraphView::SetAxisMaximum(short axis, double max)
+{
+    // The minimum stays as the axis shows it.
+    SetAxisRange(axis, GetAxisMinimum(axis), max);
 }
 
 void CGraphView::ApplyScale(int slotFrom1)
@@ -996,4 +1226,5 @@ void CGraphView::ApplyScale(int slotFrom1)
     }
     if (y)
         y->Ticks().SetGridLines(info.GridLines != 0);
+    RedrawAnnotationsAndGaps();
 }

@@ -11,8 +11,9 @@
 // Model is CradleModel, FirmwareByte is CradleFirmware, CradleBatteryVoltage is
 // SupplyVoltage, LoggerBatteryVoltage is BatteryLevel, AlarmDurationIndex is
 // AlarmDuration, ContactOn is CradleContactOn, ContactAlarmOn is CradleContactAlarmOn,
-// ContactAlarmOnClose is CradleContactAlarmState, DailyDownloadOn is DailyDownloadFlag,
-// LoggerComment is Comment and LoggerSerialNumber is SerialNumber.
+// ContactAlarmOnClose is CradleContactAlarmState, DailyDownloadOn is DailyDownloadTimeKnown,
+// DailyDownloadUnavailable is DailyDownloadFlag, LoggerComment is Comment and
+// LoggerSerialNumber is SerialNumber.
 #include "core/PreciseTime.h"
 #include "logger/LoggerStatus.h"
 #include "platform/Types.h"

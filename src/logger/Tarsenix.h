@@ -330,10 +330,15 @@ public:
     void AddSetCradleComment(const std::string& comment);
     // FALSE, nothing queued, for an offset the hundredths pair cannot carry.
     BOOL AddSetTemperatureOffset(double offset);
+    // The set-up dialog's choice (TarsenixSetup.cpp): the user-defined sensor slot of the
+    // external input (0xFF: a built-in type) becomes the connected logger's; its status and
+    // its calibration record take it, and the record is stored in the calibration store,
+    // which is saved.
+    void SetUserSensorSlot(BYTE slot);
 
     // The sensor byte of a set-up for the three channel types (0 when two external inputs
     // are chosen). With bSend, from firmware 10.0, the external-sensor definition the list
-    // needs is queued as well.
+    // needs is queued as well; nothing is started (the set-up starts its whole list once).
     BYTE SetupExternalSensors(const BYTE types[3], BOOL bSend);
     // Queues the definition of a built-in external type (4, 6-14) from the sensor-type table,
     // without starting the dispatcher.

@@ -407,7 +407,7 @@ BYTE CTarsenix::SetupExternalSensors(const BYTE types[3], BOOL bSend)
             const ExternalSensorInfo& d = Records.Logger().ExternalSensor;
             if (bSend && d.BaseType != SENSOR_EXTERNAL_CONTACT)
                 ExternalSensorSetup(d.Name, d.Unit, d.Offset, d.Scale, d.IconMask, d.BaseType, d.RawLow,
-                                              d.RawHigh, d.OpenText, d.CloseText, FALSE, TRUE, TRUE);
+                                              d.RawHigh, d.OpenText, d.CloseText, FALSE, TRUE, FALSE);
         } else if (type >= SENSOR_USER_DEFINED_FIRST && type <= SENSOR_USER_DEFINED_LAST &&
                    SensorStore.SlotUsed(type - SENSOR_USER_DEFINED_FIRST)) {
             if (externalSeen)
@@ -419,7 +419,7 @@ BYTE CTarsenix::SetupExternalSensors(const BYTE types[3], BOOL bSend)
             mask |= u->BaseType == SENSOR_EXTERNAL_CONTACT ? 0x11 : 0x01;
             if (bSend)
                 ExternalSensorSetup(u->Name, u->Unit, u->OffsetCopy, u->Scale, u->IconMask, u->BaseType,
-                                              u->RawLow, u->RawHigh, u->OpenText, u->CloseText, FALSE, TRUE, TRUE);
+                                              u->RawLow, u->RawHigh, u->OpenText, u->CloseText, FALSE, TRUE, FALSE);
         }
     }
     return mask;

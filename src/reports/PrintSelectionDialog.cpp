@@ -1,6 +1,7 @@
 #include "reports/PrintSelectionDialog.h"
 
 #include "graph/GraphView.h"
+#include "graph/TimeRangePickers.h"
 #include "platform/Prompts.h"
 #include "platform/qt/ModalRunner.h"
 
@@ -31,29 +32,6 @@ int ToRow(std::int64_t row)
 std::int64_t WholeSeconds(const CPreciseTime& a, const CPreciseTime& b)
 {
     return (b.Ticks - a.Ticks) / PRECISE_TICKS_PER_SECOND;
-}
-
-// A sample position of the time axis as a whole number of samples (toward zero, limited).
-std::int64_t WholeSamples(double position)
-{
-    if (!std::isfinite(position))
-        return 0;
-    return static_cast<std::int64_t>(std::clamp(std::trunc(position), -1e12, 1e12));
-}
-
-QDate DateOf(const CPreciseTime& time)
-{
-    return QDate(time.GetYear(), time.GetMonth(), time.GetDay());
-}
-
-QTime TimeOf(const CPreciseTime& time)
-{
-    return QTime(time.GetHour(), time.GetMinute(), time.GetSecond());
-}
-
-CPreciseTime Combine(const QDate& date, const QTime& time)
-{
-    return CPreciseTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
 }  // namespace
@@ -96,20 +74,8 @@ void CPrintSelectionDialog::BuildControls()
     name(AllDataBox, IDC_PRINT_ALL_DATA);
     grid->addWidget(AllDataBox, 0, 0, 1, 4);
 
-    auto makeDate = [&](int id) {
-        auto* edit = new QDateEdit(RangeGroup);
-        name(edit, id);
-        edit->setCalendarPopup(true);
-        edit->setAlignment(Qt::AlignRight);
-        return edit;
-    };
-    auto makeTime = [&](int id) {
-        auto* edit = new QTimeEdit(RangeGroup);
-        name(edit, id);
-        edit->setDisplayFormat("HH:mm:ss");
-        edit->setAlignment(Qt::AlignRight);
-        return edit;
-    };
+    auto makeDate = [&](int id) { return MakeDatePicker(RangeGroup, id); };
+    auto makeTime = [&](int id) { return MakeTimePicker(RangeGroup, id); };
     FromLabel = new QLabel(RangeGroup);
     name(FromLabel, IDC_PRINT_FROM_LABEL);
     FromDate = makeDate(IDC_PRINT_FROM_DATE);
@@ -172,15 +138,7 @@ void CPrintSelectionDialog::OnInitDialog()
 
 BOOL CPrintSelectionDialog::GetRange(CPreciseTime& minimum, CPreciseTime& maximum) const
 {
-    if (!GraphView || GraphView->PlotCount < 1 || !GraphView->Plots[0].Branch)
-        return FALSE;
-    const CDataTreeBranch& plot = *GraphView->Plots[0].Branch;
-    const std::int64_t interval = plot.IntervalSeconds;
-    const std::int64_t low = WholeSamples(GraphView->GetAxisMinimum(1));
-    const std::int64_t high = WholeSamples(GraphView->GetAxisMaximum(1));
-    minimum = plot.StartTime + CPreciseTimeSpan(interval * low * PRECISE_TICKS_PER_SECOND);
-    maximum = plot.StartTime + CPreciseTimeSpan(interval * high * PRECISE_TICKS_PER_SECOND);
-    return minimum.IsValid() && maximum.IsValid();
+    return GraphView ? GraphView->GetVisibleTimeRange(minimum, maximum) : FALSE;
 }
 
 void CPrintSelectionDialog::InitRangePickers()
@@ -200,12 +158,12 @@ void CPrintSelectionDialog::InitRangePickers()
 
 CPreciseTime CPrintSelectionDialog::FromTime() const
 {
-    return Combine(FromDate->date(), FromTimeEdit->time());
+    return PickerDateTime(FromDate->date(), FromTimeEdit->time());
 }
 
 CPreciseTime CPrintSelectionDialog::ToTime() const
 {
-    return Combine(ToDate->date(), ToTimeEdit->time());
+    return PickerDateTime(ToDate->date(), ToTimeEdit->time());
 }
 
 void CPrintSelectionDialog::SetFromTime(const CPreciseTime& time)
@@ -214,8 +172,8 @@ void CPrintSelectionDialog::SetFromTime(const CPreciseTime& time)
         return;
     const bool was = Setting;
     Setting = true;
-    FromDate->setDate(DateOf(time));
-    FromTimeEdit->setTime(TimeOf(time));
+    FromDate->setDate(PickerDate(time));
+    FromTimeEdit->setTime(PickerTime(time));
     Setting = was;
 }
 
@@ -225,8 +183,8 @@ void CPrintSelectionDialog::SetToTime(const CPreciseTime& time)
         return;
     const bool was = Setting;
     Setting = true;
-    ToDate->setDate(DateOf(time));
-    ToTimeEdit->setTime(TimeOf(time));
+    ToDate->setDate(PickerDate(time));
+    ToTimeEdit->setTime(PickerTime(time));
     Setting = was;
 }
 
@@ -251,22 +209,12 @@ void CPrintSelectionDialog::OnRangeChanged(BOOL fromChanged)
     if (!GetRange(minimum, maximum))
         return;
     // The pickers show whole seconds: the range ends are compared as they show.
-    const auto shown = [](const CPreciseTime& t) { return Combine(DateOf(t), TimeOf(t)); };
-    minimum = shown(minimum);
-    maximum = shown(maximum);
-    const CPreciseTime from = FromTime();
-    const CPreciseTime to = ToTime();
-    if (fromChanged) {
-        if (from < minimum)
-            SetFromTime(minimum);
-        if (from > to)
-            SetFromTime(to);
-    } else {
-        if (to < from)
-            SetToTime(from);
-        if (to > maximum)
-            SetToTime(maximum);
-    }
+    const PickedRangeStruct range =
+        KeepPickedRange(fromChanged, FromTime(), ToTime(), PickerShown(minimum), PickerShown(maximum));
+    if (range.FromMoved)
+        SetFromTime(range.From);
+    if (range.ToMoved)
+        SetToTime(range.To);
 }
 
 void CPrintSelectionDialog::OnGraphClicked()

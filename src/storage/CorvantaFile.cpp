@@ -133,9 +133,17 @@ BOOL CCorvantaFile::Save(const std::string& fileName, CDataTreeBranch* dataSet, 
     if (!current || !current->IsDataSet())
         return FALSE;
     if (!bAllDataSets) {
-        // The data set's own start: that of its first plot, unaligned when the table aligns it.
-        if (const CDataTreeBranch* firstPlot = tree.GetNextPlot(current->Id))
-            current->StartTime = OwnStartTime(*firstPlot);
+        // The data set's own start: that of its first plot, unaligned when the table aligns
+        // it, or of a plot starting earlier (its other plots were cropped); the plots that
+        // start later are written from it.
+        const CDataTreeBranch* firstPlot = tree.GetNextPlot(current->Id);
+        if (firstPlot) {
+            CPreciseTime start = OwnStartTime(*firstPlot);
+            for (const CDataTreeBranch* plot = tree.GetNextPlot(firstPlot->Id); plot; plot = tree.GetNextPlot(plot->Id))
+                if (plot->DewPointSource == 0 && OwnStartTime(*plot).IsValid() && OwnStartTime(*plot) < start)
+                    start = OwnStartTime(*plot);
+            current->StartTime = start;
+        }
     }
 
     std::vector<CDataTreeBranch*> dataSets;
@@ -215,12 +223,14 @@ void CCorvantaFile::Serialize(CArchiveWriter& ar)
         throw CArchiveException("more records than a file can hold");
 
     ar.WriteWord(static_cast<WORD>(records.size()));
+    const CDataTreeBranch* dataSet = nullptr;
     for (const CDataTreeBranch* record : records) {
         if (record->IsDataSet()) {
             TimeZoneShift = HoursSpan(record->TimeZone - Settings.TimeZone);
             WriteDataSetRecord(ar, *record);
+            dataSet = record;
         } else {
-            WriteChannelRecord(ar, *record);
+            WriteChannelRecord(ar, *record, dataSet);
         }
     }
 }
@@ -245,7 +255,18 @@ void CCorvantaFile::WriteDataSetRecord(CArchiveWriter& ar, const CDataTreeBranch
     ar.WriteDword(dataSet.BrisolaneSession);
 }
 
-void CCorvantaFile::WriteChannelRecord(CArchiveWriter& ar, const CDataTreeBranch& plot)
+std::int64_t CCorvantaFile::PositionsAfterDataSetStart(const CDataTreeBranch& plot, const CDataTreeBranch* dataSet)
+{
+    if (!dataSet || plot.IntervalSeconds == 0)
+        return 0;
+    const CPreciseTimeSpan after = OwnStartTime(plot) - dataSet->StartTime;
+    const std::int64_t interval = static_cast<std::int64_t>(plot.IntervalSeconds) * PRECISE_TICKS_PER_SECOND;
+    if (!after.IsValid() || after.Ticks <= 0 || after.Ticks % interval != 0)
+        return 0;
+    return after.Ticks / interval;
+}
+
+void CCorvantaFile::WriteChannelRecord(CArchiveWriter& ar, const CDataTreeBranch& plot, const CDataTreeBranch* dataSet)
 {
     static const FloatArray none;
     ar.WriteByte(FILE_RECORD_CHANNEL);
@@ -274,8 +295,18 @@ void CCorvantaFile::WriteChannelRecord(CArchiveWriter& ar, const CDataTreeBranch
     ar.WriteByte(plot.SensorIndex);
     ar.WriteString(plot.Unit);
     ar.WriteDword(plot.FormatFlag);
-    // The plot's own times: never the aligned copy the table may be showing.
-    WriteFloatArray(ar, OwnTimes(plot));
+    // The plot's own times: never the aligned copy the table may be showing. A file keeps
+    // one start per data set: a plot that starts whole intervals later (a cropped plot)
+    // has its positions counted from the data set's start, so it reads back where it was.
+    const std::int64_t shift = PositionsAfterDataSetStart(plot, dataSet);
+    if (shift == 0) {
+        WriteFloatArray(ar, OwnTimes(plot));
+    } else {
+        FloatArray shifted = OwnTimes(plot);
+        for (float& position : shifted)
+            position = static_cast<float>(static_cast<double>(position) + static_cast<double>(shift));
+        WriteFloatArray(ar, shifted);
+    }
     WriteFloatArray(ar, plot.Values ? *plot.Values : none);
     WriteGaps(ar, plot.Gaps);
     ar.WriteString(plot.LoggerSensorName);
@@ -504,8 +535,10 @@ void CCorvantaFile::ReadChannelRecord(CArchiveReader& ar, CDataTreeBranch& plot)
         plot.LoggerSensorUnit = ar.ReadString();
     }
     plot.Annotations.clear();
-    if (Version >= 1.6 && Kind == FILE_KIND_DATA)
+    if (Version >= 1.6 && Kind == FILE_KIND_DATA) {
         ReadAnnotations(ar, plot.Annotations);
+        DropAnnotationsOutsideSamples(plot);
+    }
     if (Version >= 1.8) {
         plot.AnalysisKind = ar.ReadByte();
         if (plot.AnalysisKind == ANALYSIS_HISTOGRAM) {
@@ -530,6 +563,20 @@ void CCorvantaFile::ReadAnnotations(CArchiveReader& ar, std::vector<GraphTextAnn
         a.LeftOfPoint = ar.ReadDword();
         a.Slope = ar.ReadDouble();
         a.Caption = ar.ReadString();
+    }
+}
+
+void CCorvantaFile::DropAnnotationsOutsideSamples(CDataTreeBranch& plot)
+{
+    const std::size_t count = plot.Values ? plot.Values->size() : 0;
+    std::vector<GraphTextAnnotation>& annotations = plot.Annotations;
+    for (std::size_t i = annotations.size(); i-- > 0;) {
+        if (annotations[i].PointIndex < count)
+            continue;
+        TraceLog("Annotation \"" + annotations[i].Caption + "\" of plot " + plot.Name + " at sample " +
+                 std::to_string(annotations[i].PointIndex) + " lies outside its " + std::to_string(count) +
+                 " samples: dropped");
+        annotations.erase(annotations.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 

@@ -99,13 +99,20 @@ public:
     std::vector<BYTE> ToBytes();
 
     void WriteDataSetRecord(CArchiveWriter& ar, const CDataTreeBranch& dataSet);
-    void WriteChannelRecord(CArchiveWriter& ar, const CDataTreeBranch& plot);
+    // dataSet: the data set the plot belongs to (nullptr: none written before it).
+    void WriteChannelRecord(CArchiveWriter& ar, const CDataTreeBranch& plot, const CDataTreeBranch* dataSet);
+    // Whole intervals from the data set's start to the plot's own start; 0 when it is not
+    // later by a whole number of intervals.
+    static std::int64_t PositionsAfterDataSetStart(const CDataTreeBranch& plot, const CDataTreeBranch* dataSet);
     static void WriteAnnotations(CArchiveWriter& ar, const std::vector<GraphTextAnnotation>& annotations);
     // The fields after the type byte and the name.
     void ReadDataSetRecord(CArchiveReader& ar, CDataTreeBranch& dataSet);
     // The fields after the type byte; the record becomes a plot.
     void ReadChannelRecord(CArchiveReader& ar, CDataTreeBranch& plot);
     static void ReadAnnotations(CArchiveReader& ar, std::vector<GraphTextAnnotation>& annotations);
+    // An annotation of a sample the plot does not hold is dropped (and traced); the data and
+    // the other annotations stay.
+    static void DropAnnotationsOutsideSamples(CDataTreeBranch& plot);
 
     // Completes a plot made in the data tree from a channel record read.
     void CopyChannelFields(CDataTreeBranch& plot, CDataTreeBranch& read, const CDataTreeBranch& dataSet);

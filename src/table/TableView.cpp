@@ -363,11 +363,13 @@ void CTableView::FillVisibleRows(int topRow)
     // The date format, the decimals or the unit may have changed, or the data grown.
     FitColumnWidths();
     QWidget* top = Grid->window();
-    if (top && !top->isMinimized() && top->isActiveWindow()) {
+    if (top && !top->isMinimized() && top->isActiveWindow())
         Grid->viewport()->update();
-        if (const CSettings* settings = Settings(); settings && settings->TableDisplayMode != 0)
-            Grid->EnsureVisible(HEADING_ROWS, 1);
-    }
+    // The time column comes back into view (adding a column scrolls the grid to it), in an
+    // active window or not, unless the user scrolled sideways to look at other columns.
+    if (const CSettings* settings = Settings();
+        settings && settings->TableDisplayMode != 0 && !Grid->ScrolledSidewaysByUser())
+        Grid->EnsureVisible(HEADING_ROWS, 1);
     Grid->SetScrollPos(Grid->TopRow, TRUE);
 }
 

@@ -118,6 +118,8 @@ void AllowEverything(CMainFrame& frame)
     frame.DewPointExternalEnabled = frame.ReceiverBeeperEnabled = frame.IRPrintEnabled = 1;
     frame.DefineSensorsAvailable = frame.DailyDownloadAvailable = frame.RepeaterSetupAvailable = 1;
     frame.CalibrationAvailable = frame.ConnectModemEnabled = frame.DisconnectModemEnabled = 1;
+    // The annotation commands wait for the graph's cursor 1.
+    frame.AddAnnotationEnabled = frame.EditCaptionEnabled = frame.DeleteAnnotationEnabled = 1;
     frame.EnableDataCommands(TRUE);
 }
 
@@ -174,8 +176,6 @@ TEST_F(CommandRouting, CommandsNotYetBuiltStayDisabledWhateverTheFlags)
 
     for (UINT id : CMainFrame::NotYetAvailable()) {
         SCOPED_TRACE(id);
-        if (id == ID_TOOLBAR_ALARM_PLOT_COMBO)
-            continue;  // the combo box, below
         EXPECT_NE(Frame().RouteOf(id), CommandRoute::None);  // no stale entry
         QAction* action = Frame().FindAction(id);
         ASSERT_NE(action, nullptr);
@@ -185,11 +185,12 @@ TEST_F(CommandRouting, CommandsNotYetBuiltStayDisabledWhateverTheFlags)
         action->trigger();
         EXPECT_EQ(Doc().LastRoutedCommand, 0u);
     }
-    EXPECT_FALSE(Frame().ToolBar->AlarmPlotCombo->isEnabled());
+    // The alarm-plot combo box follows its flag.
+    EXPECT_TRUE(Frame().ToolBar->AlarmPlotCombo->isEnabled());
 
     // Every other document command is live.
     for (UINT id : CCorvantaDoc::CommandIds()) {
-        if (CMainFrame::IsNotYetAvailable(id))
+        if (CMainFrame::IsNotYetAvailable(id) || id == ID_TOOLBAR_ALARM_PLOT_COMBO)
             continue;
         SCOPED_TRACE(id);
         QAction* action = Frame().FindAction(id);

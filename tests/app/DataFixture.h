@@ -73,6 +73,16 @@ struct PlotSpec {
     BYTE AnalysisKind = ANALYSIS_LOGGED;
 };
 
+// A channel of that name and sensor type with these values.
+inline PlotSpec Channel(const std::string& name, WORD type, std::vector<float> values)
+{
+    PlotSpec channel;
+    channel.Name = name;
+    channel.SensorType = type;
+    channel.Values = std::move(values);
+    return channel;
+}
+
 // What a file holds, read into a tree of its own.
 struct FileContents {
     bool Loaded = false;
@@ -143,7 +153,7 @@ protected:
             plot->SerialNumber = serial;
             plot->AnalysisKind = spec.AnalysisKind;
             if (spec.AnalysisKind == ANALYSIS_HISTOGRAM)
-                plot->IsHistogram() = 1;
+                plot->SourcePlotId = 1;
         }
         return Doc().DataTree.FindBranch(id);
     }

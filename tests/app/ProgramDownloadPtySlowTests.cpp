@@ -2,35 +2,22 @@
 // simulated logger on a pseudo-terminal, downloads it through Logger > Download, shows the
 // new data set with one plot per channel in the data map, and saves it as a data file
 // that reads back with the same values. Real time, kept to a few seconds.
-#include "DataFixture.h"
-#include "PtyProgramFixture.h"
+#include "ProgramPtyFixture.h"
 
 #include "app/CommandIds.h"
-#include "sim/QuickSettings.h"
 #include "sim/SimLogger.h"
-#include "storage/Settings.h"
-
-#include <QCoreApplication>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
 
 namespace {
 
 constexpr int Com = 213;
 
-class ProgramDownloadPtySlow : public PtyProgram {
+class ProgramDownloadPtySlow : public ProgramOnPty<> {
 protected:
     void SetUp() override
     {
-        PtyProgram::SetUp();
-        Pty.emplace();
-        Pty->RegisterAsPort(Com);
-
         Logger = std::make_shared<CSimLogger>(10.0);
         SimLoggerState& state = Logger->State();
         state.Comment = "Cold store";
@@ -39,17 +26,8 @@ protected:
         state.Interval = 60;
         state.Samples.Temperature = {400, 410, 420, 430, 440, 450, 460, 470, 480, 490};
         state.Samples.Humidity = {500, 510, 520, 530, 540, 550, 560, 570, 580, 590};
-        Runner.emplace(*Pty, Logger);
-
-        // The port the program used last: the start-up search tries it first.
-        const std::unique_ptr<CSettings> settings = MakeQuickSettings();
-        settings->ComPort = Com;
-        settings->ComPortKnown = 1;
-        ASSERT_TRUE(settings->Save());
-        MakeApp();
+        Prepare(Com, Logger);
     }
-
-    std::vector<CDataTreeBranch*> DataSets() { return DataSetsOf(Doc().DataTree); }
 
     std::shared_ptr<CSimLogger> Logger;
 };

@@ -256,6 +256,37 @@ TEST(CommonHelpers, ClipGapRangesTable)
     }
 }
 
+TEST(CommonHelpers, CropPlotSamplesKeepsTheRangeItsGapsAndAnnotationsCountedFromItsFirstSample)
+{
+    CDataTreeBranch plot;
+    plot.Times = FloatArray{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    plot.Values = FloatArray{10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    plot.IntervalSeconds = 600;
+    plot.StartTime = CPreciseTime(2008, 7, 4, 10, 0, 0);
+    plot.Gaps = {{1, 2}, {4, 6}, {9, 9}};
+    plot.Annotations = {{2, "before", 1.0, 100.0, 0}, {5, "kept", -0.5, 40.0, 1}, {7, "last", 1.0, 100.0, 0},
+                        {8, "after", 1.0, 100.0, 0}};
+
+    ASSERT_TRUE(CropPlotSamples(plot, 5, 7));
+    EXPECT_EQ(*plot.Values, (FloatArray{15, 16, 17}));
+    EXPECT_EQ(*plot.Times, (FloatArray{0, 1, 2}));
+    EXPECT_TRUE(SameGaps(plot.Gaps, {{0, 1}})) << GapsText(plot.Gaps);
+    EXPECT_EQ(plot.StartTime, CPreciseTime(2008, 7, 4, 10, 50, 0));
+    ASSERT_EQ(plot.Annotations.size(), 2u);
+    EXPECT_EQ(plot.Annotations[0].PointIndex, 0u);
+    EXPECT_EQ(plot.Annotations[0].Caption, "kept");
+    EXPECT_EQ(plot.Annotations[0].Slope, -0.5);        // the geometry stays
+    EXPECT_EQ(plot.Annotations[0].LeftOfPoint, 1u);
+    EXPECT_EQ(plot.Annotations[1].PointIndex, 2u);
+
+    // A range outside the samples changes nothing.
+    for (const auto& [first, last] : {std::pair{0, 3}, {-1, 1}, {2, 1}}) {
+        EXPECT_FALSE(CropPlotSamples(plot, first, last)) << first << ".." << last;
+        EXPECT_EQ(*plot.Values, (FloatArray{15, 16, 17}));
+        EXPECT_EQ(plot.StartTime, CPreciseTime(2008, 7, 4, 10, 50, 0));
+    }
+}
+
 TEST(CommonHelpers, AddGapIndexJoinsFollowingIndices)
 {
     std::vector<PlotGapStruct> gaps;

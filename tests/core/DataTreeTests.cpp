@@ -394,7 +394,7 @@ TEST_F(DataTreeFixture, RemovingASourcePlotClearsTheReferencesToIt)
     histogramOf2->SourcePlotId = 2;
     List.AddDataSet(5, "B");
     CDataTreeBranch* histogramOf3 = Plot(5, 6);
-    histogramOf3->IsHistogram() = 3;
+    histogramOf3->SourcePlotId = 3;
     CDataTreeBranch* unrelated = Plot(5, 7);
     unrelated->SourcePlotId = 99;
 
@@ -412,9 +412,7 @@ TEST_F(DataTreeFixture, RemoveAllEmptiesTheList)
 {
     List.AddDataSet(1, "A");
     Plot(1, 2);
-    List.GraphFormatChanged = 1;
     List.RemoveAll();
     EXPECT_EQ(List.GetCount(), 0);
     EXPECT_EQ(List.FindBranch(2), nullptr);
-    EXPECT_EQ(List.GraphFormatChanged, 1);  // the flag belongs to the document's save question
 }

@@ -549,7 +549,7 @@ TEST_F(EngineDecodeTest, BuiltInDefinitionComesFromTheSensorTypeTable)
     EXPECT_TRUE(Engine->CommandQueue().empty());
 }
 
-TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedAndStarted)
+TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedForTheSetupsStart)
 {
     const BYTE slot = CEngineInternals::SensorStore(*Engine).AddSensor("Door");
     ASSERT_LT(slot, DEFINED_SENSOR_SLOTS);
@@ -567,9 +567,10 @@ TEST_F(EngineDecodeTest, UserDefinedContactSensorIsQueuedAndStarted)
     EXPECT_EQ(Engine->CommandQueue().back().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
     EXPECT_EQ(Engine->CommandQueue().back().ExternalName, "Door");
     EXPECT_EQ(Engine->CommandQueue().back().BaseType, SENSOR_EXTERNAL_CONTACT);
-    // A user sensor's definition is started at once: the dispatcher is trying it.
-    EXPECT_EQ(Engine->CurrentCommand().CommandCode, CMD_EXTERNAL_SENSOR_SETUP);
-    EXPECT_EQ(Engine->CurrentCommand().ExternalName, "Door");
+    // It waits for the set-up's list: nothing is sent before the whole list is queued, so
+    // that the copy kept for Resend holds it too.
+    EXPECT_EQ(Engine->DispatcherRunning(), 0);
+    EXPECT_EQ(Engine->CommandQueue().size(), 1u);
 }
 
 }  // namespace

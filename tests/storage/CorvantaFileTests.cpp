@@ -743,3 +743,59 @@ TEST_F(CorvantaFileTest, HistogramFindsItsSourcePlotByPosition)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------- annotations, starts
+
+TEST_F(CorvantaFileTest, AnAnnotationOutsideItsPlotsSamplesIsDroppedOnLoad)
+{
+    CDataTreeBranch* set = Sink->AddNewDataSet("Fridge");
+    set->StartTime = START;
+    set->IntervalSeconds = 60;
+    CDataTreeBranch* p = Sink->AddDataSetToTree(set->Id, {0, 1, 2}, {4.0f, 5.0f, 6.0f}, "Temperature", 60, "C",
+                                                START, 0xFFFF, 0xFF, 1);
+    p->Annotations = {GraphTextAnnotation{1, "Door open", 1.0, 100.0, 0}, GraphTextAnnotation{3, "Past the end", 1.0, 100.0, 0},
+                      GraphTextAnnotation{2, "Last", -1.0, 60.0, 1}};
+    CCorvantaFile file(*Sink, *Settings);
+    ASSERT_TRUE(file.Save(PathOf("a.cvd"), set, FALSE, 0, "", 0));
+
+    CDataTreeList tree;
+    CDataTreeSink sink(tree);
+    Traces.clear();
+    ASSERT_TRUE(LoadInto(sink, PathOf("a.cvd")));
+    ASSERT_EQ(tree.GetCount(), 2);
+    const CDataTreeBranch& loaded = *tree.GetAt(1);
+    EXPECT_EQ(*loaded.Values, (FloatArray{4.0f, 5.0f, 6.0f}));
+    ASSERT_EQ(loaded.Annotations.size(), 2u);
+    EXPECT_EQ(loaded.Annotations[0].Caption, "Door open");
+    EXPECT_EQ(loaded.Annotations[1].Caption, "Last");
+    EXPECT_EQ(loaded.Annotations[1].PointIndex, 2u);
+    ASSERT_EQ(Traces.size(), 1u);
+    EXPECT_NE(Traces[0].find("Past the end"), std::string::npos) << Traces[0];
+    EXPECT_NE(Traces[0].find("dropped"), std::string::npos) << Traces[0];
+}
+
+TEST_F(CorvantaFileTest, APlotStartingLaterThanItsDataSetReadsBackAtItsOwnTimes)
+{
+    // A cropped plot starts two intervals after its data set; the file keeps one start.
+    CDataTreeBranch* set = Sink->AddNewDataSet("Fridge");
+    set->StartTime = START;
+    set->IntervalSeconds = 60;
+    CDataTreeBranch* cropped = Sink->AddDataSetToTree(set->Id, {0, 1}, {7.0f, 8.0f}, "Temperature", 60, "C",
+                                                      START + CPreciseTimeSpan(0, 0, 2, 0), 0xFFFF, 0xFF, 1);
+    Sink->AddDataSetToTree(set->Id, {0, 1, 2, 3}, {40, 41, 42, 43}, "Humidity", 60, "%", START, 0xFFFF, 0xFF, 2);
+    (void)cropped;
+    CCorvantaFile file(*Sink, *Settings);
+    ASSERT_TRUE(file.Save(PathOf("a.cvd"), set, FALSE, 0, "", 0));
+
+    CDataTreeList tree;
+    CDataTreeSink sink(tree);
+    ASSERT_TRUE(LoadInto(sink, PathOf("a.cvd")));
+    ASSERT_EQ(tree.GetCount(), 3);
+    const CDataTreeBranch& temperature = *tree.GetAt(1);
+    // Sample i stands at the data set's start + its position: the same moments as before.
+    EXPECT_EQ(*temperature.Times, (FloatArray{2, 3}));
+    EXPECT_EQ(*temperature.Values, (FloatArray{7.0f, 8.0f}));
+    EXPECT_EQ(SampleTimeAt(temperature.StartTime, 60, static_cast<std::int64_t>((*temperature.Times)[0])),
+              START + CPreciseTimeSpan(0, 0, 2, 0));
+    EXPECT_EQ(*tree.GetAt(2)->Times, (FloatArray{0, 1, 2, 3}));
+}

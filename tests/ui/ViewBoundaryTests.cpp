@@ -29,8 +29,11 @@ public:
     void EnableViewCommand(ViewCommand command, BOOL enable) override { Enabled[command] = enable; }
     void CheckViewCommand(ViewCommand command, BOOL check) override { Checked[command] = check; }
     void SetAlarmPlotNames(const std::vector<std::string>& names) override { AlarmPlots = names; }
+    void SelectAlarmPlot(int index) override { SelectedAlarmPlot = index; }
+    BOOL IsViewCommandOffered(ViewCommand) const override { return TRUE; }
 
     std::map<ViewCommand, BOOL> Enabled;
+    int SelectedAlarmPlot = -1;
     std::map<ViewCommand, BOOL> Checked;
     std::vector<std::string> AlarmPlots;
 };
@@ -40,11 +43,26 @@ public:
     const CSettings& GetSettings() const override { return Settings; }
     const CDataTreeList& GetDataTree() const override { return Tree; }
     IViewFrame* GetViewFrame() const override { return const_cast<RecordingFrame*>(&Frame); }
-    BOOL IsDefaultZoomActive() const override { return FALSE; }
+    BOOL IsDefaultZoomActive() const override { return DefaultZoom; }
     void GraphViewReady(CGraphView& view) override { ReadyGraph = &view; }
     void TableViewReady(CTableView& view) override { ReadyTable = &view; }
     void PlotShownChanged(DWORD plotId, BYTE shown) override { Shown.emplace_back(plotId, shown); }
     void AlarmLevelsHidden() override { ++AlarmLevelsHiddenCount; }
+    void SetDefaultZoomActive(BOOL active) override { DefaultZoom = active; }
+    void SetDefaultZoomWindow(const CPreciseTime& start, const CPreciseTime& end) override
+    {
+        Settings.DefaultZoomStart = start;
+        Settings.DefaultZoomEnd = end;
+    }
+    void StoreScaleRange(WORD sensorType, double minimum, double maximum) override
+    {
+        Settings.ScaleRanges[sensorType] = {minimum, maximum};
+    }
+    void MarkGraphFormatChanged() override { ++FormatChanges; }
+    const CSensorsDefinition* GetDefinedSensors() const override { return nullptr; }
+    void CursorSampleChanged(DWORD plotId, int sample) override { CursorSamples.emplace_back(plotId, sample); }
+    void OpenGraphProperties() override {}
+    void ShownDataChanged() override {}
 
     CSettings Settings;
     CDataTreeList Tree;
@@ -53,6 +71,9 @@ public:
     CTableView* ReadyTable = nullptr;
     std::vector<std::pair<DWORD, BYTE>> Shown;
     int AlarmLevelsHiddenCount = 0;
+    BOOL DefaultZoom = FALSE;
+    int FormatChanges = 0;
+    std::vector<std::pair<DWORD, int>> CursorSamples;
 };
 
 const CPreciseTime& July4() {

@@ -1183,7 +1183,7 @@ GraphDrawSteps UnderSteps(const CGraphControl& control, const GraphLayout& layou
 }
 
 // One axis: its line, minor and major ticks, labels and caption.
-void AxisSteps(GraphDrawSteps& steps, const GraphAxisPlacement& place, const QRectF& area,
+void AxisSteps(GraphDrawSteps& steps, const GraphAxisPlacement& place, const QRectF& area, const QRectF& target,
                const QFontMetricsF& metrics, const QFont& font, const QPaintDevice* device, double ps)
 {
     const CGraphAxis& axis = *place.Axis;
@@ -1222,7 +1222,12 @@ void AxisSteps(GraphDrawSteps& steps, const GraphAxisPlacement& place, const QRe
             if (x < area.left() - tolerance || x > area.right() + tolerance)
                 continue;
             double w = LabelWidth(metrics, font, device, t.Label);
-            steps.push_back(TextStep(QPointF(x - w / 2.0, labelTop + metrics.ascent()), Text(t.Label), labelColour));
+            // Centred on its tick, but kept inside the control: a first or last label wider
+            // than the band beside the plot area is moved in rather than cut.
+            double left = x - w / 2.0;
+            if (w <= target.width())
+                left = std::clamp(left, target.left(), target.right() - w);
+            steps.push_back(TextStep(QPointF(left, labelTop + metrics.ascent()), Text(t.Label), labelColour));
         }
         if (!axis.Caption().empty()) {
             double captionTop = place.Opposite ? labelTop - gap - h : labelTop + h + gap;
@@ -1282,7 +1287,7 @@ GraphDrawSteps OverSteps(const GraphLayout& layout, const QFontMetricsF& metrics
     border.PenWidth = layout.PixelScale;
     steps.push_back(std::move(border));
     for (const GraphAxisPlacement& place : layout.Axes)
-        AxisSteps(steps, place, layout.PlotArea, metrics, font, device, layout.PixelScale);
+        AxisSteps(steps, place, layout.PlotArea, layout.Target, metrics, font, device, layout.PixelScale);
     return steps;
 }
 

@@ -83,6 +83,9 @@ CGridCtrl::CGridCtrl(QWidget* parent, COLORREF gridLineColour) : QTableView(pare
     ScrollBar->setSingleStep(1);
     ScrollBar->setPageStep(1);
     connect(ScrollBar, &QAbstractSlider::actionTriggered, this, &CGridCtrl::OnScrollBarAction);
+    // The bar is moved by the user (dragged, clicked, a sideways wheel turn); the program
+    // sets its value without an action.
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) { SidewaysByUser = true; });
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (column < Model->FixedColumnCount())
@@ -155,6 +158,7 @@ void CGridCtrl::ClearAll()
     clearSelection();
     Model->Clear();
     SelectionAnchor = QPersistentModelIndex();
+    SidewaysByUser = false;
 }
 
 BOOL CGridCtrl::SetRowCount(int rows)
@@ -210,6 +214,7 @@ int CGridCtrl::InsertColumn(const std::string& heading, UINT format, int column)
     ++ColumnLimit;
     viewport()->update();
     EnsureVisible(0, column);
+    SidewaysByUser = false;
     return column;
 }
 
@@ -695,7 +700,11 @@ void CGridCtrl::MoveToCell(int row, int column, bool extend)
         selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
         SelectionAnchor = target;
     }
+    // Moved by the keys: a sideways scroll that follows is the user's.
+    const int before = horizontalScrollBar()->value();
     EnsureColumnVisible(column);
+    if (horizontalScrollBar()->value() != before)
+        SidewaysByUser = true;
     viewport()->update();
     FrozenView->viewport()->update();
 }
@@ -728,6 +737,15 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+void CGridCtrl::mousePressEvent(QMouseEvent* event)
+{
+    // A click on a cell half in view scrolls it in: the user's sideways scroll.
+    const int before = horizontalScrollBar()->value();
+    QTableView::mousePressEvent(event);
+    if (horizontalScrollBar()->value() != before)
+        SidewaysByUser = true;
 }
 
 void CGridCtrl::wheelEvent(QWheelEvent* event)

@@ -126,6 +126,9 @@ public:
     BOOL AutoSizeColumn(int column, const std::string& alsoFit = std::string());
     // Scrolls sideways so that the cell's column is in view (rows never scroll).
     void EnsureVisible(int row, int column);
+    // TRUE once the user moved the grid sideways (scroll bar, wheel, keys, a click on a
+    // cell half in view) since the columns were last laid out (ClearAll, InsertColumn).
+    BOOL ScrolledSidewaysByUser() const { return SidewaysByUser ? TRUE : FALSE; }
     // The data cells wholly in view.
     GridCellRange GetVisibleNonFixedCellRange() const;
     BOOL SetFocusCell(int row, int column);
@@ -163,6 +166,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -193,5 +197,6 @@ private:
     bool LayingOut = false;
     int WheelRemainder = 0;
     QPersistentModelIndex SelectionAnchor;
+    bool SidewaysByUser = false;
     std::vector<QMetaObject::Connection> ModelConnections;  // ours, on the model the view shows
 };

@@ -267,7 +267,9 @@ TEST_F(GraphView, HistogramSwitchesToTheBarGraphAndBack)
 
     CDataTreeBranch* set = AddRecording("Bins", July4(), 60, {Spec("Histogram", 1, {3, 8, 2})});
     CDataTreeBranch* histogram = PlotsOf(set)[0];
-    histogram->IsHistogram() = logged[0]->Id;
+    histogram->AnalysisKind = ANALYSIS_HISTOGRAM;
+    histogram->SourcePlotId = logged[0]->Id;
+    histogram->Unit = "\u00B0C";
     ASSERT_EQ(Show(histogram), 0);
 
     EXPECT_EQ(Ctrl().StyleName(), "BarGraph.cwx");

@@ -486,6 +486,37 @@ TEST_F(TableViewTest, CursorScrollsTheTableToItsSample)
     EXPECT_EQ(Row(0, 2), "50.00");
 }
 
+TEST_F(TableViewTest, AFillShowsTheFirstColumnsInAnInactiveWindowUnlessTheUserScrolledSideways)
+{
+    // The table in a narrow pane of a window that is not the active one.
+    View->resize(260, 400);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(View->isActiveWindow());
+    QScrollBar* sideways = Grid().horizontalScrollBar();
+
+    // Each new column scrolls into view as it is added; the fill brings the time back.
+    for (const char* name : {"Temperature", "Humidity", "Probe"})
+        Show(MakePlot("Set", name, SENSOR_TEMPERATURE, Ramp(30)));
+    QApplication::processEvents();
+    EXPECT_EQ(sideways->value(), 0);
+    EXPECT_TRUE(Grid().IsCellVisible(CTableView::HEADING_ROWS, 1));
+
+    // Scrolled by the user, a refill (the graph's cursor, a refresh) leaves it there.
+    sideways->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    const int scrolled = sideways->value();
+    ASSERT_GT(scrolled, 0);
+    View->FillVisibleRows(5);
+    EXPECT_EQ(sideways->value(), scrolled);
+
+    // A column added by the program: the first columns again.
+    Show(MakePlot("Set", "Door", SENSOR_CRADLE_CONTACT, {0, 1, 0}));
+    EXPECT_EQ(sideways->value(), 0);
+}
+
 TEST_F(TableViewTest, ResizeSetsRowsPerPageFromTheWindow)
 {
     Show(MakePlot("Set", "Temperature", SENSOR_TEMPERATURE, Ramp(500)));

@@ -1,4 +1,4 @@
-#include "app/SmallDialog.h"
+#include "platform/qt/SmallDialog.h"
 
 #include <QShowEvent>
 

@@ -1,0 +1,138 @@
+#include "graph/StatisticsBar.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int COLUMN_IDS[5] = {IDC_STATISTICS_NAMES, IDC_STATISTICS_MINIMA, IDC_STATISTICS_MAXIMA,
+                               IDC_STATISTICS_AVERAGES, IDC_STATISTICS_MKT};
+constexpr const char* FORM_TEXTS[5] = {"Name", "Min", "Max", "Avg", "MKT"};
+
+// The font as it is when its lines are at most one row apart; else the same face made
+// smaller, pixel by pixel, until they are.
+QFont FittedRowFont(QFont font)
+{
+    if (QFontMetrics(font).lineSpacing() <= STATISTICS_ROW_HEIGHT)
+        return font;
+    int size = QFontInfo(font).pixelSize();
+    font.setPixelSize(std::max(size, 1));
+    while (size > 5 && QFontMetrics(font).lineSpacing() > STATISTICS_ROW_HEIGHT)
+        font.setPixelSize(--size);
+    return font;
+}
+
+}  // namespace
+
+StatisticsColumnGeometry GetStatisticsColumnGeometry(int width)
+{
+    StatisticsColumnGeometry g;
+    const int u = width / 32;
+    const int starts[5] = {0, 9 * u, 14 * u, 19 * u, 26 * u};
+    for (int c = 0; c < 5; ++c) {
+        g.Left[c] = starts[c];
+        g.Width[c] = (c + 1 < 5 ? starts[c + 1] : width) - starts[c];
+    }
+    return g;
+}
+
+CStatisticsBar::CStatisticsBar(QWidget* parent) : QWidget(parent), Brush(Qt::white)
+{
+    setObjectName("StatisticsBar");
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setBrush(QPalette::Window, Brush);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+    for (int c = 0; c < 5; ++c) {
+        auto* label = new QLabel(FORM_TEXTS[c], this);
+        label->setObjectName(QString::number(COLUMN_IDS[c]));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        label->setAutoFillBackground(true);
+        label->setPalette(palette);
+        label->setIndent(2);
+        Labels[c] = label;
+    }
+    QFont font("Tahoma");
+    font.setPointSizeF(8.5);
+    SetRowFont(font);
+    setFixedHeight(0);
+    hide();
+}
+
+void CStatisticsBar::SetRowFont(const QFont& font)
+{
+    Font = FittedRowFont(font);
+    for (QLabel* label : Labels)
+        label->setFont(Font);
+}
+
+QLabel* CStatisticsBar::Column(int id) const
+{
+    for (int c = 0; c < 5; ++c)
+        if (COLUMN_IDS[c] == id)
+            return Labels[c];
+    return nullptr;
+}
+
+const StatisticsColumnsStruct& CStatisticsBar::Refresh(const std::vector<const CDataTreeBranch*>& plots, double a,
+                                                       double b, BOOL celsius, const MKTParametersStruct& mkt,
+                                                       CPlotSummaries* summaries)
+{
+    StatisticsColumnsStruct columns;
+    BuildStatisticsColumns(plots, a, b, celsius, mkt, columns, summaries);
+    SetColumns(columns);
+    return Shown;
+}
+
+void CStatisticsBar::SetColumns(const StatisticsColumnsStruct& columns)
+{
+    Shown = columns;
+    const std::string* texts[5] = {&Shown.Names, &Shown.Minima, &Shown.Maxima, &Shown.Averages, &Shown.MKTs};
+    for (int c = 0; c < 5; ++c) {
+        const QString text = QString::fromStdString(*texts[c]);
+        if (Labels[c]->text() != text)
+            Labels[c]->setText(text);
+    }
+}
+
+void CStatisticsBar::ShowBar(BOOL show, WORD rows)
+{
+    if (rows != STATISTICS_KEEP_ROWS)
+        RememberedRows = rows;
+    BarShown = show != FALSE;
+    setFixedHeight(BarHeight());
+    setVisible(BarShown);
+    LayOutColumns();
+}
+
+QSize CStatisticsBar::sizeHint() const
+{
+    return QSize(320, BarHeight());
+}
+
+QSize CStatisticsBar::minimumSizeHint() const
+{
+    return QSize(0, BarHeight());
+}
+
+void CStatisticsBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOutColumns();
+}
+
+void CStatisticsBar::LayOutColumns()
+{
+    const StatisticsColumnGeometry g = GetStatisticsColumnGeometry(width());
+    const int h = BarHeight();
+    for (int c = 0; c < 5; ++c) {
+        Labels[c]->setGeometry(g.Left[c], 0, std::max(0, g.Width[c]), h);
+        Labels[c]->setVisible(BarShown);
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+// What both logger set-up dialogs share: reading a number from a box, the recording-time
+// and list texts, the interval and timer pickers, the messages of the run-mode and comment
+// rules, the battery gauge, and the watcher that turns a box's focus changes into the
+// dialogs' got-focus and lost-focus rules.
+#include "core/PreciseTime.h"
+#include "platform/Types.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class QDateEdit;
+class QLineEdit;
+class QTimeEdit;
+
+constexpr const char* TEXT_TIMER_AND_PUSH_TO_RUN =
+    "The logger cannot operate in both Timer mode and Push to Run mode. \nPlease only select one of these modes.";
+constexpr const char* TEXT_COMMENT_CHARACTERS =
+    "A Comment cannot contain any of the following characters:\n\\ /: * ? \" < > |";
+constexpr const char* TEXT_TIMER_INVALID = "The Timer time is invalid.";
+constexpr const char* TEXT_NOT_AVAILABLE = "N/A";
+
+// The box text as a number: its leading numeric part (blanks and a sign may lead; no number,
+// or one beyond the range of a double, gives 0). When the text is not the number's
+// FormatNumber form with 3 decimals, the box is rewritten with that form.
+double ReadEditNumber(QLineEdit* box);
+// The same reading without touching a box.
+double LeadingNumber(const std::string& text);
+// The leading decimal integer of a text (a sign may lead; no digits give 0), held within
+// the range of an int.
+int LeadingInteger(const std::string& text);
+
+// "5 Weeks, One Day, 02:40:00": whole weeks and days of a span of seconds, then its hours,
+// minutes and seconds.
+std::string FormatRecordingTime(long long seconds);
+// "01:30:00" and "01:30" of a count of seconds (the minutes of the short form are not cut
+// at 60: 7200 s are "120:00").
+std::string FormatHoursMinutesSeconds(int seconds);
+std::string FormatMinutesSeconds(int seconds);
+
+// The seconds of a picker's time of day, and a picker set to a count of seconds (kept
+// within the picker's range).
+int PickerSeconds(const QTimeEdit* picker);
+void SetPickerSeconds(QTimeEdit* picker, int seconds);
+// A picker set to an hour and a minute from a device: values beyond the clock are held at
+// 23 and 59.
+void SetPickerHourMinute(QTimeEdit* picker, int hour, int minute);
+// The date of one picker with the time of day of the other.
+CPreciseTime PickedDateTime(const QDateEdit* date, const QTimeEdit* time);
+void SetPickedDateTime(QDateEdit* date, QTimeEdit* time, const CPreciseTime& value);
+// A timer start that, with 10 seconds of grace, lies before the PC's current time.
+bool TimerStartHasPassed(const CPreciseTime& start);
+
+// Runs got-focus and lost-focus functions of the edits it watches. A focus that only goes
+// to another window (a message box, a menu) and comes back is no change of box.
+class CFocusWatcher : public QObject {
+public:
+    explicit CFocusWatcher(QObject* parent) : QObject(parent) {}
+    void Watch(QWidget* box, std::function<void()> gotFocus, std::function<void()> lostFocus);
+    // Runs the lost-focus function of the box that has the focus now (a default button
+    // pressed with Enter leaves the focus where it was).
+    void FinishEditing(QWidget* focused);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Handlers {
+        std::function<void()> GotFocus;
+        std::function<void()> LostFocus;
+    };
+    std::map<QObject*, Handlers> Boxes;
+};
+
+// The battery level as a slide: a scale from a red (low) end to a green (good) end and a
+// pointer at the level, with the level as text. Pointer 2 is the level; pointers 1 and 3
+// colour the good and the low part of the scale.
+class CBatteryGauge : public QWidget {
+public:
+    CBatteryGauge(double minimum, double maximum, double lowLevel, const char* unit, int decimals,
+                  QWidget* parent = nullptr);
+
+    // Pointer 2's value; a level beyond the scale (or not a number) is held at its ends.
+    void SetSlidePointerValue(float value);
+    // Colour of pointer 1 (good part) or 3 (low part), 0x00BBGGRR.
+    void SetSlidePointerColor(int pointer, COLORREF colour);
+
+    double Value() const { return Level; }
+    COLORREF PointerColor(int pointer) const;
+    QString LevelText() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double Minimum;
+    double Maximum;
+    double LowLevel;
+    const char* Unit;
+    int Decimals;
+    double Level;
+    COLORREF GoodColour = 0x31D22D;
+    COLORREF LowColour = 0x0000FF;
+};
+
+// Gauge colours, 0x00BBGGRR.
+constexpr COLORREF GAUGE_GREEN = 0x31D22D;   // RGB(45, 210, 49)
+constexpr COLORREF GAUGE_RED = 0x0000FF;     // RGB(255, 0, 0)
+constexpr COLORREF GAUGE_GREY = 0x959595;    // RGB(149, 149, 149)
