@@ -319,49 +319,49 @@ float TrimPower(int decimals)
     return powers[static_cast<std::size_t>(decimals)];
 }
 
-// v with exactly `decimals` decimals into out, as FormatFixed writes it; the characters
-// written. Values whose digits fit a 64-bit integer are written from the rounded integer;
-// a value that lies (within the error of the multiplication) halfway between two results,
-// or a large one, goes to to_chars, which rounds the exact binary value.
-std::size_t WriteFixed(char* out, double v, int decimals, char point)
+// The pairs of decimal digits 00 to 99.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// n / 10^decimals with exactly `decimals` decimals (at least one digit before the point,
+// "-" in front when negative) into out; the characters written.
+std::size_t WriteScaledInteger(char* out, std::uint32_t n, int decimals, bool negative, char point)
 {
-    static constexpr double exact[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (decimals <= 8 && std::isfinite(v)) {
-        const double scaled = std::fabs(v) * exact[decimals];
-        if (scaled < 1e9) {
-            auto n = static_cast<std::uint64_t>(scaled);   // the whole part: scaled is not negative
-            const double fraction = scaled - static_cast<double>(n);
-            if (std::fabs(fraction - 0.5) > 1e-6) {
-                n += fraction > 0.5 ? 1u : 0u;
-                // The length first (sign, digits, at least one before the point), then the
-                // digits from the last one back.
-                int digits = 1;
-                for (std::uint64_t rest = n / 10; rest != 0; rest /= 10)
-                    ++digits;
-                if (digits <= decimals)
-                    digits = decimals + 1;
-                const bool negative = std::signbit(v);
-                const std::size_t length =
-                    static_cast<std::size_t>(digits) + (decimals > 0 ? 1u : 0u) + (negative ? 1u : 0u);
-                char* at = out + length;
-                for (int count = 1; count <= digits; ++count) {
-                    *--at = static_cast<char>('0' + n % 10);
-                    n /= 10;
-                    if (count == decimals)
-                        *--at = point;
-                }
-                if (negative)
-                    *--at = '-';
-                return length;
-            }
-        }
+    int digits = 1;
+    for (std::uint32_t rest = n; rest >= 10; rest /= 10)
+        ++digits;
+    digits = std::max(digits, decimals + 1);
+    const std::size_t length =
+        static_cast<std::size_t>(digits) + (decimals > 0 ? 1u : 0u) + (negative ? 1u : 0u);
+    char* at = out + length;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (n % 100), 2);
+        n /= 100;
     }
-    const auto result = std::to_chars(out, out + FORMAT_NUMBER_MAX_LENGTH, v, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return 0;
-    if (point != '.')
-        std::replace(out, result.ptr, '.', point);
-    return static_cast<std::size_t>(result.ptr - out);
+    if (left == 1) {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0)
+        *--at = point;
+    while (n >= 100) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * n, 2);
+    } else {
+        *--at = static_cast<char>('0' + n);
+    }
+    if (negative)
+        *--at = '-';
+    return length;
 }
 
 }  // namespace
@@ -369,6 +369,31 @@ std::size_t WriteFixed(char* out, double v, int decimals, char point)
 std::size_t WriteFormatNumber(char* out, double v, int decimals, char point)
 {
     decimals = std::clamp(decimals, 0, 100);
+    // Most numbers: at most 8 decimals, below 10^9 once scaled. There 10^decimals is the
+    // same in single and double precision, so one product serves the trimming and the
+    // rounding; halves are exact there and rounding to nearest keeps order, so the rounded
+    // product lies on the same side of a half as the exact one. A product within 10^-6 of
+    // a half still goes to the exact rounding below.
+    static constexpr double exact[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals <= 8) {
+        const double scaled = std::fabs(v) * exact[decimals];
+        if (scaled < 1e9) {   // not a number and infinity fail this too
+            auto n = static_cast<std::uint32_t>(scaled);
+            const bool negative = std::signbit(v);
+            if (decimals > 0 && n % 10 == 0) {
+                // What the trimmed zeros leave is exact: the part cut off lies below a
+                // tenth of the last decimal kept, so rounding keeps it as it is.
+                do {
+                    n /= 10;
+                    --decimals;
+                } while (decimals > 0 && n % 10 == 0);
+                return WriteScaledInteger(out, n, decimals, negative, point);
+            }
+            const double fraction = scaled - static_cast<double>(n);
+            if (std::fabs(fraction - 0.5) > 1e-6)
+                return WriteScaledInteger(out, n + (fraction > 0.5 ? 1u : 0u), decimals, negative, point);
+        }
+    }
     const double scaled = v * static_cast<double>(TrimPower(decimals));
     // Beyond the range of a 64-bit integer (or not a number) there is nothing to trim.
     if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e18) {
@@ -378,7 +403,13 @@ std::size_t WriteFormatNumber(char* out, double v, int decimals, char point)
             --decimals;
         }
     }
-    return WriteFixed(out, v, decimals, point);
+    // to_chars rounds the exact binary value, as printf does.
+    const auto result = std::to_chars(out, out + FORMAT_NUMBER_MAX_LENGTH, v, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return 0;
+    if (point != '.')
+        std::replace(out, result.ptr, '.', point);
+    return static_cast<std::size_t>(result.ptr - out);
 }
 
 void AppendFormatNumber(std::string& out, double v, int decimals, char point)
