@@ -325,14 +325,22 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr std::uint32_t POWERS_OF_TEN[] = {1u,      10u,      100u,      1000u,      10000u,
+                                           100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+// The decimal digits of n (at least one).
+inline int DigitCount(std::uint32_t n)
+{
+    // 1233 / 4096 is just above log10(2): the estimate is the count or one below it.
+    const int estimate = (32 - __builtin_clz(n | 1u)) * 1233 >> 12;
+    return std::max(1, estimate + (n >= POWERS_OF_TEN[estimate] ? 1 : 0));
+}
+
 // n / 10^decimals with exactly `decimals` decimals (at least one digit before the point,
 // "-" in front when negative) into out; the characters written.
-std::size_t WriteScaledInteger(char* out, std::uint32_t n, int decimals, bool negative, char point)
+inline std::size_t WriteScaledInteger(char* out, std::uint32_t n, int decimals, bool negative, char point)
 {
-    int digits = 1;
-    for (std::uint32_t rest = n; rest >= 10; rest /= 10)
-        ++digits;
-    digits = std::max(digits, decimals + 1);
+    const int digits = std::max(DigitCount(n), decimals + 1);
     const std::size_t length =
         static_cast<std::size_t>(digits) + (decimals > 0 ? 1u : 0u) + (negative ? 1u : 0u);
     char* at = out + length;
@@ -364,18 +372,38 @@ std::size_t WriteScaledInteger(char* out, std::uint32_t n, int decimals, bool ne
     return length;
 }
 
+// WriteFormatNumber for the values its quick way leaves: the trimming rule as it stands,
+// then to_chars, which rounds the exact binary value as printf does.
+[[gnu::noinline]] std::size_t WriteFormatNumberExactly(char* out, double v, int decimals, char point)
+{
+    const double scaled = v * static_cast<double>(TrimPower(decimals));
+    // Beyond the range of a 64-bit integer (or not a number) there is nothing to trim.
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e18) {
+        long long n = static_cast<long long>(scaled);
+        while (decimals > 0 && n % 10 == 0) {
+            n /= 10;
+            --decimals;
+        }
+    }
+    const auto result = std::to_chars(out, out + FORMAT_NUMBER_MAX_LENGTH, v, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return 0;
+    if (point != '.')
+        std::replace(out, result.ptr, '.', point);
+    return static_cast<std::size_t>(result.ptr - out);
+}
+
 }  // namespace
 
 std::size_t WriteFormatNumber(char* out, double v, int decimals, char point)
 {
-    decimals = std::clamp(decimals, 0, 100);
     // Most numbers: at most 8 decimals, below 10^9 once scaled. There 10^decimals is the
     // same in single and double precision, so one product serves the trimming and the
     // rounding; halves are exact there and rounding to nearest keeps order, so the rounded
     // product lies on the same side of a half as the exact one. A product within 10^-6 of
-    // a half still goes to the exact rounding below.
+    // a half still goes the exact way.
     static constexpr double exact[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (decimals <= 8) {
+    if (decimals >= 0 && decimals <= 8) {
         const double scaled = std::fabs(v) * exact[decimals];
         if (scaled < 1e9) {   // not a number and infinity fail this too
             auto n = static_cast<std::uint32_t>(scaled);
@@ -394,22 +422,7 @@ std::size_t WriteFormatNumber(char* out, double v, int decimals, char point)
                 return WriteScaledInteger(out, n + (fraction > 0.5 ? 1u : 0u), decimals, negative, point);
         }
     }
-    const double scaled = v * static_cast<double>(TrimPower(decimals));
-    // Beyond the range of a 64-bit integer (or not a number) there is nothing to trim.
-    if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e18) {
-        long long n = static_cast<long long>(scaled);
-        while (decimals > 0 && n % 10 == 0) {
-            n /= 10;
-            --decimals;
-        }
-    }
-    // to_chars rounds the exact binary value, as printf does.
-    const auto result = std::to_chars(out, out + FORMAT_NUMBER_MAX_LENGTH, v, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return 0;
-    if (point != '.')
-        std::replace(out, result.ptr, '.', point);
-    return static_cast<std::size_t>(result.ptr - out);
+    return WriteFormatNumberExactly(out, v, std::clamp(decimals, 0, 100), point);
 }
 
 void AppendFormatNumber(std::string& out, double v, int decimals, char point)
