@@ -1,8 +1,8 @@
 // The text export of 8 plots x 52,000 samples and of one plot of 1,000,000 samples, against
 // writing the same bytes at once: the export's own cost is the formatting of every row on
-// top of the write. Three figures per case: building the text alone, the whole export into
+// top of the write. The figures per case: building the text alone, the whole export into
 // its file (atomic replacement with its flush to disk), and the same bytes written with one
-// buffered write, without and with the same flush.
+// buffered write, without and with the same flush, and through the same replacement.
 #include "core/DataTree.h"
 #include "platform/Files.h"
 #include "storage/Settings.h"
@@ -116,10 +116,24 @@ void BM_SameBytesOneBufferedWriteFlushed(benchmark::State& state)
     Label(state, c);
 }
 
+// The same bytes in one write through the replacement the export uses (a new file beside
+// the old one, flushed to disk, renamed over it, the folder flushed).
+void BM_SameBytesOneWriteReplaced(benchmark::State& state)
+{
+    ExportCase& c = Case(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<CFileReplacement> file = CFileReplacement::Begin(c.Path);
+        if (!file || !file->Write(reinterpret_cast<const BYTE*>(c.Bytes.data()), c.Bytes.size()) || !file->Commit())
+            state.SkipWithError("write failed");
+    }
+    Label(state, c);
+}
+
 // Argument 0: 8 plots x 52,000 samples; 1: one plot of 1,000,000.
 BENCHMARK(BM_ExportBuildText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameBytesOneBufferedWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameBytesOneBufferedWriteFlushed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameBytesOneWriteReplaced)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

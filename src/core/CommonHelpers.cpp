@@ -346,41 +346,70 @@ float TrimPower(int decimals)
     return powers[static_cast<std::size_t>(decimals)];
 }
 
-// v with exactly `decimals` decimals into out, as FormatFixed writes it; the characters
-// written. Values whose digits fit a 64-bit integer are written from the rounded integer;
-// a value that lies (within the error of the multiplication) halfway between two results,
-// or a large one, goes to to_chars, which rounds the exact binary value.
-std::size_t WriteFixed(char* out, double v, int decimals, char point)
+// The pairs of decimal digits 00 to 99.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint32_t POWERS_OF_TEN[] = {1u,      10u,      100u,      1000u,      10000u,
+                                           100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+// The decimal digits of n (at least one).
+inline int DigitCount(std::uint32_t n)
 {
-    static constexpr double exact[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (decimals <= 8 && std::isfinite(v)) {
-        const double scaled = std::fabs(v) * exact[decimals];
-        if (scaled < 1e9) {
-            auto n = static_cast<std::uint64_t>(scaled);   // the whole part: scaled is not negative
-            const double fraction = scaled - static_cast<double>(n);
-            if (std::fabs(fraction - 0.5) > 1e-6) {
-                n += fraction > 0.5 ? 1u : 0u;
-                // The length first (sign, digits, at least one before the point), then the
-                // digits from the last one back.
-                int digits = 1;
-                for (std::uint64_t rest = n / 10; rest != 0; rest /= 10)
-                    ++digits;
-                if (digits <= decimals)
-                    digits = decimals + 1;
-                const bool negative = std::signbit(v);
-                const std::size_t length =
-                    static_cast<std::size_t>(digits) + (decimals > 0 ? 1u : 0u) + (negative ? 1u : 0u);
-                char* at = out + length;
-                for (int count = 1; count <= digits; ++count) {
-                    *--at = static_cast<char>('0' + n % 10);
-                    n /= 10;
-                    if (count == decimals)
-                        *--at = point;
-                }
-                if (negative)
-                    *--at = '-';
-                return length;
-            }
+    // 1233 / 4096 is just above log10(2): the estimate is the count or one below it.
+    const int estimate = (32 - __builtin_clz(n | 1u)) * 1233 >> 12;
+    return std::max(1, estimate + (n >= POWERS_OF_TEN[estimate] ? 1 : 0));
+}
+
+// n / 10^decimals with exactly `decimals` decimals (at least one digit before the point,
+// "-" in front when negative) into out; the characters written.
+inline std::size_t WriteScaledInteger(char* out, std::uint32_t n, int decimals, bool negative, char point)
+{
+    const int digits = std::max(DigitCount(n), decimals + 1);
+    const std::size_t length =
+        static_cast<std::size_t>(digits) + (decimals > 0 ? 1u : 0u) + (negative ? 1u : 0u);
+    char* at = out + length;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (left == 1) {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0)
+        *--at = point;
+    while (n >= 100) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * n, 2);
+    } else {
+        *--at = static_cast<char>('0' + n);
+    }
+    if (negative)
+        *--at = '-';
+    return length;
+}
+
+// WriteFormatNumber for the values its quick way leaves: the trimming rule as it stands,
+// then to_chars, which rounds the exact binary value as printf does.
+[[gnu::noinline]] std::size_t WriteFormatNumberExactly(char* out, double v, int decimals, char point)
+{
+    const double scaled = v * static_cast<double>(TrimPower(decimals));
+    // Beyond the range of a 64-bit integer (or not a number) there is nothing to trim.
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e18) {
+        long long n = static_cast<long long>(scaled);
+        while (decimals > 0 && n % 10 == 0) {
+            n /= 10;
+            --decimals;
         }
     }
     const auto result = std::to_chars(out, out + FORMAT_NUMBER_MAX_LENGTH, v, std::chars_format::fixed, decimals);
@@ -395,17 +424,32 @@ std::size_t WriteFixed(char* out, double v, int decimals, char point)
 
 std::size_t WriteFormatNumber(char* out, double v, int decimals, char point)
 {
-    decimals = std::clamp(decimals, 0, 100);
-    const double scaled = v * static_cast<double>(TrimPower(decimals));
-    // Beyond the range of a 64-bit integer (or not a number) there is nothing to trim.
-    if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e18) {
-        long long n = static_cast<long long>(scaled);
-        while (decimals > 0 && n % 10 == 0) {
-            n /= 10;
-            --decimals;
+    // Most numbers: at most 8 decimals, below 10^9 once scaled. There 10^decimals is the
+    // same in single and double precision, so one product serves the trimming and the
+    // rounding; halves are exact there and rounding to nearest keeps order, so the rounded
+    // product lies on the same side of a half as the exact one. A product within 10^-6 of
+    // a half still goes the exact way.
+    static constexpr double exact[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= 0 && decimals <= 8) {
+        const double scaled = std::fabs(v) * exact[decimals];
+        if (scaled < 1e9) {   // not a number and infinity fail this too
+            auto n = static_cast<std::uint32_t>(scaled);
+            const bool negative = std::signbit(v);
+            if (decimals > 0 && n % 10 == 0) {
+                // What the trimmed zeros leave is exact: the part cut off lies below a
+                // tenth of the last decimal kept, so rounding keeps it as it is.
+                do {
+                    n /= 10;
+                    --decimals;
+                } while (decimals > 0 && n % 10 == 0);
+                return WriteScaledInteger(out, n, decimals, negative, point);
+            }
+            const double fraction = scaled - static_cast<double>(n);
+            if (std::fabs(fraction - 0.5) > 1e-6)
+                return WriteScaledInteger(out, n + (fraction > 0.5 ? 1u : 0u), decimals, negative, point);
         }
     }
-    return WriteFixed(out, v, decimals, point);
+    return WriteFormatNumberExactly(out, v, std::clamp(decimals, 0, 100), point);
 }
 
 void AppendFormatNumber(std::string& out, double v, int decimals, char point)

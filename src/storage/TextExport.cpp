@@ -130,17 +130,31 @@ private:
     std::string ColumnTitle(const ExportColumn& column) const;
     void HeaderLine(const char* title, const std::vector<std::string>& texts);
     void TitleLine();
-    void RowTitles(int row);
-    void AppendNumber(double v, int decimals);
-    void Separator()
+    void Separator() { Out += S; }
+
+    // The writing of the rows: each row makes room for its longest text first (RowRoom
+    // and its legend item), then writes at `at` and returns where it ended.
+    char* PutSeparator(char* at) const
     {
-        if (S.size() == 1)
-            Out.Put(S[0]);
-        else
-            Out += S;
+        if (SingleSeparator) {
+            *at = S[0];
+            return at + 1;
+        }
+        std::memcpy(at, S.data(), S.size());
+        return at + S.size();
     }
-    // TRUE when the sample set its block's alarm flag.
-    bool AppendSample(ExportColumn& column, int row, std::vector<char>& alarms);
+    static char* PutText(char* at, const std::string& text)
+    {
+        std::memcpy(at, text.data(), text.size());
+        return at + text.size();
+    }
+    std::size_t RowRoom() const;
+    // The day text of the row's date (when the row has one).
+    void PrepareRowTitles(int row);
+    char* PutRowTitles(char* at, int row) const;
+    char* PutNumber(char* at, double v, int decimals) const;
+    // Sets its block's alarm flag (and anyAlarm) when the sample lies outside its levels.
+    char* PutSample(char* at, ExportColumn& column, int row, std::vector<char>& alarms, bool& anyAlarm) const;
     bool Flush(bool force);
 
     const TextExportOptions& Options;
@@ -154,8 +168,12 @@ private:
     const ExportColumn* TitleColumn = nullptr;  // gives the date and time (or bin) columns
     CExportBuffer Out;
     bool Stopped = false;
+    bool SingleSeparator = false;
+    bool SinglePoint = false;
 
-    // The date text of the day last written, and that day's first tick.
+    // The row's time, when it has one; the date text of its day, and that day's first tick.
+    bool RowTimeValid = false;
+    std::int64_t RowTicks = 0;
     std::int64_t DayStart = 0;
     bool DayValid = false;
     std::string DayText;
@@ -171,6 +189,8 @@ CExportWriter::CExportWriter(const std::vector<const CDataTreeBranch*>& plots, c
                              const TextExportSink& sink)
     : Options(options), Sink(sink), S(options.Separator)
 {
+    SingleSeparator = S.size() == 1;
+    SinglePoint = options.DecimalPoint.size() == 1;
     if (const CSettings* settings = options.Settings) {
         Celsius = settings->Celsius != 0 ? TRUE : FALSE;
         TemperatureDecimals = settings->TemperatureDecimals;
@@ -331,120 +351,122 @@ void CExportWriter::TitleLine()
     Out += LINE_END;
 }
 
-void CExportWriter::AppendNumber(double v, int decimals)
+std::size_t CExportWriter::RowRoom() const
 {
-    Out.Reserve(FORMAT_NUMBER_MAX_LENGTH);
-    if (Options.DecimalPoint.size() == 1) {
-        Out.Advance(WriteFormatNumber(Out.End(), v, decimals, Options.DecimalPoint[0]));
-        return;
-    }
+    const std::size_t number = FORMAT_NUMBER_MAX_LENGTH + Options.DecimalPoint.size();
+    std::size_t room = 2 * (number + S.size()) + 8 + S.size();   // dates are reserved apart
+    for (const ExportColumn& column : Columns)
+        room += std::max({number, column.OpenCell.size(), column.CloseCell.size()}) + S.size();
+    room += static_cast<std::size_t>(Blocks) * (std::strlen(ALARM_MARK) + 3 * S.size() + 1);
+    return room + 2;
+}
+
+char* CExportWriter::PutNumber(char* at, double v, int decimals) const
+{
+    if (SinglePoint)
+        return at + WriteFormatNumber(at, v, decimals, Options.DecimalPoint[0]);
     char text[FORMAT_NUMBER_MAX_LENGTH];
     const std::size_t length = WriteFormatNumber(text, v, decimals);
     for (std::size_t i = 0; i < length; ++i) {
         if (text[i] == '.')
-            Out += Options.DecimalPoint;
+            at = PutText(at, Options.DecimalPoint);
         else
-            Out.Put(text[i]);
+            *at++ = text[i];
     }
+    return at;
 }
 
-void CExportWriter::RowTitles(int row)
+void CExportWriter::PrepareRowTitles(int row)
 {
-    if (row > LastRow || !TitleColumn) {
-        Separator();
-        Separator();
+    RowTimeValid = false;
+    if (row > LastRow || !TitleColumn || TitleColumn->Histogram)
         return;
-    }
-    if (TitleColumn->Histogram) {
-        // The bin's edges: the position before its bar and its own.
-        const ExportColumn& column = *TitleColumn;
-        const auto edge = [&](std::size_t index) {
-            const double v = column.Times[index];
-            const bool fahrenheit = !Celsius && IsTemperatureSensorType(column.Plot->SensorType);
-            AppendNumber(fahrenheit ? CelsiusToFahrenheit(v) : v, TemperatureDecimals);
-        };
-        if (static_cast<std::size_t>(row) + 1 < column.Count) {
-            edge(static_cast<std::size_t>(row));
-            Separator();
-            edge(static_cast<std::size_t>(row) + 1);
-            Separator();
-        } else {
-            Separator();
-            Separator();
-        }
-        return;
-    }
     // The row's time in ticks: the first plot's start plus row intervals.
     const CDataTreeBranch& first = *TitleColumn->Plot;
     std::int64_t offset = 0;
-    std::int64_t ticks = 0;
     if (!first.StartTime.IsValid() ||
         __builtin_mul_overflow(static_cast<std::int64_t>(row), static_cast<std::int64_t>(first.IntervalSeconds) *
                                                                    PRECISE_TICKS_PER_SECOND,
                                &offset) ||
-        __builtin_add_overflow(first.StartTime.Ticks, offset, &ticks)) {
-        Separator();
-        Separator();
+        __builtin_add_overflow(first.StartTime.Ticks, offset, &RowTicks))
         return;
-    }
+    RowTimeValid = true;
     // The date text changes once a day; the time of day is worked out from the ticks.
-    if (!DayValid || ticks < DayStart || ticks - DayStart >= TICKS_PER_DAY) {
-        std::int64_t day = ticks / TICKS_PER_DAY * TICKS_PER_DAY;
-        if (ticks < day)
+    if (!DayValid || RowTicks < DayStart || RowTicks - DayStart >= TICKS_PER_DAY) {
+        std::int64_t day = RowTicks / TICKS_PER_DAY * TICKS_PER_DAY;
+        if (RowTicks < day)
             day -= TICKS_PER_DAY;
         DayStart = day;
         DayValid = true;
-        DayText = FormatTextLogDate(CPreciseTime::FromTicks(ticks), DateFormat);
+        DayText = FormatTextLogDate(CPreciseTime::FromTicks(RowTicks), DateFormat);
     }
-    Out += DayText;
-    Separator();
-    const std::int64_t seconds = (ticks - DayStart) / PRECISE_TICKS_PER_SECOND;
-    const int h = static_cast<int>(seconds / 3600);
-    const int m = static_cast<int>(seconds / 60 % 60);
-    const int sec = static_cast<int>(seconds % 60);
-    Out.Reserve(8);
-    char* text = Out.End();
-    text[0] = static_cast<char>('0' + h / 10);
-    text[1] = static_cast<char>('0' + h % 10);
-    text[2] = ':';
-    text[3] = static_cast<char>('0' + m / 10);
-    text[4] = static_cast<char>('0' + m % 10);
-    text[5] = ':';
-    text[6] = static_cast<char>('0' + sec / 10);
-    text[7] = static_cast<char>('0' + sec % 10);
-    Out.Advance(8);
-    Separator();
 }
 
-bool CExportWriter::AppendSample(ExportColumn& column, int row, std::vector<char>& alarms)
+char* CExportWriter::PutRowTitles(char* at, int row) const
+{
+    if (row <= LastRow && TitleColumn && TitleColumn->Histogram) {
+        // The bin's edges: the position before its bar and its own.
+        const ExportColumn& column = *TitleColumn;
+        const bool fahrenheit = !Celsius && IsTemperatureSensorType(column.Plot->SensorType);
+        if (static_cast<std::size_t>(row) + 1 < column.Count) {
+            for (const std::size_t index : {static_cast<std::size_t>(row), static_cast<std::size_t>(row) + 1}) {
+                const double v = column.Times[index];
+                at = PutSeparator(PutNumber(at, fahrenheit ? CelsiusToFahrenheit(v) : v, TemperatureDecimals));
+            }
+            return at;
+        }
+    }
+    if (!RowTimeValid)
+        return PutSeparator(PutSeparator(at));
+    at = PutSeparator(PutText(at, DayText));
+    const auto seconds = static_cast<unsigned>((RowTicks - DayStart) / PRECISE_TICKS_PER_SECOND);
+    const unsigned h = seconds / 3600;
+    const unsigned m = seconds / 60 % 60;
+    const unsigned sec = seconds % 60;
+    at[0] = static_cast<char>('0' + h / 10);
+    at[1] = static_cast<char>('0' + h % 10);
+    at[2] = ':';
+    at[3] = static_cast<char>('0' + m / 10);
+    at[4] = static_cast<char>('0' + m % 10);
+    at[5] = ':';
+    at[6] = static_cast<char>('0' + sec / 10);
+    at[7] = static_cast<char>('0' + sec % 10);
+    return PutSeparator(at + 8);
+}
+
+char* CExportWriter::PutSample(char* at, ExportColumn& column, int row, std::vector<char>& alarms,
+                               bool& anyAlarm) const
 {
     std::size_t index = 0;
     if (column.Histogram) {
         index = static_cast<std::size_t>(row) + 1;
         if (row < 0 || index >= column.Count)
-            return false;
+            return at;
+    } else if (column.Cursor < column.Count && column.Times[column.Cursor] == static_cast<float>(row) &&
+               row < (1 << 24)) {
+        // The usual case: the next sample is the row's (its number exact in a float).
+        index = column.Cursor++;
     } else {
         // Samples whose number lies below the row (out of order, or sharing a row with the
         // one before) are passed over: the cursor never stalls.
         while (column.Cursor < column.Count && RowOf(column.Times[column.Cursor]) < row)
             ++column.Cursor;
         if (column.Cursor >= column.Count || RowOf(column.Times[column.Cursor]) != row)
-            return false;
+            return at;
         index = column.Cursor++;
     }
     const float value = column.Values[index];
-    if (column.Contact) {
-        Out += value == 0.0f ? column.OpenCell : column.CloseCell;
-        return false;
-    }
+    if (column.Contact)
+        return PutText(at, value == 0.0f ? column.OpenCell : column.CloseCell);
     const CDataTreeBranch& plot = *column.Plot;
     // A reserved value is a marker, not a temperature: it is written as it stands.
     const bool convert = column.Fahrenheit && !IsReservedSampleValue(value);
-    AppendNumber(convert ? CelsiusToFahrenheit(value) : static_cast<double>(value), column.Decimals);
-    if (!column.AlarmMarked || !(value > plot.HighAlarm || value < plot.LowAlarm))
-        return false;
-    alarms[static_cast<std::size_t>(column.Block)] = 1;
-    return true;
+    at = PutNumber(at, convert ? CelsiusToFahrenheit(value) : static_cast<double>(value), column.Decimals);
+    if (column.AlarmMarked && (value > plot.HighAlarm || value < plot.LowAlarm)) {
+        alarms[static_cast<std::size_t>(column.Block)] = 1;
+        anyAlarm = true;
+    }
+    return at;
 }
 
 bool CExportWriter::Flush(bool force)
@@ -483,6 +505,8 @@ BOOL CExportWriter::Run()
     TitleLine();
 
     const std::size_t plotCount = Columns.size();
+    const std::size_t rowRoom = RowRoom();
+    const std::size_t markLength = std::strlen(ALARM_MARK);
     std::vector<char> alarms(static_cast<std::size_t>(Blocks), 0);
     bool anyAlarm = false;
     for (long long row = 0;; ++row) {
@@ -492,32 +516,41 @@ BOOL CExportWriter::Run()
         if (!dataRow && !legendRow && !spacerRow)
             break;
         const int r = static_cast<int>(row);
-        RowTitles(r);
+        const std::string* legend = static_cast<std::size_t>(row) < Legend.size()
+                                        ? &Legend[static_cast<std::size_t>(row)]
+                                        : nullptr;
+        PrepareRowTitles(r);
+        Out.Reserve(rowRoom + DayText.size() + (legend ? legend->size() : 0));
+        char* const begin = Out.End();
+        char* at = PutRowTitles(begin, r);
         if (anyAlarm) {
             std::fill(alarms.begin(), alarms.end(), 0);
             anyAlarm = false;
         }
         for (ExportColumn& column : Columns) {
             if (column.StartsLaterBlock) {
-                if (alarms[static_cast<std::size_t>(column.Block) - 1])
-                    Out += ALARM_MARK;
-                Separator();
-                Out += "|";
-                Separator();
+                if (alarms[static_cast<std::size_t>(column.Block) - 1]) {
+                    std::memcpy(at, ALARM_MARK, markLength);
+                    at += markLength;
+                }
+                at = PutSeparator(at);
+                *at++ = '|';
+                at = PutSeparator(at);
             }
             if (dataRow)
-                anyAlarm |= AppendSample(column, r, alarms);
-            Separator();
+                at = PutSample(at, column, r, alarms, anyAlarm);
+            at = PutSeparator(at);
         }
         if (alarms.back()) {
-            Out += ALARM_MARK;
-            Separator();
-        } else {
-            Separator();
+            std::memcpy(at, ALARM_MARK, markLength);
+            at += markLength;
         }
-        if (static_cast<std::size_t>(row) < Legend.size())
-            Out += Legend[static_cast<std::size_t>(row)];
-        Out.Put(LINE_END, 2);
+        at = PutSeparator(at);
+        if (legend)
+            at = PutText(at, *legend);
+        at[0] = '\r';
+        at[1] = '\n';
+        Out.Advance(static_cast<std::size_t>(at + 2 - begin));
         if (!Flush(false))
             return FALSE;
     }

@@ -102,21 +102,42 @@ TEST(CommonHelpers, FormatNumberMatchesPrintfRounding)
         std::snprintf(text, sizeof text, "%.*f", decimals, v);
         return std::string(text);
     };
-    std::vector<double> values = {0.125, 0.375, 2.5, -2.5, 0.005, 1.005, -0.001, -0.0, 0.0, 1e-9, 123456.785,
-                                  999999.0, 999997.0, -40.0, 21.4f, 76.9999988, 1e8 + 0.5, 4e9, -4e9};
+    const auto check = [&reference](double v, int decimals) {
+        std::string appended = "x";
+        AppendFormatNumber(appended, v, decimals);
+        ASSERT_EQ(appended, "x" + reference(v, decimals)) << v << " " << decimals;
+    };
+    // Halfway values (exact in binary: printf rounds them to even), negatives and -0, the
+    // reserved values, values around 10^9 once scaled, very large and very small ones.
+    std::vector<double> table = {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.25, 0.75, -0.25, 0.125, 0.375, -0.625,
+                                 0.0625, 1.03125, -7.015625, 0.005, 1.005, -0.001, -0.0, 0.0, -0.004, 1e-9,
+                                 -1e-300, 5e-324, 123456.785, 999997.0, 999998.0, 999999.0, -999999.0,
+                                 static_cast<double>(999998.0f), -40.0, 21.4f, -21.4f, 76.9999988, 1e8 + 0.5,
+                                 999999999.0, 999999999.5, 1e9 - 0.25, 1e9, 1e9 + 0.5, 4294967295.5, 4e9, -4e9,
+                                 1e15 + 0.5, 9.5e18, 1e19, 1e300, -1.7976931348623157e308, 3.4028234663852886e38};
+    for (const double v : table)
+        for (int decimals = 0; decimals <= 10; ++decimals)
+            check(v, decimals);
+    check(2.5, 30);
+    check(-1.0 / 3.0, 100);
+    // Just off a half, closer than the product's error could tell and farther.
     unsigned state = 12345;
-    for (int i = 0; i < 20000; ++i) {
+    const auto next = [&state] {
         state = state * 1103515245u + 12345u;
-        const float f = static_cast<float>(static_cast<int>(state >> 8) % 2000000 - 1000000) / 256.0f;
-        values.push_back(f);
-        values.push_back(static_cast<double>(f) * 1.7999999523162842 + 32.0);
+        return static_cast<int>(state >> 8);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const double k = i % 2 == 0 ? next() % 1000000 : static_cast<double>(next()) * 59.0;
+        for (const double off : {-3e-6, -1e-6, -2e-7, -6e-8, -1e-9, 0.0, 1e-9, 6e-8, 2e-7, 1e-6, 3e-6})
+            for (int decimals = 0; decimals <= 4; ++decimals)
+                check((k + 0.5 + off) / std::pow(10.0, decimals), decimals);
     }
-    for (const double v : values)
-        for (int decimals = 0; decimals <= 4; ++decimals) {
-            std::string appended = "x";
-            AppendFormatNumber(appended, v, decimals);
-            ASSERT_EQ(appended, "x" + reference(v, decimals)) << v << " " << decimals;
-        }
+    for (int i = 0; i < 20000; ++i) {
+        const float f = static_cast<float>(next() % 2000000 - 1000000) / 256.0f;
+        for (const double v : {static_cast<double>(f), static_cast<double>(f) * 1.7999999523162842 + 32.0})
+            for (int decimals = 0; decimals <= 4; ++decimals)
+                check(v, decimals);
+    }
 }
 
 TEST(CommonHelpers, FormatSampleValueShowsReservedValuesAsTexts)

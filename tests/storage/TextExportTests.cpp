@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
+
+#include "storage/TextExportExpected.inc"
 
 const CPreciseTime JULY_4(2008, 7, 4, 9, 30, 0);
 constexpr const char* BOM = "\xEF\xBB\xBF";
@@ -264,6 +267,79 @@ TEST_F(TextExportTest, TheFileIsReplacedWholeOrNotAtAllAndOpened)
     EXPECT_FALSE(std::filesystem::exists(PathOf("none.csv")));
     EXPECT_EQ(Answers.Messages().size(), 2u);
     EXPECT_EQ(desktop.Opened.size(), 1u);
+}
+
+// Every kind of column (several data sets, alarm columns, contacts, reserved values, gaps,
+// shared and out-of-order sample numbers, analysis plots, an empty plot, a histogram),
+// under each date format, in degrees Fahrenheit and Celsius, with both separators and
+// decimal symbols: the file stays byte for byte what it was.
+TEST_F(TextExportTest, EveryColumnKindStaysByteForByte)
+{
+    unsigned state = 2024;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>(state >> 8);
+    };
+    // Sixty-fourths lie halfway between two texts at 1 to 4 decimals; tenths never do.
+    const auto values = [&](int n, float spread) {
+        FloatArray v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = i % 2 == 0 ? static_cast<float>(next() % 4001 - 2000) * spread / 64.0f
+                                                        : static_cast<float>(next() % 4001 - 2000) * spread * 0.1f;
+        return v;
+    };
+    CDataTreeBranch& temperature = Plot("Temperature", 1, "\xC2\xB0" "C", values(26, 0.1f));
+    temperature.StartTime = CPreciseTime(2008, 12, 31, 23, 40, 0);  // the rows run into the next year
+    temperature.IntervalSeconds = 300;
+    temperature.LowAlarm = -2.0f;
+    temperature.HighAlarm = 8.0f;
+    (*temperature.Values)[3] = 999997.0f;
+    (*temperature.Values)[4] = 999998.0f;
+    (*temperature.Values)[5] = 999999.0f;
+    (*temperature.Values)[6] = -0.0f;
+    CDataTreeBranch& humidity = Plot("Humidity", 2, "%RH", values(24, 0.5f));
+    humidity.LowAlarm = 10.0f;
+    humidity.HighAlarm = 90.0f;
+    CDataTreeBranch& door = Plot("Door", 3, "", {0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f});
+    CDataTreeBranch& volt = Plot("Volt", 7, "V",
+                                 {4e9f, 123456.785f, -0.0f, 1e-9f, -0.005f, 0.125f, -2.5f, 999996.0f, 1e8f, -7.0f},
+                                 123, "Box", {0.0f, 1.0f, 1.5f, 3.0f, 2.0f, 4.0f, 7.0f, 8.0f, 9.0f, 22.0f});
+    volt.HighAlarm = 100.0f;
+    CDataTreeBranch& probe = Plot("Probe", 4, "\xC2\xB0" "C", values(10, 1.0f), 0, "=x;y  ");
+    probe.HighAlarm = 5.0f;
+    CDataTreeBranch& f0 = Plot("F0", 1, "min", values(12, 1.0f), 0, "=x;y  ");
+    f0.AnalysisKind = ANALYSIS_F0;
+    CDataTreeBranch& dew = Plot("Dew Point", 200, "C", values(12, 0.2f), 0, "=x;y  ");
+    dew.DewPointSource = 1;
+    CDataTreeBranch& empty = Plot("Nothing", 7, "V", {}, 0, "=x;y  ");
+    CDataTreeBranch& contact = Plot("Lid \"A\"", 5, "", {1.0f, 0.0f, 1.0f}, 77, "Lab");
+    CDataTreeBranch& histogram = Plot("Histogram", 1, "%", {40.0f, 40.0f, 35.5f, 24.5f, 0.0f}, 7, "Autoclave",
+                                      {-2.125f, 0.0f, 10.5f, 20.0f, 30.0f});
+    histogram.AnalysisKind = ANALYSIS_HISTOGRAM;
+
+    const std::vector<const CDataTreeBranch*> plots = {&temperature, &humidity, &door, &volt, &probe,
+                                                       &f0,          &dew,      &empty, &contact};
+    const char* const patterns[] = {"dd-mmm-yy", "dd/mm/yy", "dd-mmm-yy", "mm/dd/yy", "mm/dd/yyyy"};
+    std::vector<std::string> texts;
+    for (int celsius = 0; celsius <= 1; ++celsius)
+        for (int format = 0; format <= 4; ++format) {
+            Settings->Celsius = static_cast<DWORD>(celsius);
+            Settings->DateFormat = static_cast<WORD>(format);
+            Settings->TemperatureDecimals = static_cast<WORD>(format);
+            Settings->HumidityDecimals = static_cast<WORD>((format + 1) % 5);
+            Settings->ExternalDecimals = static_cast<WORD>((format + 2) % 5);
+            Options.DatePattern = patterns[format];
+            Options.Separator = celsius ? "," : ";";
+            Options.DecimalPoint = celsius ? "." : ",";
+            texts.push_back(BuildTextExport(plots, Options));
+            texts.push_back(BuildTextExport({&histogram}, Options));
+        }
+    Options.Separator = "\t";
+    texts.push_back(BuildTextExport(plots, Options));
+
+    ASSERT_EQ(texts.size(), std::size(EXPECTED_EXPORTS));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], EXPECTED_EXPORTS[i]) << "file " << i;
 }
 
 TEST_F(TextExportTest, FileNameAndFolder)
