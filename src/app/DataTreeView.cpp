@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -109,6 +110,11 @@ CDataTreeView::CDataTreeView(CCorvantaDoc* document, QWidget* parent) : QWidget(
     Tree->setRootIsDecorated(true);
     Tree->setIconSize(QSize(IMAGE_SIZE, IMAGE_SIZE));
     Tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The column is as wide as the widest item, so a narrow pane scrolls sideways to a long
+    // name instead of cutting it.
+    Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Tree->header()->setStretchLastSection(false);
+    Tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     connect(Tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         OnRightClick(HandleOf(Tree->itemAt(point)), Tree->viewport()->mapToGlobal(point));

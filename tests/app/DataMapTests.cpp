@@ -5,7 +5,10 @@
 #include "app/DataTreeView.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QTest>
 
 namespace {
@@ -387,4 +390,24 @@ TEST_F(DataMap, RemoveAllDataAsksAndThenClearsWithTheSaveQuestion)
     // A fresh root takes new data.
     EXPECT_EQ(Map().GetItemText(Map().RootItem), "Data sets");
     EXPECT_NE(AddRecording("Next", March5(), 60), nullptr);
+}
+
+TEST_F(DataMap, ANarrowPaneScrollsSidewaysToALongNameInsteadOfCuttingIt)
+{
+    ASSERT_TRUE(Start());
+    const std::string name = "Cold room beside the loading bay, north wall";
+    CDataTreeBranch* set = AddRecording(name, March5(), 60, {PlotSpec{"Temperature", 1}});
+    ASSERT_NE(set, nullptr);
+    CDataTreeCtrl& tree = *Map().Tree;
+    tree.expandAll();
+    Map().resize(90, 300);
+    QCoreApplication::processEvents();
+
+    const QTreeWidgetItem* item = tree.topLevelItem(0)->child(0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(0).toStdString(), name);
+    const QRect shown = tree.visualItemRect(item);
+    const int needed = tree.fontMetrics().horizontalAdvance(item->text(0));
+    EXPECT_GE(tree.columnWidth(0), shown.left() - tree.visualItemRect(tree.topLevelItem(0)).left() + needed);
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
 }
