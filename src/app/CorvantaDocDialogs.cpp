@@ -123,22 +123,7 @@ void CCorvantaDoc::OnDefineNewSensors()
 
 void CCorvantaDoc::OpenDailyDownloadSettings()
 {
-    CDailyDownloadDialog dialog(MainFrame);
-    dialog.SetParams(Settings.DailyFileHour, Settings.DailyFileMinute, static_cast<BYTE>(Settings.DailyDownloadBaseHour),
-                     static_cast<BYTE>(Settings.DailyDownloadBaseMinute), Settings.DailyDownloadFolder,
-                     Settings.TextFilesFolder, Settings.SaveTextFiles ? TRUE : FALSE,
-                     Settings.AdvancedFileManagement ? TRUE : FALSE);
-    if (dialog.DoModal() != IDOK)
-        return;
-    Settings.DailyFileHour = dialog.NewFileHour;
-    Settings.DailyFileMinute = dialog.NewFileMinute;
-    Settings.DailyDownloadBaseHour = dialog.StartHour;
-    Settings.DailyDownloadBaseMinute = dialog.StartMinute;
-    Settings.DailyDownloadFolder = dialog.FilesFolder;
-    Settings.TextFilesFolder = dialog.TextFilesFolder;
-    Settings.SaveTextFiles = dialog.SaveTextFiles ? 1 : 0;
-    Settings.AdvancedFileManagement = dialog.AutoFileManagement ? 1 : 0;
-    Settings.Save();
+    EditDailyDownloadSettings(Settings, MainFrame);
 }
 
 void CCorvantaDoc::ShowDailyStatus()

@@ -3,7 +3,7 @@
 // appears in the port table, as a USB adapter plugged in does. The program finds it by
 // itself in a quiet search (no detection window), the status bar names the logger; the
 // adapter is then pulled out and the port is closed. Real time, kept to a few seconds.
-#include "PtyProgramFixture.h"
+#include "ProgramPtyFixture.h"
 
 #include "logger/dialogs/TarsenixDetectionDialog.h"
 #include "sim/SimLogger.h"
@@ -24,13 +24,9 @@ bool DetectionBoxShown()
     return false;
 }
 
-class PortArrivalPtySlow : public PtyProgram {
+class PortArrivalPtySlow : public ProgramOnPty<> {
 protected:
-    void SetUp() override
-    {
-        PtyProgram::SetUp();
-        MakeApp();
-    }
+    void SetUp() override { PrepareWithoutDevice(); }
 };
 
 TEST_F(PortArrivalPtySlow, ALoggerPluggedInIsFoundQuietlyAndItsRemovalClosesThePort)

@@ -1,8 +1,11 @@
 #pragma once
 // The real program (offscreen, on Qt's own timers and the real clock) with a simulated
 // device on a pseudo-terminal that the termios serial device opens as a COM port, as in
-// the running program. The settings name that port as the one used last, so that the
-// start-up search tries it first. For the end-to-end tests that run in real time.
+// the running program, in a program folder of its own and with CORVANTA_PORTS cleared for
+// the test (and put back after it). Prepare() names the device's port in the settings as
+// the one used last, so that the start-up search tries it first; PrepareWithoutDevice()
+// leaves the port table empty for a test that plugs a device in later. For the end-to-end
+// tests that run in real time.
 #include "DataFixture.h"
 
 #include "platform/PortTable.h"
@@ -29,9 +32,7 @@ protected:
     // after edit has changed them.
     void Prepare(int com, std::shared_ptr<ISimDevice> device, const std::function<void(CSettings&)>& edit = nullptr)
     {
-        Ports.emplace(nullptr);
-        SetSerialDevices(nullptr);   // the termios device, as in the running program
-        Timers.Install();
+        UseRealSerialPorts();
         Pty.emplace();
         Pty->RegisterAsPort(com);
         Device = std::move(device);
@@ -43,9 +44,14 @@ protected:
         if (edit)
             edit(*settings);
         ASSERT_TRUE(settings->Save());
+        MakeApp();
+    }
 
-        App = std::make_unique<CCorvantaApp>();
-        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+    // No device and no settings yet; the application made, not started.
+    void PrepareWithoutDevice()
+    {
+        UseRealSerialPorts();
+        MakeApp();
     }
 
     void TearDown() override
@@ -80,9 +86,24 @@ protected:
     CPromptsScope PromptsInstalled{&Prompts};
     CRecordingDesktop Desktop;
     CDesktopScope DesktopInstalled{&Desktop};
-    std::optional<CPortsVariable> Ports;   // CORVANTA_PORTS cleared for the test, then put back
+    std::optional<CPortsVariable> Ports;
     std::optional<CPtyPair> Pty;
     std::shared_ptr<ISimDevice> Device;
     std::optional<CPtyDeviceRunner> Runner;
     std::unique_ptr<CCorvantaApp> App;
+
+private:
+    void UseRealSerialPorts()
+    {
+        Ports.emplace(nullptr);
+        SetSerialDevices(nullptr);   // the termios device, as in the running program
+        Timers.Install();
+    }
+
+    // The application, not started yet.
+    void MakeApp()
+    {
+        App = std::make_unique<CCorvantaApp>();
+        App->SetRecentFileList(std::make_unique<CMemoryRecentFileList>());
+    }
 };

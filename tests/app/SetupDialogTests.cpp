@@ -5,6 +5,7 @@
 #include "SetupDialogFixture.h"
 
 #include "core/CommonHelpers.h"
+#include "logger/dialogs/DailyDownloadDialog.h"
 #include "storage/Settings.h"
 
 #include <array>
@@ -71,6 +72,7 @@ TEST_F(SetupDialogTest, OpeningByFirmware)
             EXPECT_FALSE(C<QLineEdit>(d, ID)->isEnabled());
             EXPECT_EQ(TextOf(C<QLabel>(d, CRADLE_FIRMWARE)), "N/A");
             EXPECT_FALSE(C<QCheckBox>(d, DAILY_DOWNLOAD)->isEnabled());
+            EXPECT_FALSE(C<QPushButton>(d, DAILY_DOWNLOAD_SETTINGS)->isEnabled());
             EXPECT_FALSE(C<QComboBox>(d, ALARM_DELAY)->isEnabled());
             EXPECT_EQ(d.CradleBattery->PointerColor(1), GAUGE_GREY);
             EXPECT_EQ(d.CradleBattery->PointerColor(3), GAUGE_GREY);
@@ -188,6 +190,8 @@ TEST_F(SetupDialogTest, OpeningByCradleModel)
             EXPECT_EQ(C<QCheckBox>(d, DAILY_DOWNLOAD)->isEnabled(), c.DailyEnabled);
             EXPECT_EQ(C<QCheckBox>(d, DAILY_DOWNLOAD)->isChecked(), c.DailyChecked);
             EXPECT_EQ(C<QComboBox>(d, ALARM_DELAY)->isEnabled(), c.Model >= 1);
+            // The settings button goes with the cradle, whether or not it downloads daily.
+            EXPECT_EQ(C<QPushButton>(d, DAILY_DOWNLOAD_SETTINGS)->isEnabled(), c.Model >= 1);
             EXPECT_EQ(C<QTimeEdit>(d, WORKDAY_FROM)->time(), QTime(7, 0));
             EXPECT_EQ(C<QTimeEdit>(d, WORKDAY_TO)->time(), QTime(19, 0));
             EXPECT_EQ(d.CradleBattery->PointerColor(1), GAUGE_GREEN);
@@ -399,6 +403,66 @@ TEST_F(SetupDialogTest, TheIdBoxHoldsOneTo200AndTheTransmissionSlotFollowsIt)
         return IDCANCEL;
     });
     EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(SetupDialogTest, TheDailyDownloadButtonEditsTheSettingsAndANewBaseTimeMovesTheSlot)
+{
+    Settings->DailyFileHour = 23;
+    Settings->DailyFileMinute = 50;
+    Settings->DailyDownloadFolder = "/data/daily/";
+    SimCradleState cradle;
+    cradle.Model = 2;
+    cradle.CradleId = 9;
+    DecodeCradle(cradle);
+    DecodeLogger(LoggerOf(10.0));
+    int dailyOpened = 0;
+    OpenSetup([&](CSetupDialog& d) {
+        QTimeEdit* transmission = C<QTimeEdit>(d, TRANSMISSION_TIME);
+        EXPECT_EQ(transmission->time(), QTime(1, 16));
+        auto* button = C<QPushButton>(d, DAILY_DOWNLOAD_SETTINGS);
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(button->text(), "Daily download");
+        const auto edit = [&](QDialog& daily, int pressed) {
+            ++dailyOpened;
+            EXPECT_EQ(daily.windowTitle(), "Daily download");
+            auto* start = Control<QTimeEdit>(daily, IDC_DAILY_START_TIME);
+            auto* newFile = Control<QTimeEdit>(daily, IDC_DAILY_NEW_FILE_TIME);
+            EXPECT_EQ(start->time(), QTime(1, 0));
+            EXPECT_EQ(newFile->time(), QTime(23, 50));
+            start->setTime(QTime(6, 15));
+            newFile->setTime(QTime(0, 30));
+            return Press(daily, pressed);
+        };
+
+        // Cancel: neither the settings nor the slot change.
+        {
+            CModalHandlerScope daily([&](QDialog& dialog) { return edit(dialog, IDCANCEL); });
+            button->click();
+        }
+        EXPECT_EQ(Settings->DailyDownloadBaseHour, 1);
+        EXPECT_EQ(Settings->DailyFileHour, 23);
+        EXPECT_EQ(transmission->time(), QTime(1, 16));
+
+        // OK: stored and saved, and the slot of ID 9 follows the new base time.
+        {
+            CModalHandlerScope daily([&](QDialog& dialog) { return edit(dialog, IDOK); });
+            button->click();
+        }
+        EXPECT_EQ(transmission->time(), QTime(6, 31));
+        EXPECT_EQ(d.TransmissionTimeChanged, 0);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dailyOpened, 2);
+    const CSettings reread;
+    for (const CSettings* s : {static_cast<const CSettings*>(Settings.get()), &reread}) {
+        EXPECT_EQ(s->DailyDownloadBaseHour, 6);
+        EXPECT_EQ(s->DailyDownloadBaseMinute, 15);
+        EXPECT_EQ(s->DailyFileHour, 0);
+        EXPECT_EQ(s->DailyFileMinute, 30);
+        EXPECT_EQ(s->DailyDownloadFolder, "/data/daily/");
+    }
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_TRUE(Engine->CommandQueue().empty());
 }
 
 TEST_F(SetupDialogTest, ACradlesOwnTransmissionTimeIsResetOnlyWhenTheUserSaysSo)

@@ -1,6 +1,7 @@
 #include "logger/dialogs/DailyDownloadDialog.h"
 
 #include "platform/Prompts.h"
+#include "storage/Settings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -172,4 +173,25 @@ void CDailyDownloadDialog::OnOK()
     NewFileHour = static_cast<BYTE>(newFile.hour());
     NewFileMinute = static_cast<BYTE>(newFile.minute());
     done(IDOK);
+}
+
+bool EditDailyDownloadSettings(CSettings& settings, QWidget* parent)
+{
+    CDailyDownloadDialog dialog(parent);
+    dialog.SetParams(settings.DailyFileHour, settings.DailyFileMinute, static_cast<BYTE>(settings.DailyDownloadBaseHour),
+                     static_cast<BYTE>(settings.DailyDownloadBaseMinute), settings.DailyDownloadFolder,
+                     settings.TextFilesFolder, settings.SaveTextFiles ? TRUE : FALSE,
+                     settings.AdvancedFileManagement ? TRUE : FALSE);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    settings.DailyFileHour = dialog.NewFileHour;
+    settings.DailyFileMinute = dialog.NewFileMinute;
+    settings.DailyDownloadBaseHour = dialog.StartHour;
+    settings.DailyDownloadBaseMinute = dialog.StartMinute;
+    settings.DailyDownloadFolder = dialog.FilesFolder;
+    settings.TextFilesFolder = dialog.TextFilesFolder;
+    settings.SaveTextFiles = dialog.SaveTextFiles ? 1 : 0;
+    settings.AdvancedFileManagement = dialog.AutoFileManagement ? 1 : 0;
+    settings.Save();
+    return true;
 }

@@ -2,7 +2,8 @@
 // "Daily download": the daily-download settings. The base transmission time of the
 // loggers, the time of day at which a new daily file starts, the folder of the daily files,
 // "Save text files" with the folder of the text files, and automatic file management. The
-// caller fills it with SetParams and, after OK, stores every member back into the settings.
+// caller fills it with SetParams and, after OK, stores every member back into the settings
+// (EditDailyDownloadSettings does both, for the Logger menu and the set-up dialog alike).
 //
 // Controls by objectName: the time pickers "1241" (download start) and "1242" (new file),
 // the check boxes "1269" (auto file management) and "1268" (save text files), the
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+class CSettings;
 class QCheckBox;
 class QTimeEdit;
 
@@ -74,3 +76,7 @@ private:
     QLabel* NewFileLabel = nullptr;
     QLabel* FolderLabel = nullptr;
 };
+
+// Opens the dialog modally on the daily-download settings; after OK every value is stored
+// back into them and they are saved. After Cancel nothing changes. True after OK.
+bool EditDailyDownloadSettings(CSettings& settings, QWidget* parent);

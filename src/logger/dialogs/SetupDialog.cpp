@@ -301,8 +301,6 @@ void CSetupDialog::ResetControls()
         gauge->SetSlidePointerColor(1, GAUGE_GREEN);
         gauge->SetSlidePointerColor(3, GAUGE_RED);
     }
-    // The daily-download settings have no window in this program yet.
-    DailyDownloadSettingsButton->setEnabled(false);
     for (auto& shown : ShownAlarmText)
         shown.reset();
 }

@@ -6,6 +6,7 @@
 
 #include "core/CommonHelpers.h"
 #include "logger/Tarsenix.h"
+#include "logger/dialogs/DailyDownloadDialog.h"
 #include "logger/dialogs/SetupShared.h"
 #include "platform/Prompts.h"
 #include "storage/Settings.h"
@@ -244,6 +245,9 @@ void CSetupDialog::OnTransmissionTimeChanged()
 
 void CSetupDialog::OnDailyDownloadSettings()
 {
-    // The daily-download settings open in their own window, which this program does not
-    // have yet: the button stays disabled and nothing changes here.
+    if (!Settings || !EditDailyDownloadSettings(*Settings, this))
+        return;
+    // A new base time moves the slot of the ID.
+    if (!Initializing)
+        SetTransmissionTime();
 }
