@@ -179,7 +179,7 @@ void LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF&
                const AxisMap& mapX, const AxisMap& mapY, double width, std::vector<QLineF>& joins, Take&& take)
 {
     const auto& X = data.X();
-    const auto& Y = data.Y();
+    const float* const Y = data.SampleY();
     const std::size_t n = data.Count();
     const double columnWidth = area.width() / static_cast<double>(columns);
     const double spanWidth = std::max(width, columnWidth);
@@ -187,6 +187,7 @@ void LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF&
 
     const std::vector<CGraphPlotData::Column>& summaries = data.Columns(xlo, xhi, columns);
     bool previousColumnHadSamples = false;
+    float previousLast = 0.0f;   // the last sample of that column
     std::size_t last = 0;
     for (std::size_t c = 0; c < summaries.size(); ++c) {
         const CGraphPlotData::Column& column = summaries[c];
@@ -199,11 +200,16 @@ void LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF&
         double lo = column.Values.Min;
         double hi = column.Values.Max;
         bool any = column.Values.Any;
-        if (start > 0 && Finite(Y[start - 1]) && Finite(Y[start])) {
+        // The sample before this column's first, kept with the column before when that
+        // one has samples; this column's first is finite when no gap lies in it.
+        const float before = previousColumnHadSamples ? previousLast : start > 0 ? Y[start - 1] : 0.0f;
+        const bool firstFinite = !column.Values.Gap || Finite(Y[start]);
+        previousLast = column.Last;
+        if (start > 0 && Finite(before) && firstFinite) {
             if (previousColumnHadSamples) {
-                double before = Y[start - 1];
-                lo = any ? std::min(lo, before) : before;
-                hi = any ? std::max(hi, before) : before;
+                const double value = before;
+                lo = any ? std::min(lo, value) : value;
+                hi = any ? std::max(hi, value) : value;
                 any = true;
             } else {
                 joins.emplace_back(mapX(X[start - 1]), mapY(Y[start - 1]), mapX(X[start]), mapY(Y[start]));
