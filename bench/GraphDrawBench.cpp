@@ -29,8 +29,9 @@
 //   ControlFrameWithoutData: the same frame with empty plots (background, grid, axes,
 //     labels): the floor the other frames are compared with;
 //   NaiveFrame: every sample of every plot through QPainter;
-//   WorkersAgainstOneThread, OverlayAgainstPlain, CursorDragAgainstStill: two kinds of
-//     frame by turns in one run, so that both meet the same load (see ByTurns);
+//   WorkersAgainstOneThread, OverlayAgainstPlain, CursorDragAgainstStill,
+//     EmptyAgainstMoved: two kinds of frame by turns in one run, so that both meet the
+//     same load (see ByTurns);
 //   BackgroundFill: one QPainter fill of the whole image, the floor of any full frame.
 #include "graph/control/GraphControl.h"
 
@@ -594,6 +595,27 @@ void CursorDragAgainstStill(benchmark::State& state)
             });
 }
 
+// A frame of empty plots (first) and one after a pan by a sample or a zoom step (second),
+// both on one thread or both with the workers: the ratio the interactive frames are
+// judged by. Cases: 1 a pan, 2 a zoom step (as ControlFramePan and ControlFrameZoom).
+void EmptyAgainstMoved(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const auto kind = static_cast<RangeSteps::Kind>(state.range(1));
+    const bool workers = state.range(2) != 0;
+    Scene& empty = SceneOf("turns-empty", count, false, false);
+    Scene& moved = SceneOf("turns" + std::to_string(kind), count, false);
+    empty.Control.SetSharedDrawing(workers);
+    moved.Control.SetSharedDrawing(workers);
+    QImage image = NewImage();
+    RangeSteps steps(kind, count);
+    ByTurns(state, [&] { Frame(empty, image); },
+            [&] {
+                steps.Next(moved);
+                Frame(moved, image);
+            });
+}
+
 // Every combination of samples, workers, overlay and busy given.
 void Grid(benchmark::internal::Benchmark* b, std::vector<int> counts, std::vector<int> workers,
           std::vector<int> overlays, std::vector<int> busy)
@@ -628,6 +650,11 @@ BENCHMARK(WorkersAgainstOneThread)
 BENCHMARK(OverlayAgainstPlain)
     ->ArgNames({"samples", "case"})
     ->ArgsProduct({{52000, 520000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(EmptyAgainstMoved)
+    ->ArgNames({"samples", "case", "workers"})
+    ->ArgsProduct({{52000, 520000}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(CursorDragAgainstStill)->ArgNames({"samples"})->Arg(52000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,8 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -57,7 +63,78 @@ void Widen(const float* lows, const float* highs, std::size_t count, float& lo, 
 constexpr std::size_t DirectSamples = 48;
 constexpr std::size_t DirectBlocks = 32;
 
+// Large pages as the system hands them out for anonymous memory.
+constexpr std::size_t LargePage = std::size_t(2) << 20;
+
 }  // namespace
+
+// ---------------------------------------------------------------- paged floats
+
+CGraphPlotData::PagedFloats::PagedFloats(const PagedFloats& other) { Assign(other.Floats, other.Count); }
+
+CGraphPlotData::PagedFloats& CGraphPlotData::PagedFloats::operator=(const PagedFloats& other)
+{
+    if (this != &other)
+        Assign(other.Floats, other.Count);
+    return *this;
+}
+
+CGraphPlotData::PagedFloats::~PagedFloats() { Release(); }
+
+void CGraphPlotData::PagedFloats::Release()
+{
+#if defined(__linux__)
+    if (Floats)
+        munmap(Floats, Bytes);
+#endif
+    Floats = nullptr;
+    Count = 0;
+    Bytes = 0;
+}
+
+void CGraphPlotData::PagedFloats::Assign(const float* from, std::size_t count)
+{
+#if defined(__linux__)
+    // Whole large pages, the last one only when nearly all of it holds samples.
+    const std::size_t bytes = count * sizeof(float);
+    std::size_t pages = bytes / LargePage;
+    if (bytes % LargePage >= LargePage / 8 * 7)
+        ++pages;
+    if (pages == 0 || from == nullptr) {
+        Release();
+        return;
+    }
+    const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = std::max(pages * LargePage, (bytes + pageSize - 1) / pageSize * pageSize);
+    if (Floats == nullptr || Bytes != size) {
+        Release();
+        // Memory of its own, fresh from the system (memory the allocator hands out again
+        // has its small pages already), cut to start on a large page.
+        void* const mapped =
+            mmap(nullptr, size + LargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        auto* const start = static_cast<char*>(mapped);
+        const std::size_t lead = (LargePage - reinterpret_cast<std::uintptr_t>(start) % LargePage) % LargePage;
+        if (lead > 0)
+            munmap(start, lead);
+        munmap(start + lead + size, LargePage - lead);
+        Floats = reinterpret_cast<float*>(start + lead);
+        Bytes = size;
+        // Before the first write, so that the pages are large from the start; where the
+        // system has none to give, the small ones serve as before.
+        madvise(Floats, pages * LargePage, MADV_HUGEPAGE);
+    }
+    Count = count;
+    std::memcpy(Floats, from, bytes);
+#else
+    (void)from;
+    (void)count;
+    Release();
+#endif
+}
+
+// ---------------------------------------------------------------- the samples
 
 struct CGraphPlotData::Running {
     float Lo = Infinity;
@@ -121,8 +198,10 @@ void CGraphPlotData::Build()
             Uniform = Xs[i] == static_cast<float>(UniformStart + static_cast<double>(i) * UniformStep);
     }
 
+    Paged.Assign(Ys.data(), n);
+    const float* const y = SampleY();
     Levels.clear();
-    Offset = (reinterpret_cast<std::uintptr_t>(Ys.data()) % Line) / sizeof(float);
+    Offset = (reinterpret_cast<std::uintptr_t>(y) % Line) / sizeof(float);
     // The first level straight from the samples, the others from the level below.
     if (n > 0) {
         Level level;
@@ -189,7 +268,7 @@ void CGraphPlotData::TakeSamples(std::size_t first, std::size_t end, Running& in
 {
     if (first >= end)
         return;
-    const float* p = Ys.data() + first;
+    const float* p = SampleY() + first;
     const std::size_t count = end - first;
     if (!AnyGap) {
         Widen<true>(p, p, count, into.Lo, into.Hi);
@@ -410,75 +489,85 @@ void CGraphPlotData::FillColumns(double lo, double hi, std::size_t count, const 
 
     // A column reads the samples and blocks around its ends: the line of samples and the
     // lines of level-0 blocks (and of the levels above that its length reaches) that hold
-    // each end. With many samples those lie far apart in memory, so they are read once
-    // first, all of them, with nothing waiting on each read: the reads overlap, and the
-    // summaries find the lines in the cache. (A prefetch is not enough: it is dropped
-    // where the page is not yet mapped in the translation buffer.)
+    // each end. With many samples those lie far apart in memory, so they are read first,
+    // a run of columns at a time, with nothing waiting on each read: the reads overlap,
+    // and the summaries of the run find the lines in the first-level cache. (A prefetch
+    // is not enough: it is dropped where the page is not yet mapped in the translation
+    // buffer, and even on large pages fetching ahead of each summary did not keep up.)
     const std::size_t spanned = out.back().End - out.front().Start;
-    if (spanned > count * DirectSamples && (queried + edited) * 4 > count) {
-        std::size_t levels = 0;
-        if (queried * 4 > count && !Levels.empty()) {
-            levels = 1;
-            for (std::size_t blocks = spanned / count / Fan; blocks > DirectBlocks && levels < Levels.size();
-                 blocks /= Fan)
-                ++levels;
-        }
-        // Each loop does as little as it can besides its read, so that many reads are
-        // under way at once. A column starts where the one before ends: its ends are
-        // the ends of the columns. A column worked out from one before reads a few
-        // samples at the ends, within the lines read here as a rule.
+    const bool readFirst = spanned > count * DirectSamples && (queried + edited) * 4 > count;
+    std::size_t levels = 0;
+    if (readFirst && queried * 4 > count && !Levels.empty()) {
+        levels = 1;
+        for (std::size_t blocks = spanned / count / Fan; blocks > DirectBlocks && levels < Levels.size(); blocks /= Fan)
+            ++levels;
+    }
+    const float* const samples = SampleY();
+    // Each loop does as little as it can besides its read, so that many reads are under
+    // way at once. A column starts where the one before ends: its ends are the ends of
+    // the columns. A column worked out from one before reads a few samples at the ends,
+    // within the lines read here as a rule.
+    auto readLines = [&](std::size_t first, std::size_t end) {
         float sink = 0.0f;
         const std::size_t last = n - 1;
-        for (std::size_t c = 0; c < count; ++c)
-            sink += Ys[std::min(out[c].End, last)];
-        sink += Ys[std::min(out[0].Start, last)];
+        for (std::size_t c = first; c < end; ++c)
+            sink += samples[std::min(out[c].End, last)];
+        if (first == 0)
+            sink += samples[std::min(out[0].Start, last)];
         for (std::size_t k = 0; k < levels; ++k) {
             const float* const mins = Levels[k].Min.data();
             const float* const maxs = Levels[k].Max.data();
             const std::size_t top = Levels[k].Min.size() - 1;
             const unsigned shift = FanBits * static_cast<unsigned>(k + 1);
-            for (std::size_t c = 0; c < count; ++c) {
+            for (std::size_t c = first; c < end; ++c) {
                 const std::size_t b = std::min((out[c].End + Offset) >> shift, top);
                 sink += mins[b] + maxs[b];
             }
         }
         volatile float keep = sink;   // the reads above are what this is for
         (void)keep;
-    }
-
-    for (std::size_t c = 0; c < count; ++c) {
-        Column& column = out[c];
-        if (column.End == column.Start)
-            continue;
-        if (from[c] != Queried) {
-            const Column& old = (*before)[from[c]];
-            const std::size_t left = std::max(old.Start, column.Start);
-            const std::size_t right = std::min(old.End, column.End);
-            Running gone;
-            TakeSamples(old.Start, left, gone);
-            TakeSamples(right, old.End, gone);
-            const bool anyGone = gone.Lo <= gone.Hi;
-            // The smallest and largest value, and any gap, are still held.
-            if (!gone.Gap && (!anyGone || (old.Values.Any && gone.Lo > old.Values.Min && gone.Hi < old.Values.Max))) {
-                Running r;
-                if (old.Values.Any) {
-                    r.Lo = old.Values.Min;
-                    r.Hi = old.Values.Max;
-                }
-                r.Gap = old.Values.Gap;
-                TakeSamples(column.Start, left, r);
-                TakeSamples(right, column.End, r);
-                column.Values = Summary{};
-                column.Values.Gap = r.Gap;
-                if (r.Lo <= r.Hi) {
-                    column.Values.Any = true;
-                    column.Values.Min = r.Lo;
-                    column.Values.Max = r.Hi;
-                }
+    };
+    // Columns whose lines fit the first-level cache together.
+    constexpr std::size_t Run = 64;
+    for (std::size_t run = 0; run < count; run += Run) {
+        const std::size_t runEnd = std::min(count, run + Run);
+        if (readFirst)
+            readLines(run, runEnd);
+        for (std::size_t c = run; c < runEnd; ++c) {
+            Column& column = out[c];
+            if (column.End == column.Start)
                 continue;
+            column.Last = samples[column.End - 1];
+            if (from[c] != Queried) {
+                const Column& old = (*before)[from[c]];
+                const std::size_t left = std::max(old.Start, column.Start);
+                const std::size_t right = std::min(old.End, column.End);
+                Running gone;
+                TakeSamples(old.Start, left, gone);
+                TakeSamples(right, old.End, gone);
+                const bool anyGone = gone.Lo <= gone.Hi;
+                // The smallest and largest value, and any gap, are still held.
+                if (!gone.Gap && (!anyGone || (old.Values.Any && gone.Lo > old.Values.Min && gone.Hi < old.Values.Max))) {
+                    Running r;
+                    if (old.Values.Any) {
+                        r.Lo = old.Values.Min;
+                        r.Hi = old.Values.Max;
+                    }
+                    r.Gap = old.Values.Gap;
+                    TakeSamples(column.Start, left, r);
+                    TakeSamples(right, column.End, r);
+                    column.Values = Summary{};
+                    column.Values.Gap = r.Gap;
+                    if (r.Lo <= r.Hi) {
+                        column.Values.Any = true;
+                        column.Values.Min = r.Lo;
+                        column.Values.Max = r.Hi;
+                    }
+                    continue;
+                }
             }
+            column.Values = Query(column.Start, column.End);
         }
-        column.Values = Query(column.Start, column.End);
     }
 }
 

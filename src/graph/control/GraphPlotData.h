@@ -35,6 +35,9 @@ public:
     std::uint64_t Stamp() const { return SampleStamp; }
     const std::vector<float>& X() const { return Xs; }
     const std::vector<float>& Y() const { return Ys; }
+    // The same Y samples as the summaries read them: for many samples a copy on large
+    // memory pages (see Paged), else Y() itself.
+    const float* SampleY() const { return Paged.Data() ? Paged.Data() : Ys.data(); }
 
     // Every X is finite and none is smaller than the one before.
     bool XAscending() const { return Ascending; }
@@ -45,11 +48,13 @@ public:
     // Minimum and maximum of the finite Y in [first, end), and whether a gap lies there.
     Summary Query(std::size_t first, std::size_t end) const;
 
-    // One pixel column of a drawing: the samples Start .. End − 1 and their summary.
+    // One pixel column of a drawing: the samples Start .. End − 1, their summary and the
+    // last of them (when there is one: drawing joins it to the next column).
     struct Column {
         std::size_t Start = 0;
         std::size_t End = 0;
         Summary Values;
+        float Last = 0.0f;
     };
     // For ascending X: [lo, hi] cut into count equal columns (the last one closed), each
     // with the samples whose X falls into it. Costs about count steps (a few dozen each),
@@ -86,6 +91,27 @@ private:
     };
     using Floats = std::vector<float, LineAllocator<float>>;
 
+    // Floats on memory the system may back with large pages. A drawing of many samples
+    // reads a line of samples at the end of every pixel column, all over the samples:
+    // with small pages nearly every one of those reads first misses the address
+    // translation buffer. Empty unless the samples fill (nearly) a large page.
+    class PagedFloats {
+    public:
+        PagedFloats() = default;
+        PagedFloats(const PagedFloats& other);
+        PagedFloats& operator=(const PagedFloats& other);
+        ~PagedFloats();
+        // A copy of count floats, or nothing when count is too small to gain by it.
+        void Assign(const float* from, std::size_t count);
+        const float* Data() const { return Floats; }
+
+    private:
+        void Release();
+        float* Floats = nullptr;
+        std::size_t Count = 0;
+        std::size_t Bytes = 0;   // allocated
+    };
+
     // The blocks of one level side by side: the smallest and largest finite value of
     // each (+inf and -inf when it has none) and whether a gap lies in it, so that a run
     // of blocks is read as a run of floats.
@@ -111,6 +137,7 @@ private:
 
     std::vector<float> Xs;
     std::vector<float> Ys;
+    PagedFloats Paged;   // a copy of Ys for many samples
     // Levels[k] has blocks of Fan^(k+1) samples, counted from Offset samples before the
     // first: sample i lies in block (i + Offset) / Fan of level 0. The offset puts the
     // samples of a level-0 block on one cache line (for the samples as stored when the

@@ -87,16 +87,11 @@ struct GraphPlotLayer {
     std::vector<QLineF> Joins;   // lines across columns without samples, for QPainter
 
     // Scratch of the layer's making: its spans in device pixels (half open), and the
-    // pieces counted by band and height.
+    // pieces counted by band, tile and height.
     struct DeviceSpan {
         int X0, X1, Y0, Y1;
     };
     std::vector<DeviceSpan> Kept;
-    struct KeyedPiece {
-        std::uint32_t Key;   // (band · Tiles + tile) · (rows of a band + 1) + height
-        GraphSpanPiece Piece;
-    };
-    std::vector<KeyedPiece> Keyed;
     std::vector<int> Counts;
 };
 

@@ -179,7 +179,7 @@ void LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF&
                const AxisMap& mapX, const AxisMap& mapY, double width, std::vector<QLineF>& joins, Take&& take)
 {
     const auto& X = data.X();
-    const auto& Y = data.Y();
+    const float* const Y = data.SampleY();
     const std::size_t n = data.Count();
     const double columnWidth = area.width() / static_cast<double>(columns);
     const double spanWidth = std::max(width, columnWidth);
@@ -187,6 +187,7 @@ void LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF&
 
     const std::vector<CGraphPlotData::Column>& summaries = data.Columns(xlo, xhi, columns);
     bool previousColumnHadSamples = false;
+    float previousLast = 0.0f;   // the last sample of that column
     std::size_t last = 0;
     for (std::size_t c = 0; c < summaries.size(); ++c) {
         const CGraphPlotData::Column& column = summaries[c];
@@ -199,11 +200,16 @@ void LineSpans(const CGraphPlotData& data, double xlo, double xhi, const QRectF&
         double lo = column.Values.Min;
         double hi = column.Values.Max;
         bool any = column.Values.Any;
-        if (start > 0 && Finite(Y[start - 1]) && Finite(Y[start])) {
+        // The sample before this column's first, kept with the column before when that
+        // one has samples; this column's first is finite when no gap lies in it.
+        const float before = previousColumnHadSamples ? previousLast : start > 0 ? Y[start - 1] : 0.0f;
+        const bool firstFinite = !column.Values.Gap || Finite(Y[start]);
+        previousLast = column.Last;
+        if (start > 0 && Finite(before) && firstFinite) {
             if (previousColumnHadSamples) {
-                double before = Y[start - 1];
-                lo = any ? std::min(lo, before) : before;
-                hi = any ? std::max(hi, before) : before;
+                const double value = before;
+                lo = any ? std::min(lo, value) : value;
+                hi = any ? std::max(hi, value) : value;
                 any = true;
             } else {
                 joins.emplace_back(mapX(X[start - 1]), mapY(Y[start - 1]), mapX(X[start]), mapY(Y[start]));
@@ -458,50 +464,51 @@ public:
         // The pieces by band and tile, and within a tile by height: the order within a
         // tile is free (one colour), and pieces of equal height in a row make the length
         // of the loop that writes them predictable. One counting sort on (band, tile,
-        // height); a piece is cut where it crosses into the next tile.
+        // height), the pieces cut from the spans twice (to count them, then to place
+        // them); a piece is cut where it crosses into the next tile.
         constexpr int Heights = CompositeBand + 1;
         std::vector<int>& count = Layer.Counts;
         count.assign(static_cast<std::size_t>(bands * tiles * Heights) + 1, 0);
-        std::vector<GraphPlotLayer::KeyedPiece>& keyed = Layer.Keyed;
-        keyed.clear();
         static_assert(CompositeTile == 256, "a tile is 256 columns");
-        auto add = [&](int b, int tile, int x, int width, int y0, int y1) {
-            const auto key = static_cast<std::uint32_t>((b * tiles + tile) * Heights + (y1 - y0));
-            keyed.push_back({key, GraphSpanPiece{x, static_cast<std::uint16_t>(width), static_cast<std::uint8_t>(y0),
-                                                 static_cast<std::uint8_t>(y1)}});
-            ++count[key + 1];
-        };
-        for (const GraphPlotLayer::DeviceSpan& s : Layer.Kept) {
-            const int first = (s.Y0 - top) >> 4;
-            const int last = (s.Y1 - 1 - top) >> 4;
-            const int tile = (s.X0 - left) >> 8;
-            const bool oneTile = s.X1 <= left + ((tile + 1) << 8);   // as nearly every span
-            for (int b = first; b <= last; ++b) {
-                const int bandTop = top + b * CompositeBand;
-                const int y0 = std::max(s.Y0, bandTop) - bandTop;
-                const int y1 = std::min(s.Y1, bandTop + CompositeBand) - bandTop;
-                if (oneTile) {
-                    add(b, tile, s.X0, s.X1 - s.X0, y0, y1);
-                    continue;
-                }
-                for (int x = s.X0; x < s.X1;) {
-                    const int t = (x - left) >> 8;
-                    const int end = std::min(s.X1, left + ((t + 1) << 8));
-                    add(b, t, x, end - x, y0, y1);
-                    x = end;
+        auto eachPiece = [&](auto&& take) {
+            auto add = [&](int b, int tile, int x, int width, int y0, int y1) {
+                take(static_cast<std::uint32_t>((b * tiles + tile) * Heights + (y1 - y0)),
+                     GraphSpanPiece{x, static_cast<std::uint16_t>(width), static_cast<std::uint8_t>(y0),
+                                    static_cast<std::uint8_t>(y1)});
+            };
+            for (const GraphPlotLayer::DeviceSpan& s : Layer.Kept) {
+                const int first = (s.Y0 - top) >> 4;
+                const int last = (s.Y1 - 1 - top) >> 4;
+                const int tile = (s.X0 - left) >> 8;
+                const bool oneTile = s.X1 <= left + ((tile + 1) << 8);   // as nearly every span
+                for (int b = first; b <= last; ++b) {
+                    const int bandTop = top + b * CompositeBand;
+                    const int y0 = std::max(s.Y0, bandTop) - bandTop;
+                    const int y1 = std::min(s.Y1, bandTop + CompositeBand) - bandTop;
+                    if (oneTile) {
+                        add(b, tile, s.X0, s.X1 - s.X0, y0, y1);
+                        continue;
+                    }
+                    for (int x = s.X0; x < s.X1;) {
+                        const int t = (x - left) >> 8;
+                        const int end = std::min(s.X1, left + ((t + 1) << 8));
+                        add(b, t, x, end - x, y0, y1);
+                        x = end;
+                    }
                 }
             }
-        }
+        };
+        int* const counts = count.data();
+        eachPiece([counts](std::uint32_t key, const GraphSpanPiece&) { ++counts[key + 1]; });
         for (std::size_t k = 0; k + 1 < count.size(); ++k)
             count[k + 1] += count[k];
         Layer.TileStarts.resize(static_cast<std::size_t>(bands * tiles) + 1);
         for (int t = 0; t <= bands * tiles; ++t)
             Layer.TileStarts[static_cast<std::size_t>(t)] = count[static_cast<std::size_t>(t * Heights)];
         Layer.Tiles = tiles;
-        Layer.Pieces.resize(keyed.size());
+        Layer.Pieces.resize(static_cast<std::size_t>(count.back()));
         GraphSpanPiece* const pieces = Layer.Pieces.data();
-        for (const GraphPlotLayer::KeyedPiece& k : keyed)
-            pieces[count[k.Key]++] = k.Piece;
+        eachPiece([counts, pieces](std::uint32_t key, const GraphSpanPiece& piece) { pieces[counts[key]++] = piece; });
     }
 
 private:
@@ -561,6 +568,27 @@ struct CompositePicture {
 constexpr qsizetype SharedBytes = qsizetype(1) << 20;
 // Parts of a shared frame for each thread that may take them.
 constexpr int PartsPerSlot = 3;
+
+// Writes the pieces from piece up to last in one colour into a band of rows stride pixels
+// apart whose device column 0 is at origin. (Everything it works with is its own: a
+// pixel written could otherwise be the stride or a bound read again for each row.)
+void WritePieces(std::uint32_t* const origin, const qsizetype stride, const GraphSpanPiece* piece,
+                 const GraphSpanPiece* const last, const std::uint32_t pixel)
+{
+    for (; piece < last; ++piece) {
+        const int y0 = piece->Y0;
+        const int y1 = piece->Y1;
+        const int w = piece->Width;
+        std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(y0) * stride;
+        if (w == 1) {
+            for (int y = y0; y < y1; ++y, p += stride)
+                *p = pixel;
+        } else {
+            for (int y = y0; y < y1; ++y, p += stride)
+                std::fill(p, p + w, pixel);
+        }
+    }
+}
 
 // Writes the plot area in bands of rows: its colour and the grid lines, then the pieces
 // of each layer in order. Spans of a dense line run down the rows; written over the
@@ -660,21 +688,9 @@ void Composite(const GraphRasterTarget& raster, std::uint32_t areaPixel,
             for (int tile = 0; tile < tiles; ++tile) {
                 for (const CompositeLayer& composite : layers) {
                     const GraphPlotLayer& layer = *composite.Layer;
-                    const std::uint32_t pixel = composite.Pixel;
                     const auto t = static_cast<std::size_t>(band * layer.Tiles + tile);
-                    const GraphSpanPiece* piece = layer.Pieces.data() + layer.TileStarts[t];
-                    const GraphSpanPiece* const last = layer.Pieces.data() + layer.TileStarts[t + 1];
-                    for (; piece < last; ++piece) {
-                        std::uint32_t* p = origin + piece->X + static_cast<qsizetype>(piece->Y0) * rowWidth;
-                        const int w = piece->Width;
-                        if (w == 1) {
-                            for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                                *p = pixel;
-                        } else {
-                            for (int y = piece->Y0; y < piece->Y1; ++y, p += rowWidth)
-                                std::fill(p, p + w, pixel);
-                        }
-                    }
+                    WritePieces(origin, rowWidth, layer.Pieces.data() + layer.TileStarts[t],
+                                layer.Pieces.data() + layer.TileStarts[t + 1], composite.Pixel);
                 }
             }
             // The border and axis lines over the plots (sorted by row).

@@ -469,6 +469,52 @@ private:
     QSize Size;
 };
 
+// A zoom in step by step and out again over many samples (summed up from their copy on a
+// large page, each column reaching far into them), with gaps, on one thread: every frame
+// of the control that went through the steps as that of a new one shown the same range.
+TEST(GraphControlCache, ZoomStepsOverManySamplesDrawAsFreshOnes)
+{
+    constexpr int Many = 520000;
+    const std::vector<float> x = Positions(Many);
+    std::vector<float> level = Wave(Many, 6, 0);
+    std::vector<float> gaps = Wave(Many, 13, 1);
+    for (int i = 200000; i < 200400; ++i)
+        gaps[static_cast<std::size_t>(i)] = NAN;
+    for (int i = 230000; i < 300000; i += 4999)
+        gaps[static_cast<std::size_t>(i)] = INFINITY;
+    auto build = [&](CGraphControl& control) {
+        control.resize(QSize(1600, 900));
+        control.SetSharedDrawing(false);
+        CGraphPlot* first = control.Plots().Add();
+        first->SetName("first");
+        first->SetLineColor(0x0000FF);
+        first->PlotXvsY(x, level);
+        CGraphPlot* second = control.Plots().Add();
+        second->SetName("gaps");
+        second->SetLineColor(0x008000);
+        second->PlotXvsY(x, gaps);
+        control.FirstYAxis()->SetMinMax(0, 20);
+        control.XAxis()->SetCaption("Time");
+    };
+    std::vector<std::pair<double, double>> ranges;
+    for (double width = Many - 1; width > Many / 40.0; width *= 0.6)
+        ranges.emplace_back(Many * 0.4 - width * 0.4, Many * 0.4 + width * 0.6);
+    for (std::size_t k = ranges.size() - 1; k-- > 0;)
+        ranges.push_back(ranges[k]);
+    CGraphControl kept;
+    build(kept);
+    for (const auto& [lo, hi] : ranges) {
+        SCOPED_TRACE(::testing::Message() << "X from " << lo << " to " << hi);
+        kept.XAxis()->SetMinMax(lo, hi);
+        const QImage next = Draw(kept);
+        CGraphControl fresh;
+        fresh.SetCaching(false);
+        build(fresh);
+        fresh.XAxis()->SetMinMax(lo, hi);
+        EXPECT_EQ(Differing(next, Draw(fresh)), 0);
+    }
+}
+
 TEST(GraphControlCache, PrintingDrawsVectorsAfterScreenFrames)
 {
     CGraphControl control;

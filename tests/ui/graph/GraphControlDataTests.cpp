@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -125,7 +127,8 @@ TEST(GraphControlData, ColumnsHoldTheSamplesOfTheirXRange)
 TEST(GraphControlData, KeptColumnsEqualFreshOnes)
 {
     for (bool gaps : {false, true}) {
-        for (std::size_t n : {20000u, 400000u}) {
+        // 520,000 samples are read from their copy on a large page.
+        for (std::size_t n : {20000u, 400000u, 520000u}) {
             SCOPED_TRACE(::testing::Message() << n << " samples, gaps " << gaps);
             Samples s = Random(n, gaps, true, 17 + gaps);
             CGraphPlotData data;
@@ -186,6 +189,55 @@ TEST(GraphControlData, ACopyAnswersAsTheOriginal)
             ExpectSame(copy.Query(a, b), Brute(s.Y, a, b));
         }
     }
+}
+
+// Samples enough to fill a large page and more are summed up from a copy of their own:
+// copies and assignments of such data, new samples over it (more, as many, fewer) and
+// the data it was copied from going away leave every summary that of the samples held.
+TEST(GraphControlData, ManySamplesAnswerThroughCopiesAndNewSamples)
+{
+    auto expectAnswers = [](const CGraphPlotData& data, const std::vector<float>& y, unsigned seed) {
+        ASSERT_EQ(data.Count(), y.size());
+        std::mt19937 random(seed);
+        for (int k = 0; k < 20; ++k) {
+            std::size_t a = random() % (y.size() + 1);
+            std::size_t b = random() % (y.size() + 1);
+            if (a > b)
+                std::swap(a, b);
+            ExpectSame(data.Query(a, b), Brute(y, a, b));
+        }
+        ExpectSame(data.Query(0, y.size()), Brute(y, 0, y.size()));
+        std::vector<CGraphPlotData::Column> columns;
+        data.Columns(0.0, static_cast<double>(y.size()) * 0.9, 1500, columns);
+        for (const CGraphPlotData::Column& column : columns) {
+            ExpectSame(column.Values, Brute(y, column.Start, column.End));
+            if (column.End > column.Start) {
+                ASSERT_EQ(std::memcmp(&column.Last, &y[column.End - 1], sizeof(float)), 0);
+            }
+        }
+    };
+    const Samples large = Random(600000, true, true, 23);   // a large page and some
+    const Samples other = Random(600000, true, true, 29);
+    const Samples small = Random(3000, true, true, 31);
+    auto data = std::make_unique<CGraphPlotData>();
+    data->Assign(large.X.data(), large.Y.data(), large.X.size());
+    expectAnswers(*data, large.Y, 1);
+
+    CGraphPlotData copied(*data);
+    CGraphPlotData assigned;
+    assigned.Assign(small.X.data(), small.Y.data(), small.X.size());
+    assigned = *data;
+    data->Assign(other.X.data(), other.Y.data(), other.X.size());   // as many samples
+    expectAnswers(*data, other.Y, 2);
+    data.reset();
+    expectAnswers(copied, large.Y, 3);
+    expectAnswers(assigned, large.Y, 4);
+
+    copied.Assign(small.X.data(), small.Y.data(), small.X.size());
+    expectAnswers(copied, small.Y, 5);
+    const Samples more = Random(1100000, true, true, 37);
+    assigned.Assign(more.X.data(), more.Y.data(), more.X.size());
+    expectAnswers(assigned, more.Y, 6);
 }
 
 TEST(GraphControlData, AscendingAndRangesOfFiniteValues)
