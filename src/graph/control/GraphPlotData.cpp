@@ -1,5 +1,7 @@
 #include "graph/control/GraphPlotData.h"
 
+#include "platform/LargePages.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,10 +11,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -63,9 +61,6 @@ void Widen(const float* lows, const float* highs, std::size_t count, float& lo, 
 constexpr std::size_t DirectSamples = 48;
 constexpr std::size_t DirectBlocks = 32;
 
-// Large pages as the system hands them out for anonymous memory.
-constexpr std::size_t LargePage = std::size_t(2) << 20;
-
 }  // namespace
 
 // ---------------------------------------------------------------- paged floats
@@ -83,55 +78,31 @@ CGraphPlotData::PagedFloats::~PagedFloats() { Release(); }
 
 void CGraphPlotData::PagedFloats::Release()
 {
-#if defined(__linux__)
-    if (Floats)
-        munmap(Floats, Bytes);
-#endif
+    UnmapLargePages(Block);
     Floats = nullptr;
     Count = 0;
-    Bytes = 0;
 }
 
 void CGraphPlotData::PagedFloats::Assign(const float* from, std::size_t count)
 {
-#if defined(__linux__)
     // Whole large pages, the last one only when nearly all of it holds samples.
     const std::size_t bytes = count * sizeof(float);
-    std::size_t pages = bytes / LargePage;
-    if (bytes % LargePage >= LargePage / 8 * 7)
+    std::size_t pages = bytes / LARGE_PAGE_BYTES;
+    if (bytes % LARGE_PAGE_BYTES >= LARGE_PAGE_BYTES / 8 * 7)
         ++pages;
     if (pages == 0 || from == nullptr) {
         Release();
         return;
     }
-    const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t size = std::max(pages * LargePage, (bytes + pageSize - 1) / pageSize * pageSize);
-    if (Floats == nullptr || Bytes != size) {
+    if (Floats == nullptr || Block.Bytes != LargePageMappingBytes(bytes, pages)) {
         Release();
-        // Memory of its own, fresh from the system (memory the allocator hands out again
-        // has its small pages already), cut to start on a large page.
-        void* const mapped =
-            mmap(nullptr, size + LargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
+        Block = MapLargePages(bytes, pages);
+        if (Block.Start == nullptr)
             return;
-        auto* const start = static_cast<char*>(mapped);
-        const std::size_t lead = (LargePage - reinterpret_cast<std::uintptr_t>(start) % LargePage) % LargePage;
-        if (lead > 0)
-            munmap(start, lead);
-        munmap(start + lead + size, LargePage - lead);
-        Floats = reinterpret_cast<float*>(start + lead);
-        Bytes = size;
-        // Before the first write, so that the pages are large from the start; where the
-        // system has none to give, the small ones serve as before.
-        madvise(Floats, pages * LargePage, MADV_HUGEPAGE);
+        Floats = static_cast<float*>(Block.Start);
     }
     Count = count;
     std::memcpy(Floats, from, bytes);
-#else
-    (void)from;
-    (void)count;
-    Release();
-#endif
 }
 
 // ---------------------------------------------------------------- the samples

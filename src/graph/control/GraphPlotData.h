@@ -10,6 +10,8 @@
 // column reduction is kept the same way.
 #include "platform/Types.h"
 
+#include "platform/LargePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -109,7 +111,7 @@ private:
         void Release();
         float* Floats = nullptr;
         std::size_t Count = 0;
-        std::size_t Bytes = 0;   // allocated
+        LargePageBlock Block;    // what Floats lies on
     };
 
     // The blocks of one level side by side: the smallest and largest finite value of
