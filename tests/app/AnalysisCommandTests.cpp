@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -305,6 +306,43 @@ TEST_F(AnalysisCommands, TheParametersDialogRefusesWrongValuesAndSavesGoodOnes)
     reread.FileName = Doc().Settings.FileName;
     reread.Load();
     EXPECT_EQ(reread.MKTActivationEnergy, 83.144);
+}
+
+// The dialogs show and read numbers with a decimal point whatever the user's locale, as
+// the rest of the program does: a fraction typed or shown is taken as it stands.
+TEST_F(AnalysisCommands, TheAnalysisDialogsKeepADecimalPointInACommaLocale)
+{
+    struct NumericLocale {
+        std::string Before = std::setlocale(LC_NUMERIC, nullptr);
+        ~NumericLocale() { std::setlocale(LC_NUMERIC, Before.c_str()); }
+    } restore;
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+            comma = true;
+            break;
+        }
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+
+    CDataTreeBranch* set = Show({Channel("Probe", 1, {1, 2, 3})});
+    RunHistogram({"0", "0.5", "10"});
+    EXPECT_TRUE(Prompts.Messages().empty());
+    ASSERT_EQ(PlotsOf(set).size(), 2u);
+    EXPECT_EQ(Last(set)->HistogramBinWidth, 0.5);
+
+    // The parameters dialog taken as it opens keeps every value.
+    Prompts.Log.clear();
+    std::vector<std::string> shown;
+    CModalHandlerScope handler([&](QDialog& dialog) {
+        for (int id : {1284, 1285, 1286, 1282, 1283})
+            shown.push_back(EditText(dialog, id));
+        return Press(dialog, 1);
+    });
+    Doc().OnCommand(ID_ANALYSIS_PARAMETERS);
+    EXPECT_EQ(shown, (std::vector<std::string>{"100", "0", "20", "121.1", "10"}));
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_EQ(Doc().Settings.F0ReferenceTemperature, 121.1);
 }
 
 TEST_F(AnalysisCommands, TheDewPointPlotIsMadeRefilledAndRemovedWithTheMenuCheck)
