@@ -2,6 +2,7 @@
 // plot shown, re-binned in place, and its refusals; the F0 plot; the functions' parameters
 // and their refusals; the dew-point plot made, refilled and removed with its menu check;
 // and the graph telling a histogram from any other plot by its analysis kind.
+#include "CommaLocale.h"
 #include "DataFixture.h"
 #include "DialogFixture.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -312,17 +312,8 @@ TEST_F(AnalysisCommands, TheParametersDialogRefusesWrongValuesAndSavesGoodOnes)
 // the rest of the program does: a fraction typed or shown is taken as it stands.
 TEST_F(AnalysisCommands, TheAnalysisDialogsKeepADecimalPointInACommaLocale)
 {
-    struct NumericLocale {
-        std::string Before = std::setlocale(LC_NUMERIC, nullptr);
-        ~NumericLocale() { std::setlocale(LC_NUMERIC, Before.c_str()); }
-    } restore;
-    bool comma = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
-            comma = true;
-            break;
-        }
-    if (!comma)
+    const CommaNumericLocale comma;
+    if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma is installed";
 
     CDataTreeBranch* set = Show({Channel("Probe", 1, {1, 2, 3})});
