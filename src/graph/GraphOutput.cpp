@@ -151,11 +151,7 @@ BOOL CGraphView::GetPrintedStatistics(const CSettings& settings, StatisticsColum
     columns = StatisticsColumnsStruct{};
     if (!StatisticsShown)
         return FALSE;
-    double a = 0.0;
-    double b = 0.0;
-    GetStatisticsRange(a, b);
-    const MKTParametersStruct mkt{settings.MKTActivationEnergy, settings.MKTLowLimit, settings.MKTHighLimit};
-    BuildStatisticsColumns(ShownPlots(), a, b, settings.Celsius != 0 ? TRUE : FALSE, mkt, columns);
+    BuildShownStatistics(&settings, columns, nullptr);
     return TRUE;
 }
 

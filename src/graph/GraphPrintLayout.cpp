@@ -1,5 +1,7 @@
 #include "graph/GraphPrintLayout.h"
 
+#include "graph/StatisticsBar.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,10 +48,10 @@ GraphPrintLayout ComputeGraphPrintLayout(const GraphPageMetrics& page, bool stat
         const int box = std::max(static_cast<int>(std::lround(BOX_HEIGHT * ky)), columnsTop + rows * layout.FontHeight);
         const int top = Y - box;
         layout.Title = QRect(0, top, X, titleHeight);
-        const int u = X / 32;
-        const int edges[6] = {0, 9 * u, 14 * u, 19 * u, 26 * u, X};
+        // The columns stand as they do in the bar on the screen.
+        const StatisticsColumnGeometry columns = GetStatisticsColumnGeometry(X);
         for (int i = 0; i < 5; ++i)
-            layout.Columns[i] = QRect(edges[i], top + columnsTop, edges[i + 1] - edges[i], Y - (top + columnsTop));
+            layout.Columns[i] = QRect(columns.Left[i], top + columnsTop, columns.Width[i], Y - (top + columnsTop));
         // The image ends above the box.
         const int room = top - static_cast<int>(std::lround(GAP_ABOVE_BOX * ky));
         if (page.PrinterDpiY > 0 && Trunc(page.PrinterDpiY * b) > room)

@@ -25,6 +25,21 @@ void CGraphView::GetStatisticsRange(double& a, double& b) const
     b = GetAxisMaximum(1);
 }
 
+void CGraphView::BuildShownStatistics(const CSettings* settings, StatisticsColumnsStruct& columns,
+                                      CPlotSummaries* summaries) const
+{
+    double a = 0.0;
+    double b = 0.0;
+    GetStatisticsRange(a, b);
+    MKTParametersStruct mkt;
+    BOOL celsius = TRUE;
+    if (settings) {
+        mkt = MKTParametersStruct{settings->MKTActivationEnergy, settings->MKTLowLimit, settings->MKTHighLimit};
+        celsius = settings->Celsius != 0 ? TRUE : FALSE;
+    }
+    BuildStatisticsColumns(ShownPlots(), a, b, celsius, mkt, columns, summaries);
+}
+
 void CGraphView::ShowStatisticsBar(BOOL show, WORD rows)
 {
     StatsBar->ShowBar(show, rows);
@@ -35,17 +50,8 @@ void CGraphView::ShowStatisticsBar(BOOL show, WORD rows)
 
 void CGraphView::UpdateStatistics()
 {
-    double a = 0.0;
-    double b = 0.0;
-    GetStatisticsRange(a, b);
-    MKTParametersStruct mkt;
-    BOOL celsius = TRUE;
-    if (const CSettings* settings = Settings()) {
-        mkt = MKTParametersStruct{settings->MKTActivationEnergy, settings->MKTLowLimit, settings->MKTHighLimit};
-        celsius = settings->Celsius != 0 ? TRUE : FALSE;
-    }
     StatisticsColumnsStruct columns;
-    BuildStatisticsColumns(ShownPlots(), a, b, celsius, mkt, columns, &StatisticsSummaries);
+    BuildShownStatistics(Settings(), columns, &StatisticsSummaries);
     if (columns.PlotsCounted == 0 && !StatisticsShown)
         return;
     // With no plot taking part the bar stays on without height: the graph takes the view.

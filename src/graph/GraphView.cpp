@@ -1160,10 +1160,8 @@ void CGraphView::FitTimeAxis()
     // Nothing sent yet: the time axis keeps its range.
     if (lo > hi)
         return;
-    TimeAxisInfo.Minimum = lo;
-    TimeAxisInfo.Maximum = hi;
+    // Keeps the range in TimeAxisInfo and redraws the annotations and gap marks.
     SetAxisRange(1, lo, hi);
-    RedrawAnnotationsAndGaps();
 }
 
 void CGraphView::SetAxisRange(short axis, double min, double max)

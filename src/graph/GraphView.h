@@ -411,6 +411,10 @@ public:
     // The X range (sample positions) the statistics bar and the printed statistics cover:
     // the two cursors' positions when both are shown, else the visible time axis.
     void GetStatisticsRange(double& a, double& b) const;
+    // The columns of the shown plots over GetStatisticsRange in the unit and with the MKT
+    // parameters of settings (without settings: Celsius and the default parameters).
+    void BuildShownStatistics(const CSettings* settings, StatisticsColumnsStruct& columns,
+                              CPlotSummaries* summaries) const;
     // File > Print with the graph chosen: the print dialog on printer, then the graph on
     // one page, with the statistics box while StatisticsShown. A refused job or page is
     // reported with "Printing failed.".

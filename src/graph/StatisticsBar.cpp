@@ -40,12 +40,12 @@ StatisticsColumnGeometry GetStatisticsColumnGeometry(int width)
     return g;
 }
 
-CStatisticsBar::CStatisticsBar(QWidget* parent) : QWidget(parent), Brush(Qt::white)
+CStatisticsBar::CStatisticsBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName("StatisticsBar");
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setBrush(QPalette::Window, Brush);
+    palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
     for (int c = 0; c < 5; ++c) {
@@ -78,16 +78,6 @@ QLabel* CStatisticsBar::Column(int id) const
         if (COLUMN_IDS[c] == id)
             return Labels[c];
     return nullptr;
-}
-
-const StatisticsColumnsStruct& CStatisticsBar::Refresh(const std::vector<const CDataTreeBranch*>& plots, double a,
-                                                       double b, BOOL celsius, const MKTParametersStruct& mkt,
-                                                       CPlotSummaries* summaries)
-{
-    StatisticsColumnsStruct columns;
-    BuildStatisticsColumns(plots, a, b, celsius, mkt, columns, summaries);
-    SetColumns(columns);
-    return Shown;
 }
 
 void CStatisticsBar::SetColumns(const StatisticsColumnsStruct& columns)

@@ -7,9 +7,10 @@
 // start at 0, 9u, 14u, 19u and 26u, the last one reaching the right edge.
 //
 // Whoever holds the bar (the graph view, or the graph frame) gives it the range on every
-// change, the two cursors' positions or the visible time axis, through Refresh; the range
-// is answered from a per-block summary of each plot, so a refresh costs the blocks at the
-// range's ends, not the whole range. ShowBar shows or hides it with a number of rows.
+// change, the two cursors' positions or the visible time axis, as the columns
+// BuildStatisticsColumns gives (SetColumns); with the holder's CPlotSummaries a refresh
+// costs the blocks at the range's ends, not the whole range. ShowBar shows or hides it
+// with a number of rows.
 //
 // Controls by objectName: "1323" names, "1325" minima, "1324" maxima, "1326" averages,
 // "1327" MKT values.
@@ -47,12 +48,6 @@ class CStatisticsBar : public QWidget {
 public:
     explicit CStatisticsBar(QWidget* parent = nullptr);
 
-    // The columns of these plots (in slot order) over the X range [a, b], put into the
-    // five texts; summaries keeps each plot's block summary between refreshes (nullptr:
-    // every range is read in full). The caller shows the bar with the rows it gives.
-    const StatisticsColumnsStruct& Refresh(const std::vector<const CDataTreeBranch*>& plots, double a, double b,
-                                           BOOL celsius, const MKTParametersStruct& mkt,
-                                           CPlotSummaries* summaries);
     // The five texts as they are given.
     void SetColumns(const StatisticsColumnsStruct& columns);
     const StatisticsColumnsStruct& Columns() const { return Shown; }
@@ -60,7 +55,6 @@ public:
     // Shown: rows x STATISTICS_ROW_HEIGHT pixels high (STATISTICS_KEEP_ROWS: the rows
     // remembered); hidden: no height. Either way the count used is remembered.
     void ShowBar(BOOL show, WORD rows);
-    BOOL IsShown() const { return BarShown ? TRUE : FALSE; }
     // The rows the bar was last laid out with: 2 until the first ShowBar with a count.
     WORD Rows() const { return RememberedRows; }
     int BarHeight() const { return BarShown ? STATISTICS_ROW_HEIGHT * RememberedRows : 0; }
@@ -71,8 +65,6 @@ public:
     const QFont& RowFont() const { return Font; }
 
     QLabel* Column(int id) const;
-    // The bar's background (white), as the view's form paints it.
-    const QBrush& StatisticsBrush() const { return Brush; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -84,7 +76,6 @@ private:
     void LayOutColumns();
 
     QLabel* Labels[5] = {};  // names, minima, maxima, averages, MKT
-    QBrush Brush;
     QFont Font;
     StatisticsColumnsStruct Shown;
     WORD RememberedRows = 2;

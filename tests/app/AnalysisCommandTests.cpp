@@ -2,6 +2,7 @@
 // plot shown, re-binned in place, and its refusals; the F0 plot; the functions' parameters
 // and their refusals; the dew-point plot made, refilled and removed with its menu check;
 // and the graph telling a histogram from any other plot by its analysis kind.
+#include "CommaLocale.h"
 #include "DataFixture.h"
 #include "DialogFixture.h"
 
@@ -305,6 +306,34 @@ TEST_F(AnalysisCommands, TheParametersDialogRefusesWrongValuesAndSavesGoodOnes)
     reread.FileName = Doc().Settings.FileName;
     reread.Load();
     EXPECT_EQ(reread.MKTActivationEnergy, 83.144);
+}
+
+// The dialogs show and read numbers with a decimal point whatever the user's locale, as
+// the rest of the program does: a fraction typed or shown is taken as it stands.
+TEST_F(AnalysisCommands, TheAnalysisDialogsKeepADecimalPointInACommaLocale)
+{
+    const CommaNumericLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+
+    CDataTreeBranch* set = Show({Channel("Probe", 1, {1, 2, 3})});
+    RunHistogram({"0", "0.5", "10"});
+    EXPECT_TRUE(Prompts.Messages().empty());
+    ASSERT_EQ(PlotsOf(set).size(), 2u);
+    EXPECT_EQ(Last(set)->HistogramBinWidth, 0.5);
+
+    // The parameters dialog taken as it opens keeps every value.
+    Prompts.Log.clear();
+    std::vector<std::string> shown;
+    CModalHandlerScope handler([&](QDialog& dialog) {
+        for (int id : {1284, 1285, 1286, 1282, 1283})
+            shown.push_back(EditText(dialog, id));
+        return Press(dialog, 1);
+    });
+    Doc().OnCommand(ID_ANALYSIS_PARAMETERS);
+    EXPECT_EQ(shown, (std::vector<std::string>{"100", "0", "20", "121.1", "10"}));
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_EQ(Doc().Settings.F0ReferenceTemperature, 121.1);
 }
 
 TEST_F(AnalysisCommands, TheDewPointPlotIsMadeRefilledAndRemovedWithTheMenuCheck)

@@ -2,6 +2,7 @@
 // page's texts and their °F conversions, fixed ranges applied and kept per sensor type, the
 // time range From-To (over midnight), the default zoom and its dialog; the Lines page's
 // interlocks, Restore defaults and what its OK changes in the graph, the slots and the plots.
+#include "CommaLocale.h"
 #include "DataFixture.h"
 #include "DialogFixture.h"
 
@@ -137,6 +138,19 @@ TEST(ScaleText, OnlyTheExactTextZeroSetsZeroAndFahrenheitIsTakenBackToCelsius)
         ASSERT_TRUE(CGraphFormatScales::ReadScaleText(CGraphFormatScales::ScaleText(celsius, TRUE), TRUE, back));
         EXPECT_NEAR(back, celsius, 0.005);
     }
+}
+
+// The edits show and read a decimal point whatever the user's locale, as the rest of the
+// program does.
+TEST(ScaleText, KeepsADecimalPointInACommaLocale)
+{
+    const CommaNumericLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(CGraphFormatScales::ScaleText(-12.345, FALSE), "-12.35");
+    double value = 0.0;
+    ASSERT_TRUE(CGraphFormatScales::ReadScaleText("12.5", FALSE, value));
+    EXPECT_EQ(value, 12.5);
 }
 
 TEST_F(GraphProperties, AFixedRangeIsAppliedAndOfferedForTheNextPlotOfItsType)

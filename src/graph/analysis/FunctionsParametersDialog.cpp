@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -22,11 +21,10 @@ constexpr int EDIT_IDS[5] = {IDC_PARAMETERS_ENERGY, IDC_PARAMETERS_LOW, IDC_PARA
 constexpr const char* LABEL_TEXTS[5] = {"Activation energy:", "Low limit:", "High limit:", "Reference temperature:",
                                         "Temperature of bacterium death:"};
 
+// With a decimal point whatever the user's locale, as ReadNumber reads it.
 QString DoubleText(double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", v);
-    return QString::fromLatin1(text);
+    return QString::number(v, 'g', 15);
 }
 
 // The whole text as a number (blanks around it allowed); not a number otherwise.

@@ -3,6 +3,7 @@
 #include "core/Analysis.h"
 #include "core/CommonHelpers.h"
 #include "platform/Prompts.h"
+#include "storage/HeaderVersion.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 
 CHistogramSettingsDialog::CHistogramSettingsDialog(QWidget* parent) : CSmallDialog(parent)
 {
@@ -55,8 +55,8 @@ void CHistogramSettingsDialog::OnInitDialog()
 
 double CHistogramSettingsDialog::ReadValue(const QString& text)
 {
-    const std::string bytes = text.toStdString();
-    return std::strtod(bytes.c_str(), nullptr);
+    // Read in the "C" locale: the edits show a decimal point whatever the user's locale.
+    return ParseVersionNumber(text.toStdString()).value_or(0.0);
 }
 
 void CHistogramSettingsDialog::OnOK()

@@ -37,7 +37,8 @@ public:
     void OnInitDialog() override;
     void OnOK();
 
-    // An edit's text as the C library reads it: the leading number, 0 when there is none.
+    // An edit's text as the C library reads it in the "C" locale: the leading number, 0
+    // when there is none.
     static double ReadValue(const QString& text);
 
     QLabel* FirstLabel = nullptr;

@@ -8,6 +8,7 @@
 #include "graph/properties/DefaultZoomSettingDialog.h"
 #include "platform/Prompts.h"
 #include "platform/qt/ModalRunner.h"
+#include "storage/HeaderVersion.h"
 #include "storage/Settings.h"
 
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -242,14 +244,17 @@ void CGraphFormatScales::LoadScales()
 
 std::string CGraphFormatScales::ScaleText(double value, BOOL fahrenheit)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", fahrenheit ? CelsiusToFahrenheit(value) : value);
-    return text;
+    // As printf's "%.2f" in the "C" locale: a decimal point whatever the user's locale.
+    char text[400];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text,
+                                                       fahrenheit ? CelsiusToFahrenheit(value) : value,
+                                                       std::chars_format::fixed, 2);
+    return std::string(text, written.ptr);
 }
 
 BOOL CGraphFormatScales::ReadScaleText(const std::string& text, BOOL fahrenheit, double& value)
 {
-    const double read = std::strtod(text.c_str(), nullptr);
+    const double read = ParseVersionNumber(text).value_or(0.0);   // strtod in the "C" locale
     // Only the text "0" sets 0: an empty or a wrong text reads as 0 too.
     if (read == 0.0 && text != "0")
         return FALSE;
