@@ -114,8 +114,6 @@ constexpr const char* DATA_FILE_EXTENSION = "cvd";
 constexpr const char* PROJECT_FILE_EXTENSION = "cvj";
 constexpr const char* REPORT_FILE_EXTENSION = "drp";
 constexpr const char* DAILY_FILE_PREFIX = "Daily Download";
-constexpr const char* DATA_FOLDER_ERROR_MESSAGE =
-    "Error accessing or creating the Tarsenix Data directory.\n Try creating the 'Tarsenix Data' directory.";
 constexpr const char* CHANGED_DATA_QUESTION = "Data has changed. Do you want to save the changes?";
 constexpr const char* OPEN_PROJECT_QUESTION =
     "You are about to open a Corvanta Project file\nDo you want to save all data in a new Corvanta Project file "

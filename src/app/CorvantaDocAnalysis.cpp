@@ -334,8 +334,7 @@ BOOL CCorvantaDoc::CreateDewPointBranch(CDataTreeBranch* temperature, CDataTreeB
         dew->CradleSupplyVoltage = temperature->CradleSupplyVoltage;
         dew->CradleId = temperature->CradleId;
         std::copy(std::begin(temperature->CradleTimes), std::end(temperature->CradleTimes), std::begin(dew->CradleTimes));
-        dew->Comment = temperature->Comment;
-        dew->SerialNumber = temperature->SerialNumber;
+        CopyRecordingTexts(*dew, *temperature);
         if (table)
             table->AddDataSet(dew, Settings.Celsius);
     } else {

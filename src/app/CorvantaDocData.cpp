@@ -278,7 +278,7 @@ BOOL CCorvantaDoc::SaveData(BOOL showDialog, CDataTreeBranch* dataSet, BOOL proj
     if (!MakeFolders(Settings.DataFolder)) {
         const std::string fallback = GetApplicationDirectory() + "Corvanta Data/";
         if (!MakeFolders(fallback)) {
-            ShowMessage(DATA_FOLDER_ERROR_MESSAGE);
+            ShowMessage(DATA_FOLDER_MESSAGE);
             return FALSE;
         }
         Settings.DataFolder = fallback;

@@ -82,8 +82,7 @@ BOOL CCorvantaDoc::StartDiffersFromTable(const CDataTreeBranch& plot) const
     const CTableView* table = TableView;
     if (!table || table->ShownDataSetCount < 1 || !table->ShownDataSets[0].Branch)
         return FALSE;
-    const CPreciseTime& shown = table->ShownDataSets[0].Branch->StartTime;
-    return !(plot.StartTime.Status == shown.Status && plot.StartTime.Ticks == shown.Ticks);
+    return plot.StartTime != table->ShownDataSets[0].Branch->StartTime ? TRUE : FALSE;
 }
 
 void CCorvantaDoc::ToggleDisplayedPlot(DWORD plotId)

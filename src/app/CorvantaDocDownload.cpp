@@ -223,7 +223,7 @@ void CCorvantaDoc::BuildDownloadedDataSets(DownloadCompleteInfo& download)
         MakeFolders(Settings.DataFolder);
         if (!MakeFolders(Settings.DailyDownloadFolder)) {
             // No file is touched; the data set stays in the tree, unsaved, and is shown.
-            ShowMessage(DATA_FOLDER_ERROR_MESSAGE);
+            ShowMessage(DATA_FOLDER_MESSAGE);
             folderFailed = true;
         }
     }

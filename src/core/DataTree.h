@@ -70,6 +70,9 @@ public:
     // A histogram is known by its analysis kind: its source link (SourcePlotId) is 0 when
     // the source was the first plot of its data set in a file, or has been removed.
     bool IsHistogram() const { return AnalysisKind == ANALYSIS_HISTOGRAM; }
+    // A plot the program computed (F0, histogram, dew point) rather than one a logger
+    // recorded: it has no alarm levels of its own.
+    bool IsAnalysisPlot() const { return AnalysisKind != ANALYSIS_LOGGED || DewPointSource != 0 || SensorType == 200; }
 
     void SetAlarmLimits(float low, float high);
     // TRUE when every value lies within [LowAlarm, HighAlarm] (both ends included); TRUE

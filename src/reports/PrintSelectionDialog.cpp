@@ -36,13 +36,13 @@ std::int64_t WholeSeconds(const CPreciseTime& a, const CPreciseTime& b)
 
 }  // namespace
 
-void ComputePrintRows(const CPreciseTime& start, short intervalSeconds, const CPreciseTime& from,
+void ComputePrintRows(const CPreciseTime& start, WORD intervalSeconds, const CPreciseTime& from,
                       const CPreciseTime& to, int* firstIndex, int* lastIndex, BYTE* allRows)
 {
     *firstIndex = 0;
     *lastIndex = 0;
     *allRows = TRUE;
-    if (intervalSeconds <= 0 || !start.IsValid() || !from.IsValid() || !to.IsValid())
+    if (intervalSeconds == 0 || !start.IsValid() || !from.IsValid() || !to.IsValid())
         return;
     *firstIndex = ToRow(WholeSeconds(start, from) / intervalSeconds);
     *lastIndex = ToRow(WholeSeconds(start, to) / intervalSeconds);

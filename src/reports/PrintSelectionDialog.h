@@ -42,9 +42,9 @@ constexpr int IDC_PRINT_BUTTON = 2004;
 
 // The table rows of the range From..To of a recording that starts at start with that
 // interval: whole seconds from the start divided by the interval (64-bit, truncated
-// toward zero, then brought into the int range). An interval of 0 or less, or a time that
-// is not valid, selects every row (*allRows TRUE, both indices 0).
-void ComputePrintRows(const CPreciseTime& start, short intervalSeconds, const CPreciseTime& from,
+// toward zero, then brought into the int range). An interval of 0, or a time that is not
+// valid, selects every row (*allRows TRUE, both indices 0).
+void ComputePrintRows(const CPreciseTime& start, WORD intervalSeconds, const CPreciseTime& from,
                       const CPreciseTime& to, int* firstIndex, int* lastIndex, BYTE* allRows);
 
 class CPrintSelectionDialog : public QDialog {

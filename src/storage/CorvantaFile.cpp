@@ -313,7 +313,7 @@ void CCorvantaFile::WriteChannelRecord(CArchiveWriter& ar, const CDataTreeBranch
     ar.WriteString(plot.LoggerSensorUnit);
     WriteAnnotations(ar, plot.Annotations);
     ar.WriteByte(plot.AnalysisKind);
-    if (plot.AnalysisKind == ANALYSIS_HISTOGRAM) {
+    if (plot.IsHistogram()) {
         ar.WriteDouble(plot.HistogramFirstBin);
         ar.WriteDouble(plot.HistogramBinWidth);
         ar.WriteDouble(plot.HistogramLastBin);
@@ -541,7 +541,7 @@ void CCorvantaFile::ReadChannelRecord(CArchiveReader& ar, CDataTreeBranch& plot)
     }
     if (Version >= 1.8) {
         plot.AnalysisKind = ar.ReadByte();
-        if (plot.AnalysisKind == ANALYSIS_HISTOGRAM) {
+        if (plot.IsHistogram()) {
             plot.HistogramFirstBin = ar.ReadDouble();
             plot.HistogramBinWidth = ar.ReadDouble();
             plot.HistogramLastBin = ar.ReadDouble();

@@ -47,11 +47,6 @@ int RowOf(float number)
     return static_cast<int>(number);
 }
 
-bool IsAnalysisPlot(const CDataTreeBranch& plot)
-{
-    return plot.AnalysisKind != ANALYSIS_LOGGED || plot.DewPointSource != 0 || plot.SensorType == 200;
-}
-
 // The text being written: appends that grow it as needed, and room to write a number into.
 class CExportBuffer {
 public:
@@ -215,9 +210,9 @@ void CExportWriter::BuildColumns(const std::vector<const CDataTreeBranch*>& plot
             column.Values = plot->Values->data();
         }
         const WORD type = plot->SensorType;
-        column.Histogram = plot->AnalysisKind == ANALYSIS_HISTOGRAM;
+        column.Histogram = plot->IsHistogram();
         column.Contact = IsContactSensorType(type) && !column.Histogram;
-        column.AlarmMarked = !column.Contact && !IsAnalysisPlot(*plot);
+        column.AlarmMarked = !column.Contact && !plot->IsAnalysisPlot();
         column.Fahrenheit = !Celsius && IsTemperatureSensorType(type) && plot->AnalysisKind == ANALYSIS_LOGGED;
         if (plot->AnalysisKind != ANALYSIS_LOGGED)
             column.Decimals = ExternalDecimals;
@@ -274,7 +269,7 @@ void CExportWriter::BuildLegend()
         for (std::size_t i = first; i < end; ++i) {
             const CDataTreeBranch& plot = *Columns[i].Plot;
             // Analysis plots have no alarm levels of their own.
-            if (IsAnalysisPlot(plot))
+            if (plot.IsAnalysisPlot())
                 continue;
             std::string text;
             GetPlotAlarmLevelText(text, &plot, Celsius, GetPlotContactTexts(plot, Options.Settings, Options.Sensors),

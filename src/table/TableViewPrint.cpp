@@ -22,11 +22,6 @@ namespace {
 constexpr const char* PRINT_FAILED_MESSAGE = "Printing failed.";
 constexpr const char* PRINT_DOCUMENT_NAME = "Corvanta";
 
-bool IsAnalysisPlot(const CDataTreeBranch& plot)
-{
-    return plot.AnalysisKind != ANALYSIS_LOGGED || plot.DewPointSource != 0 || plot.SensorType == 200;
-}
-
 // "%c" of the local time now: the locale's date and time.
 std::string PrintedAtText()
 {
@@ -59,7 +54,7 @@ std::string CTableView::PrintedSampleText(const CDataTreeBranch& plot, float val
     const double v = value;
     const double low = plot.LowAlarm;
     const double high = plot.HighAlarm;
-    const bool marked = !IsAnalysisPlot(plot);
+    const bool marked = !plot.IsAnalysisPlot();
     if (IsContactSensorType(type) && plot.AnalysisKind == ANALYSIS_LOGGED) {
         const ContactTextsStruct texts = ContactTexts(plot);
         if (marked && type == SENSOR_CRADLE_CONTACT && v == low)
@@ -123,7 +118,7 @@ CTablePrintout CTableView::MakePrintout(const std::string& title, int firstRow, 
     printout.AlarmLines.push_back("Alarm levels setup");
     const BOOL celsius = CelsiusSetting();
     for (const CDataTreeBranch* plot : printout.Plots) {
-        if (!plot || IsAnalysisPlot(*plot))
+        if (!plot || plot->IsAnalysisPlot())
             continue;
         std::string name;
         std::string levels;

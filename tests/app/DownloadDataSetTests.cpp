@@ -344,7 +344,7 @@ TEST_F(DailyDataSet, ADailyFolderThatCannotBeMadeKeepsTheDataUnsaved)
     std::ofstream(blocker) << "x";
     Doc().Settings.DailyDownloadFolder = blocker + "/Daily/";
     Download(DailySpec(CPreciseTime(2008, 3, 5, 22, 0, 0), 3600, {1, 2, 3, 4, 5}), 1);
-    EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{DATA_FOLDER_ERROR_MESSAGE});
+    EXPECT_EQ(Prompts.Messages(), std::vector<std::string>{DATA_FOLDER_MESSAGE});
     ASSERT_EQ(DataSets().size(), 1u);
     EXPECT_EQ(ValuesOf(PlotsOf(DataSets()[0])[0]), (std::vector<float>{1, 2, 3, 4, 5}));
     EXPECT_EQ(DataSets()[0]->StartTime, CPreciseTime(2008, 3, 5, 22, 0, 0));

@@ -124,7 +124,7 @@ TEST(PrintRows, WholeSecondsOverTheIntervalTruncated)
     struct Case {
         CPreciseTime From;
         CPreciseTime To;
-        short Interval;
+        WORD Interval;
         int First;
         int Last;
         BYTE All;
@@ -134,6 +134,8 @@ TEST(PrintRows, WholeSecondsOverTheIntervalTruncated)
         {CPreciseTime(2008, 7, 4, 10, 30, 0), CPreciseTime(2008, 7, 4, 11, 0, 0), 60, 30, 60, FALSE},
         {CPreciseTime(2008, 7, 4, 9, 59, 0), CPreciseTime(2008, 7, 4, 10, 0, 0), 60, -1, 0, FALSE},
         {CPreciseTime(2008, 7, 4, 10, 30, 0), CPreciseTime(2008, 7, 4, 11, 0, 0), 0, 0, 0, TRUE},  // no interval
+        // An interval beyond 32767 s (ten hours) still gives the range's rows.
+        {CPreciseTime(2008, 7, 5, 6, 0, 0), CPreciseTime(2008, 7, 6, 10, 0, 0), 36000, 2, 4, FALSE},
     };
     for (const Case& c : cases) {
         int first = 99;
