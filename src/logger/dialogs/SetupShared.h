@@ -1,9 +1,11 @@
 #pragma once
-// What both logger set-up dialogs share: reading a number from a box, the recording-time
-// and list texts, the interval and timer pickers, the messages of the run-mode and comment
-// rules, the battery gauge, and the watcher that turns a box's focus changes into the
-// dialogs' got-focus and lost-focus rules.
+// What both logger set-up dialogs share (a number in a box is read with EditNumbers.h, as
+// in the other logger dialogs): the leading integer of a text, the recording-time and list
+// texts, the interval and timer pickers, the messages of the run-mode and comment rules, the
+// battery gauge, and the watcher that turns a box's focus changes into the dialogs'
+// got-focus and lost-focus rules.
 #include "core/PreciseTime.h"
+#include "logger/dialogs/EditNumbers.h"
 #include "platform/Types.h"
 
 #include <QObject>
@@ -24,12 +26,6 @@ constexpr const char* TEXT_COMMENT_CHARACTERS =
 constexpr const char* TEXT_TIMER_INVALID = "The Timer time is invalid.";
 constexpr const char* TEXT_NOT_AVAILABLE = "N/A";
 
-// The box text as a number: its leading numeric part (blanks and a sign may lead; no number,
-// or one beyond the range of a double, gives 0). When the text is not the number's
-// FormatNumber form with 3 decimals, the box is rewritten with that form.
-double ReadEditNumber(QLineEdit* box);
-// The same reading without touching a box.
-double LeadingNumber(const std::string& text);
 // The leading decimal integer of a text (a sign may lead; no digits give 0), held within
 // the range of an int.
 int LeadingInteger(const std::string& text);
