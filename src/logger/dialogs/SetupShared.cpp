@@ -120,36 +120,6 @@ bool TimerStartHasPassed(const CPreciseTime& start)
     return start + grace < CPreciseTime::GetCurrentTime();
 }
 
-// ---------------------------------------------------------------- focus
-
-void CFocusWatcher::Watch(QWidget* box, std::function<void()> gotFocus, std::function<void()> lostFocus)
-{
-    Boxes[box] = Handlers{std::move(gotFocus), std::move(lostFocus)};
-    box->installEventFilter(this);
-}
-
-void CFocusWatcher::FinishEditing(QWidget* focused)
-{
-    const auto it = Boxes.find(focused);
-    if (it != Boxes.end() && it->second.LostFocus)
-        it->second.LostFocus();
-}
-
-bool CFocusWatcher::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto it = Boxes.find(watched);
-        if (it != Boxes.end() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            const std::function<void()>& handler =
-                event->type() == QEvent::FocusIn ? it->second.GotFocus : it->second.LostFocus;
-            if (handler)
-                handler();
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- battery gauge
 
 namespace {
