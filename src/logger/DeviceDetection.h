@@ -68,7 +68,6 @@ public:
     void EndDetection() { Active = 0; }
     // The running search sends no detection notifications.
     BYTE QuietDetection() const { return Quiet; }
-    bool DetectionTickBusy() const { return TickBusy; }
     // Ports to search first (in order); a search that took them searches nothing else.
     const std::vector<DWORD>& CandidatePorts() const { return Candidates; }
     void AddCandidatePort(DWORD port) { Candidates.push_back(port); }

@@ -196,23 +196,12 @@ public:
     BYTE LoggerAnswered() const { return LoggerAnswer; }
     BYTE CradleAnswered() const { return CradleAnswer; }
     BYTE WirelessUnitAnswered() const { return WirelessAnswer; }
-    // The small model was connected when the operation started.
-    BYTE BrisolaneWasFound() const { return SmallModelAtStart; }
     BYTE CradleSearchTicks() const { return CradleTicks; }
-    BYTE DirectPathTicks() const { return DirectTicks; }
     BYTE CommandTimerRunning() const { return TimerRunning; }
     // The period TIMER_LOGGER_COMMAND was armed with last.
     UINT CommandTimerPeriod() const { return TimerPeriod; }
-    // The device handled last by OnDeviceStatus.
-    double LastSeenFirmware() const { return SeenFirmware; }
-    DWORD LastSeenSerial() const { return SeenSerial; }
     // The Run of RunAfterStop is still to come.
     bool RunAfterStopPending() const { return RunPending; }
-    DWORD SerialNumberToSet() const { return SerialToSet; }
-    BYTE SerialNumberExParameter() const { return SerialExParameter; }
-    // The two progress windows, while open.
-    IDetectionWindow* DetectionWindow() const { return SearchWindow.get(); }
-    IStatusWindow* StatusWindow() const { return ListWindow.get(); }
 
 private:
     friend class COperationsInternals;

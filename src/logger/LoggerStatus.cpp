@@ -355,40 +355,18 @@ namespace {
 // The highest firmware the long form can carry as a version ("v.9.9").
 constexpr BYTE LONG_FORM_HIGHEST_FIRMWARE = 99;
 
-bool IsSensorTypeCode(WORD type)
+// The channels a sensor byte names, as DecodeSensorByte counts them (every type it can
+// name is one of the table's, so the byte itself cannot be wrong).
+BYTE ChannelCount(BYTE mask, bool humidityAvailable, double firmware)
 {
-    return type < SENSOR_TYPE_COUNT || type == SENSOR_EXTERNAL_CUSTOM ||
-           (type >= SENSOR_USER_DEFINED_FIRST && type <= SENSOR_USER_DEFINED_LAST);
-}
-
-// The sensor types of the channels a sensor byte names (as DecodeSensorByte reads it; a
-// definition the external input matches against is one of 6-14 or 199) must be codes of
-// the table.
-std::optional<std::string> MaskFault(BYTE mask, bool humidityAvailable, double firmware, BYTE* channels)
-{
-    WORD types[3] = {0, 0, 0};
     BYTE count = 0;
     if (Bit(mask, 1))
-        types[count++] = SENSOR_TEMPERATURE;
+        ++count;
     if (Bit(mask, 2) && humidityAvailable)
-        types[count++] = SENSOR_HUMIDITY;
-    if (Bit(mask, 0)) {
-        if (firmware < 10.0) {
-            types[count++] = LEGACY_EXTERNAL_TYPES[mask >> 5];
-        } else {
-            switch (mask >> 3) {
-            case 0: types[count++] = SENSOR_EXTERNAL_CUSTOM; break;
-            case 1: types[count++] = SENSOR_EXTERNAL_TEMPERATURE; break;
-            case 2: types[count++] = SENSOR_EXTERNAL_CONTACT; break;
-            default: break;   // no external channel
-            }
-        }
-    }
-    for (BYTE i = 0; i < count; ++i)
-        if (!IsSensorTypeCode(types[i]))
-            return "sensor type " + std::to_string(types[i]) + " is not in the table";
-    *channels = count;
-    return std::nullopt;
+        ++count;
+    if (Bit(mask, 0) && (firmware < 10.0 || (mask >> 3) <= 2))
+        ++count;
+    return count;
 }
 
 // A status that announces samples gives the time of the newest: it must be a time of day
@@ -461,9 +439,7 @@ std::optional<std::string> LoggerStatusFault(BYTE type, std::span<const BYTE> p)
         comment = form == 1 ? 29 : 17;
         timeFault = SampleTimeFault(p[6] * 100 + p[7], p[8], p[9], p[3], p[4], p[5]);
     }
-    BYTE channels = 0;
-    if (auto fault = MaskFault(mask, humidity, firmware, &channels))
-        return fault;
+    const BYTE channels = ChannelCount(mask, humidity, firmware);
     if (auto fault = SamplesFault(samples, GetLoggerMemoryCapacity(channels, static_cast<BYTE>(firmware))))
         return fault;
     if (samples > 0 && timeFault)

@@ -151,11 +151,11 @@ BOOL DecodeBrisolaneStatus(const StatusContext& ctx, std::span<const BYTE> body)
 // Why a status body cannot come from a logger (nothing when it can), checked against the
 // ranges its own fields give before anything of it is taken: the firmware lies in the range
 // of its form (short 0.0 or 2.0, middle 6.0 to 7.6, long 10 to 99, small logger 1.00 to
-// 9.09); the channels the sensor byte names have sensor types of the table; the sample
-// count fits the memory of those channels (GetLoggerMemoryCapacity; the small logger 8000
-// or 16000) and, when there are samples, the newest one's time is a date and time of day;
-// the comment is text (0x20 and above but 0x7F, or 0x00 as padding). The receiver's fixed
-// answer passes as it is. type: the EB 90 type byte.
+// 9.09); the sample count fits the memory of the channels the sensor byte names
+// (GetLoggerMemoryCapacity; the small logger 8000 or 16000) and, when there are samples, the
+// newest one's time is a date and time of day; the comment is text (0x20 and above but
+// 0x7F, or 0x00 as padding). The receiver's fixed answer passes as it is. type: the EB 90
+// type byte.
 std::optional<std::string> LoggerStatusFault(BYTE type, std::span<const BYTE> body);
 // The same for the small logger's status (body[0] is the type byte).
 std::optional<std::string> BrisolaneStatusFault(std::span<const BYTE> body);

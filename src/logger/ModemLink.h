@@ -67,8 +67,6 @@ public:
     WORD HangUpRetries() const { return Retries; }
     // The last port of the modem search came from the candidate ports.
     BYTE ModemPortFromCandidates() const { return FromCandidates; }
-    bool ModemTickBusy() const { return TickBusy; }
-    bool HangUpTickBusy() const { return HangUpBusy; }
     // Connect To Modem and Disconnect Modem of the main frame, as the link sets them.
     BYTE ConnectModemEnabled() const { return ConnectEnabled; }
     BYTE DisconnectModemEnabled() const { return DisconnectEnabled; }

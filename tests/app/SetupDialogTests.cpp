@@ -504,7 +504,7 @@ TEST_F(SetupDialogTest, ReadEditNumberTakesTheLeadingNumber)
         double Value;
         const char* Shown;
     } cases[] = {{"12abc", 12.0, "12"}, {"abc", 0.0, "0"}, {"1.23456", 1.23456, "1.235"}, {" -3.5", -3.5, "-3.5"},
-                 {"inf", 0.0, "0"},     {"1e400", 0.0, "0"}, {"25", 25.0, "25"}};
+                 {"inf", 0.0, "0"},     {"1e400", 0.0, "0"}, {"25", 25.0, "25"}, {"+-1", 0.0, "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
         box.setText(c.Typed);

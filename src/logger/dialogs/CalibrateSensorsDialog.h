@@ -122,7 +122,7 @@ private:
 
     CTarsenix& Logger;
     CSettings& Settings;
-    CFocusHooks Focus{this};
+    CFocusWatcher Focus{this};
     QLabel* ChooseLabel = nullptr;
     QGroupBox* ValuesGroup = nullptr;
     QLabel* ReferenceHead = nullptr;

@@ -104,7 +104,7 @@ private:
     const CSensorsDefinition& Definitions;
     const CSensorCalibration& Calibration;
     const CSettings& Settings;
-    CFocusHooks Focus{this};
+    CFocusWatcher Focus{this};
     bool Closing = false;
     QLabel* BaseLabel = nullptr;
     QLabel* NameLabel = nullptr;

@@ -3,6 +3,7 @@
 #include "core/CommonHelpers.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <charconv>
@@ -83,22 +84,32 @@ double ReadEditNumber(QLineEdit* edit, int decimals)
     return value;
 }
 
-void CFocusHooks::Watch(QWidget* widget, std::function<void()> gained, std::function<void()> lost)
+void CFocusWatcher::Watch(QWidget* box, std::function<void()> gotFocus, std::function<void()> lostFocus)
 {
-    Watched[widget] = Hooks{std::move(gained), std::move(lost)};
-    widget->installEventFilter(this);
+    Boxes[box] = Handlers{std::move(gotFocus), std::move(lostFocus)};
+    box->installEventFilter(this);
 }
 
-bool CFocusHooks::eventFilter(QObject* watched, QEvent* event)
+void CFocusWatcher::FinishEditing(QWidget* focused)
+{
+    const auto it = Boxes.find(focused);
+    if (it != Boxes.end() && it->second.LostFocus) {
+        const std::function<void()> handler = it->second.LostFocus;
+        handler();
+    }
+}
+
+bool CFocusWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        const auto found = Watched.find(watched);
-        if (found != Watched.end()) {
-            // A copy: the hook may rebuild what it watches.
-            const std::function<void()> hook =
-                event->type() == QEvent::FocusIn ? found->second.Gained : found->second.Lost;
-            if (hook)
-                hook();
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto it = Boxes.find(watched);
+        if (it != Boxes.end() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // A copy: the function may watch its box anew.
+            const std::function<void()> handler =
+                event->type() == QEvent::FocusIn ? it->second.GotFocus : it->second.LostFocus;
+            if (handler)
+                handler();
         }
     }
     return QObject::eventFilter(watched, event);

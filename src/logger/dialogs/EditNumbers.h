@@ -1,6 +1,6 @@
 #pragma once
 // Numbers in the edits of the logger dialogs, read without regard to the locale (a point
-// is the decimal point), and the focus hooks through which the dialogs tidy an entry when
+// is the decimal point), and the focus watcher through which the dialogs tidy an entry when
 // the user leaves it.
 #include <QObject>
 #include <QString>
@@ -27,19 +27,23 @@ void SetEditText(QLineEdit* edit, const std::string& text);
 // decimals (trailing zero decimals dropped) when it differs; the value shown.
 double ReadEditNumber(QLineEdit* edit, int decimals = 3);
 
-// Calls a function when a watched widget gains or loses the keyboard focus.
-class CFocusHooks : public QObject {
+// Runs got-focus and lost-focus functions of the edits it watches. A focus that only goes
+// to another window (a message box, a menu) and comes back is no change of box.
+class CFocusWatcher : public QObject {
 public:
-    explicit CFocusHooks(QObject* parent) : QObject(parent) {}
-    void Watch(QWidget* widget, std::function<void()> gained, std::function<void()> lost);
+    explicit CFocusWatcher(QObject* parent) : QObject(parent) {}
+    void Watch(QWidget* box, std::function<void()> gotFocus, std::function<void()> lostFocus);
+    // Runs the lost-focus function of the box that has the focus now (a default button
+    // pressed with Enter leaves the focus where it was).
+    void FinishEditing(QWidget* focused);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Hooks {
-        std::function<void()> Gained;
-        std::function<void()> Lost;
+    struct Handlers {
+        std::function<void()> GotFocus;
+        std::function<void()> LostFocus;
     };
-    std::map<QObject*, Hooks> Watched;
+    std::map<QObject*, Handlers> Boxes;
 };

@@ -46,5 +46,5 @@ public:
 private:
     void BuildControls();
     const LoggerStatusInfo& Status;
-    CFocusHooks Focus{this};
+    CFocusWatcher Focus{this};
 };

@@ -35,7 +35,6 @@ public:
     void reject() override;
 
 protected:
-    bool IsInitialised() const { return Initialised; }
     // Controls with their ids. A button runs onClick when pressed; Cancel (IDCANCEL)
     // without one runs OnCancel.
     QPushButton* MakeButton(int id, bool isDefault = false, std::function<void()> onClick = {});

@@ -10,29 +10,11 @@
 #include <QTimeEdit>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
 // ---------------------------------------------------------------- numbers from boxes
-
-double LeadingNumber(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    // Only the plain decimal forms count: "inf" and "nan" are no numbers here.
-    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.' || text[i] == '-'))
-        return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return 0.0;
-    return value;
-}
 
 int LeadingInteger(const std::string& text)
 {
@@ -50,18 +32,6 @@ int LeadingInteger(const std::string& text)
     if (negative)
         value = -value;
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-double ReadEditNumber(QLineEdit* box)
-{
-    if (box == nullptr)
-        return 0.0;
-    const std::string text = box->text().toStdString();
-    const double value = LeadingNumber(text);
-    const std::string normal = FormatNumber(value, 3);
-    if (text != normal)
-        box->setText(QString::fromStdString(normal));
-    return value;
 }
 
 // ---------------------------------------------------------------- texts
@@ -148,36 +118,6 @@ bool TimerStartHasPassed(const CPreciseTime& start)
     CPreciseTimeSpan grace;
     grace.SetTimeSpan(0, 0, 0, 10, 0, 0, 0);
     return start + grace < CPreciseTime::GetCurrentTime();
-}
-
-// ---------------------------------------------------------------- focus
-
-void CFocusWatcher::Watch(QWidget* box, std::function<void()> gotFocus, std::function<void()> lostFocus)
-{
-    Boxes[box] = Handlers{std::move(gotFocus), std::move(lostFocus)};
-    box->installEventFilter(this);
-}
-
-void CFocusWatcher::FinishEditing(QWidget* focused)
-{
-    const auto it = Boxes.find(focused);
-    if (it != Boxes.end() && it->second.LostFocus)
-        it->second.LostFocus();
-}
-
-bool CFocusWatcher::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto it = Boxes.find(watched);
-        if (it != Boxes.end() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            const std::function<void()>& handler =
-                event->type() == QEvent::FocusIn ? it->second.GotFocus : it->second.LostFocus;
-            if (handler)
-                handler();
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- battery gauge

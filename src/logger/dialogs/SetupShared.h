@@ -1,16 +1,15 @@
 #pragma once
-// What both logger set-up dialogs share: reading a number from a box, the recording-time
-// and list texts, the interval and timer pickers, the messages of the run-mode and comment
-// rules, the battery gauge, and the watcher that turns a box's focus changes into the
-// dialogs' got-focus and lost-focus rules.
+// What both logger set-up dialogs share (a number in a box is read, and a box's focus
+// changes are watched, with EditNumbers.h as in the other logger dialogs): the leading
+// integer of a text, the recording-time and list texts, the interval and timer pickers, the
+// messages of the run-mode and comment rules and the battery gauge.
 #include "core/PreciseTime.h"
+#include "logger/dialogs/EditNumbers.h"
 #include "platform/Types.h"
 
 #include <QObject>
 #include <QWidget>
 
-#include <functional>
-#include <map>
 #include <string>
 
 class QDateEdit;
@@ -24,12 +23,6 @@ constexpr const char* TEXT_COMMENT_CHARACTERS =
 constexpr const char* TEXT_TIMER_INVALID = "The Timer time is invalid.";
 constexpr const char* TEXT_NOT_AVAILABLE = "N/A";
 
-// The box text as a number: its leading numeric part (blanks and a sign may lead; no number,
-// or one beyond the range of a double, gives 0). When the text is not the number's
-// FormatNumber form with 3 decimals, the box is rewritten with that form.
-double ReadEditNumber(QLineEdit* box);
-// The same reading without touching a box.
-double LeadingNumber(const std::string& text);
 // The leading decimal integer of a text (a sign may lead; no digits give 0), held within
 // the range of an int.
 int LeadingInteger(const std::string& text);
@@ -54,27 +47,6 @@ CPreciseTime PickedDateTime(const QDateEdit* date, const QTimeEdit* time);
 void SetPickedDateTime(QDateEdit* date, QTimeEdit* time, const CPreciseTime& value);
 // A timer start that, with 10 seconds of grace, lies before the PC's current time.
 bool TimerStartHasPassed(const CPreciseTime& start);
-
-// Runs got-focus and lost-focus functions of the edits it watches. A focus that only goes
-// to another window (a message box, a menu) and comes back is no change of box.
-class CFocusWatcher : public QObject {
-public:
-    explicit CFocusWatcher(QObject* parent) : QObject(parent) {}
-    void Watch(QWidget* box, std::function<void()> gotFocus, std::function<void()> lostFocus);
-    // Runs the lost-focus function of the box that has the focus now (a default button
-    // pressed with Enter leaves the focus where it was).
-    void FinishEditing(QWidget* focused);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    struct Handlers {
-        std::function<void()> GotFocus;
-        std::function<void()> LostFocus;
-    };
-    std::map<QObject*, Handlers> Boxes;
-};
 
 // The battery level as a slide: a scale from a red (low) end to a green (good) end and a
 // pointer at the level, with the level as text. Pointer 2 is the level; pointers 1 and 3
