@@ -28,6 +28,20 @@ QFont FittedRowFont(QFont font)
 
 }  // namespace
 
+namespace {
+
+// The width a column's label needs for its widest line, its indent and margins included.
+int WidestLine(const QLabel& label)
+{
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& line : label.text().split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest == 0 ? 0 : widest + 2 * std::max(label.indent(), 0) + 2 * label.margin() + 2;
+}
+
+}  // namespace
+
 StatisticsColumnGeometry GetStatisticsColumnGeometry(int width)
 {
     StatisticsColumnGeometry g;
@@ -89,6 +103,7 @@ void CStatisticsBar::SetColumns(const StatisticsColumnsStruct& columns)
         if (Labels[c]->text() != text)
             Labels[c]->setText(text);
     }
+    LayOutColumns();
 }
 
 void CStatisticsBar::ShowBar(BOOL show, WORD rows)
@@ -119,7 +134,17 @@ void CStatisticsBar::resizeEvent(QResizeEvent* event)
 
 void CStatisticsBar::LayOutColumns()
 {
-    const StatisticsColumnGeometry g = GetStatisticsColumnGeometry(width());
+    StatisticsColumnGeometry g = GetStatisticsColumnGeometry(width());
+    // A name wider than its column takes what the last column does not need, so that a
+    // long plot name is not cut where the minimum begins.
+    const int spare = g.Width[4] - WidestLine(*Labels[4]);
+    const int wanted = WidestLine(*Labels[0]) - g.Width[0];
+    if (const int shift = std::min(wanted, spare); shift > 0) {
+        g.Width[0] += shift;
+        for (int c = 1; c < 5; ++c)
+            g.Left[c] += shift;
+        g.Width[4] -= shift;
+    }
     const int h = BarHeight();
     for (int c = 0; c < 5; ++c) {
         Labels[c]->setGeometry(g.Left[c], 0, std::max(0, g.Width[c]), h);

@@ -201,6 +201,32 @@ TEST(StatisticsBarLayout, RowsAreRememberedAcrossHidingAndShowing)
     EXPECT_EQ(bar.Column(IDC_STATISTICS_NAMES)->height(), 5 * STATISTICS_ROW_HEIGHT);
 }
 
+TEST(StatisticsBarLayout, ALongNameTakesWhatTheMktColumnDoesNotNeed)
+{
+    CStatisticsBar bar;
+    bar.resize(640, 10);
+    bar.ShowBar(TRUE, 2);
+    StatisticsColumnsStruct columns;
+    columns.Names = "Cold room\nHistogram(Temperature outside the loading bay)";
+    columns.Minima = "\nMin: 0.00";
+    columns.Maxima = "\nMax: 100.00";
+    columns.Averages = "\nAverage: 5.26";
+    columns.MKTs = "\n";
+    bar.SetColumns(columns);
+    const QLabel* names = bar.Column(IDC_STATISTICS_NAMES);
+    const QLabel* minima = bar.Column(IDC_STATISTICS_MINIMA);
+    const int longest = names->fontMetrics().horizontalAdvance("Histogram(Temperature outside the loading bay)");
+    EXPECT_GE(names->width(), longest + 2 * names->indent());
+    EXPECT_EQ(minima->x(), names->x() + names->width());
+    EXPECT_LE(bar.Column(IDC_STATISTICS_MKT)->x() + bar.Column(IDC_STATISTICS_MKT)->width(), bar.width());
+
+    // With the MKT column holding texts of its own the columns keep their places.
+    columns.Names = "Cold room\nTemperature";
+    columns.MKTs = "\nMKT: 4.52";
+    bar.SetColumns(columns);
+    EXPECT_EQ(minima->x(), GetStatisticsColumnGeometry(640).Left[1]);
+}
+
 TEST_F(StatisticsBar, ItSitsInTheGraphFramesPlaceAndFollowsTheCursorsAsTheyMove)
 {
     ShowRecording("Fridge", JULY_4, 60, {Channel("Temperature", 1, Ramp(20, 1))});
